@@ -1,0 +1,16 @@
+# Lays out build/dist, the program folder: its sub-folders and the files shipped under install/files.
+set(HV_DIST ${CMAKE_BINARY_DIR}/dist)
+set(HV_DIST_FOLDERS System Datas Temp Image Skins Totals GradeTotals DataBakup DBOut Reports SysExcel UserExcel)
+set(hv_dist_cmds)
+foreach(f ${HV_DIST_FOLDERS})
+  list(APPEND hv_dist_cmds COMMAND ${CMAKE_COMMAND} -E make_directory ${HV_DIST}/${f})
+endforeach()
+file(GLOB_RECURSE hv_dist_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/install/files/*)
+set(hv_dist_stamp ${CMAKE_BINARY_DIR}/dist-files.stamp)
+add_custom_command(OUTPUT ${hv_dist_stamp}
+  ${hv_dist_cmds}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/install/files ${HV_DIST}
+  COMMAND ${CMAKE_COMMAND} -E touch ${hv_dist_stamp}
+  DEPENDS ${hv_dist_files}
+  COMMENT "Laying out the installation folder")
+add_custom_target(dist ALL DEPENDS ${hv_dist_stamp})

@@ -1,0 +1,2 @@
+// The grade program's windows grow in this folder.
+namespace grade { int examsUnit() { return 0; } }

@@ -1,0 +1,134 @@
+#include "platform/text/Numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace text {
+
+QString formatFloat(const QString& mask, double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    // Split the mask into prefix, digit pattern and suffix.
+    int first = -1, last = -1;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return mask;
+    const QString prefix = mask.left(first);
+    const QString pattern = mask.mid(first, last - first + 1);
+    const QString suffix = mask.mid(last + 1);
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPat = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPat = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const bool grouping = intPat.contains(QLatin1Char(','));
+    const int intRequired = int(intPat.count(QLatin1Char('0')));
+    const int fracRequired = int(fracPat.count(QLatin1Char('0')));
+    const int fracMax = fracRequired + int(fracPat.count(QLatin1Char('#')));
+
+    // 18 significant digits: d.ddddddddddddddddde±x
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    std::string digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    const int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    int pointPos = exp + 1; // digits before the decimal point
+
+    // Round half away from zero at fracMax decimals, on the decimal text.
+    const int keep = pointPos + fracMax;
+    if (keep < 0) {
+        digits = "0";
+        pointPos = 1;
+    } else if (keep < int(digits.size())) {
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[i] == '9') {
+                digits[i] = '0';
+                --i;
+            }
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++pointPos;
+            }
+        }
+        if (digits.empty()) {
+            digits = "0";
+            pointPos = 1;
+        }
+    }
+
+    std::string intDigits, fracDigits;
+    for (int i = 0; i < pointPos; ++i)
+        intDigits += i < int(digits.size()) ? digits[i] : '0';
+    for (int i = 0; i < fracMax; ++i) {
+        const int idx = pointPos + i;
+        fracDigits += (idx >= 0 && idx < int(digits.size())) ? digits[idx] : '0';
+    }
+    // Leading zeros off the integer part, then padded to the required width.
+    size_t nz = intDigits.find_first_not_of('0');
+    intDigits = nz == std::string::npos ? std::string() : intDigits.substr(nz);
+    while (int(intDigits.size()) < intRequired)
+        intDigits.insert(intDigits.begin(), '0');
+    while (int(fracDigits.size()) > fracRequired && !fracDigits.empty() && fracDigits.back() == '0')
+        fracDigits.pop_back();
+
+    const bool zero = intDigits.find_first_not_of('0') == std::string::npos
+        && fracDigits.find_first_not_of('0') == std::string::npos;
+
+    if (grouping && intDigits.size() > 3) {
+        std::string g;
+        const int n = int(intDigits.size());
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0)
+                g += ',';
+            g += intDigits[i];
+        }
+        intDigits = g;
+    }
+    QString out = QString::fromLatin1(intDigits.c_str());
+    if (!fracDigits.empty())
+        out += QLatin1Char('.') + QString::fromLatin1(fracDigits.c_str());
+    if (out.isEmpty())
+        out = QStringLiteral("0");
+    if (value < 0 && !zero)
+        out.prepend(QLatin1Char('-'));
+    return prefix + out + suffix;
+}
+
+qint64 roundHalfEven(double value)
+{
+    const double f = std::floor(value);
+    const double diff = value - f;
+    double r;
+    if (diff > 0.5)
+        r = f + 1;
+    else if (diff < 0.5)
+        r = f;
+    else
+        r = std::fmod(f, 2.0) == 0 ? f : f + 1;
+    return qint64(r);
+}
+
+QString formatScore(double value, int decimals)
+{
+    return formatFloat(QStringLiteral("0.") + QString(decimals, QLatin1Char('#')), value);
+}
+
+} // namespace text

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+namespace text {
+
+// Formats a number by a display mask ("0", "0.00", "#,##0.00", "0.##"): the value is rounded to 18
+// significant digits first, then half away from zero to the mask's decimals, as the old platform
+// printed numbers. '0' is a required digit, '#' an optional one, ',' in the integer part groups
+// thousands; other characters are copied. A result of zero never carries a minus sign.
+QString formatFloat(const QString& mask, double value);
+
+// Banker's rounding to a whole number (a half goes to the even neighbour): 2.5 -> 2, 3.5 -> 4.
+qint64 roundHalfEven(double value);
+
+// A grade or score as users read it: up to `decimals` decimals, no trailing zeros ("85.5", "90").
+QString formatScore(double value, int decimals = 2);
+
+} // namespace text

@@ -1,0 +1,48 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/Prompter.h"
+
+#include <QFont>
+#include <QFontDatabase>
+
+namespace ui {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        showException(e);
+    } catch (...) {
+        showUnknownException();
+    }
+    return false;
+}
+
+void Application::showException(const std::exception& e)
+{
+    QString title = QApplication::applicationDisplayName();
+    Prompter::current().message(QString::fromUtf8(e.what()), Icon::Error, title);
+}
+
+void Application::showUnknownException()
+{
+    Prompter::current().message(QStringLiteral("发生未知错误。"), Icon::Error, QApplication::applicationDisplayName());
+}
+
+void setupAppearance(QApplication& app)
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char* name : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC"}) {
+        const QString n = QString::fromLatin1(name);
+        if (families.contains(n)) {
+            QFont f(n);
+            f.setPointSize(10);
+            app.setFont(f);
+            break;
+        }
+    }
+}
+
+} // namespace ui

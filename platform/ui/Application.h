@@ -1,0 +1,23 @@
+#pragma once
+#include <QApplication>
+#include <exception>
+
+namespace ui {
+
+// The application object: an error that escapes an event handler is shown in one error box with
+// its text, and the program goes on.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows the error box for an escaped exception (also used by code that catches at its top).
+    static void showException(const std::exception& e);
+    static void showUnknownException();
+};
+
+// Sets up fonts and looks shared by both programs (a CJK font when the system has one).
+void setupAppearance(QApplication& app);
+
+} // namespace ui
