@@ -7,9 +7,11 @@ foreach(f ${HV_DIST_FOLDERS})
 endforeach()
 file(GLOB_RECURSE hv_dist_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/install/files/*)
 set(hv_dist_stamp ${CMAKE_BINARY_DIR}/dist-files.stamp)
+if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/install/files)
+  list(APPEND hv_dist_cmds COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/install/files ${HV_DIST})
+endif()
 add_custom_command(OUTPUT ${hv_dist_stamp}
   ${hv_dist_cmds}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/install/files ${HV_DIST}
   COMMAND ${CMAKE_COMMAND} -E touch ${hv_dist_stamp}
   DEPENDS ${hv_dist_files}
   COMMENT "Laying out the installation folder")
