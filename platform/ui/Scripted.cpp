@@ -136,7 +136,9 @@ ModalScript& ModalScript::once(const QString& className, Handler h)
 
 int ModalScript::run(QDialog& d)
 {
-    const QString name = QString::fromLatin1(d.metaObject()->className());
+    // Scripts name a window by its class, without the program's namespace.
+    QString name = QString::fromLatin1(d.metaObject()->className());
+    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
     opened_ << name;
     Handler h;
     auto q = queued_.find(name);
