@@ -1,11 +1,12 @@
 -- The school database (Datas/HVShared.mdb): every table and view that ships ready-made.
 -- Jet SQL, one statement per entry, each ended by a semicolon at the end of its line.
 -- Not here, because start-up creates them when missing: ZSign, ZSignTable, XSign_Up, XHealth, VHealth,
--- VSign_Up; the grade program adds XClassStru.ExamQuotiety; grade tables are made per exam.
+-- VSign_Up; grade tables are made per exam.
 -- Text widths count characters. Flags that the programs test with "<> 1" are integers defaulting to 0.
 
 -- The tree of units, grades and classes. CodeKind: -1 school, 0 grouping node, 1 class, 2 graduated class.
-CREATE TABLE XClassStru (ID IDENTITY(1,1) PRIMARY KEY, UnitCode Text(30) NOT NULL, UnitCode_c Text(50), ParentCode Text(30), CodeLevel Int, CodeKind Int NOT NULL DEFAULT 0, ClassStartDate DateTime, LengthOfSchooling Int, OverDate DateTime, LayQuotiety Float DEFAULT 1);
+-- ExamQuotiety ships too, so the grade program's start-up finds it and alters nothing.
+CREATE TABLE XClassStru (ID IDENTITY(1,1) PRIMARY KEY, UnitCode Text(30) NOT NULL, UnitCode_c Text(50), ParentCode Text(30), CodeLevel Int, CodeKind Int NOT NULL DEFAULT 0, ClassStartDate DateTime, LengthOfSchooling Int, OverDate DateTime, LayQuotiety Float DEFAULT 1, ExamQuotiety Float DEFAULT 1);
 CREATE INDEX UnitCode ON XClassStru (UnitCode);
 CREATE INDEX ParentCode ON XClassStru (ParentCode);
 
