@@ -16,3 +16,14 @@ add_custom_command(OUTPUT ${hv_dist_stamp}
   DEPENDS ${hv_dist_files}
   COMMENT "Laying out the installation folder")
 add_custom_target(dist ALL DEPENDS ${hv_dist_stamp})
+
+# Our own pictures, drawn at build time.
+if(TARGET mkpictures)
+  set(hv_pictures ${HV_DIST}/System/XJStart.bmp ${HV_DIST}/System/CJStart.bmp ${HV_DIST}/System/Background.bmp
+      ${HV_DIST}/Image/ZoomIn.ico ${HV_DIST}/Image/ZoomOut.Ico)
+  add_custom_command(OUTPUT ${hv_pictures}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:mkpictures> ${HV_DIST}
+    DEPENDS mkpictures ${hv_dist_stamp}
+    COMMENT "Drawing the installation's pictures")
+  add_custom_target(dist_pictures ALL DEPENDS ${hv_pictures})
+endif()

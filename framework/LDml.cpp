@@ -1,5 +1,8 @@
 #include "framework/LDml.h"
 
+#include "platform/ui/Skin.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,6 +22,8 @@ TLDmlF::TLDmlF(fw::Program program, const QString& exeDir, QObject* parent) : QO
     DBOutPath = ExePath + QStringLiteral("DBOut/");
     ReportsPath = ExePath + QStringLiteral("Reports/");
     SkinFile = ExePath + QStringLiteral("Skins/xp_blue.mskn");
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ui::loadSkin(*app, SkinFile);
     const QString help = ExePath + fw::programName(program) + QStringLiteral(".chm");
     if (QFileInfo(help).isFile())
         HelpFile = help;
