@@ -27,3 +27,19 @@ if(TARGET mkpictures)
     COMMENT "Drawing the installation's pictures")
   add_custom_target(dist_pictures ALL DEPENDS ${hv_pictures})
 endif()
+
+# The shipped databases: built into build/pristine (tests copy them from there), then into dist.
+if(TARGET mkdb)
+  set(HV_PRISTINE ${CMAKE_BINARY_DIR}/pristine)
+  file(GLOB hv_install_sql CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/install/schema/*.sql
+       ${CMAKE_CURRENT_SOURCE_DIR}/install/seed/*.sql)
+  set(hv_dbs ${HV_PRISTINE}/System/HVSystem.mdb ${HV_PRISTINE}/Datas/HVShared.mdb ${HV_PRISTINE}/System/System.Ini)
+  add_custom_command(OUTPUT ${hv_dbs}
+    COMMAND $<TARGET_FILE:mkdb> ${CMAKE_CURRENT_SOURCE_DIR}/install ${HV_PRISTINE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${HV_DIST}/System ${HV_DIST}/Datas
+    COMMAND ${CMAKE_COMMAND} -E copy ${HV_PRISTINE}/System/HVSystem.mdb ${HV_PRISTINE}/System/System.Ini ${HV_DIST}/System/
+    COMMAND ${CMAKE_COMMAND} -E copy ${HV_PRISTINE}/Datas/HVShared.mdb ${HV_DIST}/Datas/
+    DEPENDS mkdb ${hv_install_sql} ${CMAKE_CURRENT_SOURCE_DIR}/install/setup.ini
+    COMMENT "Building the shipped databases")
+  add_custom_target(dist_databases ALL DEPENDS ${hv_dbs})
+endif()
