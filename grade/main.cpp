@@ -7,7 +7,7 @@ int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
     app.setApplicationName(fw::programName(fw::Program::Grade));
-    app.setApplicationDisplayName(fw::programTitle(fw::Program::Grade));
+    ui::Application::setTitle(QStringLiteral("Halvern成绩管理信息系统"));
     ui::setupAppearance(app);
     QMainWindow w;
     w.setWindowTitle(fw::programTitle(fw::Program::Grade));

@@ -6,7 +6,12 @@
 
 namespace ui {
 
+namespace { QString g_title; }
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void Application::setTitle(const QString& title) { g_title = title; }
+QString Application::title() { return g_title.isEmpty() ? QApplication::applicationName() : g_title; }
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
@@ -22,13 +27,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void Application::showException(const std::exception& e)
 {
-    QString title = QApplication::applicationDisplayName();
-    Prompter::current().message(QString::fromUtf8(e.what()), Icon::Error, title);
+    Prompter::current().message(QString::fromUtf8(e.what()), Icon::Error, title());
 }
 
 void Application::showUnknownException()
 {
-    Prompter::current().message(QStringLiteral("发生未知错误。"), Icon::Error, QApplication::applicationDisplayName());
+    Prompter::current().message(QStringLiteral("发生未知错误。"), Icon::Error, title());
 }
 
 void setupAppearance(QApplication& app)

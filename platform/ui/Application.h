@@ -12,6 +12,11 @@ public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // The application's title (the error box's caption). Kept apart from Qt's display name, which
+    // the desktop would append to every window title.
+    static void setTitle(const QString& title);
+    static QString title();
+
     // Shows the error box for an escaped exception (also used by code that catches at its top).
     static void showException(const std::exception& e);
     static void showUnknownException();

@@ -1,0 +1,162 @@
+#include "framework/RuntimeSchema.h"
+#include "platform/text/IniFile.h"
+#include "student/registry/Startup.h"
+#include "support/Installation.h"
+#include "support/Seams.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testsupport::Installation;
+
+namespace {
+
+const QString ConfigMessage = QStringLiteral("数据库属性配置不正确，系统不能连接到数据库！\r\r请与系统管理员联系！");
+const QString SysMessage = QStringLiteral("用户数据库属性配置不正确，系统不能连接到数据库！\r\r请与系统管理员联系！");
+const QStringList RuntimeObjects{"ZSign", "ZSignTable", "XSign_Up", "XHealth", "VHealth", "VSign_Up"};
+
+void sql(const QString& file, const QString& statement)
+{
+    db::Connection c(file);
+    c.open();
+    c.execute(statement);
+}
+
+QByteArray bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Startup, FreshInstallationOpensAndBringsTheSchemaUpToDate)
+{
+    testsupport::Seams seams;
+    Installation inst;
+    sql(inst.sharedDb(), QStringLiteral("Update XClassStru Set CodeKind=0"));
+    rolvane::Session s = rolvane::startUp(inst.path(), 0);
+    ASSERT_TRUE(s.main);
+    EXPECT_TRUE(seams.prompter.shown().empty()) << seams.prompter.last().toStdString();
+    EXPECT_TRUE(s.dml->ADOConnSys.connected());
+    EXPECT_TRUE(s.dml->ADOConnShared.connected());
+    for (const QString& name : RuntimeObjects)
+        EXPECT_TRUE(s.dml->ADOConnShared.tableExists(name)) << name.toStdString();
+    EXPECT_EQ(s.dml->ADOConnShared.scalar(QStringLiteral("Select CodeKind from XClassStru where CodeLevel=1")).toInt(), -1);
+    // New rows of the run-time tables take their defaults.
+    s.dml->ADOConnShared.execute(QStringLiteral("Insert into ZSignTable (Name) values ('a')"));
+    s.dml->ADOConnShared.execute(QStringLiteral("Insert into XHealth (Term) values ('b')"));
+    EXPECT_EQ(s.dml->ADOConnShared.scalar(QStringLiteral("Select SignID from ZSignTable")).toInt(), -1);
+    EXPECT_EQ(s.dml->ADOConnShared.scalar(QStringLiteral("Select ClassID from ZSignTable")).toInt(), 0);
+    EXPECT_EQ(s.dml->ADOConnShared.scalar(QStringLiteral("Select StudentID from XHealth")).toInt(), 0);
+    // The stand-in login marks the built-in administrator on-line and opens user management to it.
+    EXPECT_EQ(s.dml->CurrentUserName, testsupport::setupValue(QStringLiteral("Administrator"), QStringLiteral("Name")));
+    EXPECT_TRUE(s.dml->IsSuperUser);
+    EXPECT_TRUE(s.main->U1->isEnabled());
+    EXPECT_EQ(s.dml->ADOConnSys.scalar(QStringLiteral("Select OnLine from LUsers where SysUser=1")).toInt(), 1);
+    // A second run creates nothing.
+    db::Command cmd;
+    EXPECT_EQ(EnsureRuntimeTables(&cmd, &s.dml->ADOConnShared), 0);
+
+    // Closing writes the geometry once; the data module goes after the window and clears the mark.
+    const QString ini = inst.file(QStringLiteral("System/System.Ini"));
+    EXPECT_FALSE(text::IniFile(ini).sectionExists(QStringLiteral("LMainF")));
+    s.main->close();
+    EXPECT_EQ(text::IniFile(ini).keys(QStringLiteral("LMainF")),
+              (QStringList{"Left", "Top", "Height", "Width", "WindowsState"}));
+    rolvane::shutDown(s);
+    db::Connection sys(inst.systemDb());
+    sys.open();
+    EXPECT_EQ(sys.scalar(QStringLiteral("Select OnLine from LUsers where SysUser=1")).toInt(), 0);
+}
+
+TEST(Startup, BadInstallationsEndWithTheirMessageAndLoseNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Installation&)> spoil;
+        QString message;
+        const char* untouched; // a file whose bytes must stay as they were
+    };
+    const Case cases[] = {
+        {"no DBInfo.Ini", [](Installation& i) { QFile::remove(i.file("System/DBInfo.Ini")); }, ConfigMessage, nullptr},
+        {"empty Database Name",
+         [](Installation& i) {
+             text::IniFile(i.file("System/DBInfo.Ini")).writeString("Database Info", "Database Name", "");
+         },
+         ConfigMessage, nullptr},
+        {"no HVSystem.mdb", [](Installation& i) { QFile::remove(i.systemDb()); }, SysMessage, nullptr},
+        {"no HVShared.mdb", [](Installation& i) { QFile::remove(i.sharedDb()); }, ConfigMessage, nullptr},
+        {"damaged HVShared.mdb",
+         [](Installation& i) {
+             QFile f(i.sharedDb());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(4096, '\x5a'));
+         },
+         ConfigMessage, "Datas/HVShared.mdb"},
+        {"no Datas folder", [](Installation& i) { QDir(i.file("Datas")).removeRecursively(); }, ConfigMessage, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Seams seams;
+        Installation inst;
+        c.spoil(inst);
+        const QByteArray before = c.untouched ? bytes(inst.file(QString::fromLatin1(c.untouched))) : QByteArray();
+        rolvane::Session s = rolvane::startUp(inst.path(), 0);
+        EXPECT_FALSE(s.main);
+        EXPECT_FALSE(s.dml);
+        ASSERT_EQ(seams.prompter.shown().size(), 1u);
+        EXPECT_EQ(seams.prompter.shown()[0].text, c.message);
+        EXPECT_EQ(seams.prompter.shown()[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(seams.prompter.shown()[0].icon, ui::Icon::Error);
+        if (c.untouched) {
+            EXPECT_EQ(bytes(inst.file(QString::fromLatin1(c.untouched))), before);
+        }
+    }
+}
+
+TEST(Startup, SchemaErrorsAreShownAndStartUpGoesOn)
+{
+    testsupport::Seams seams;
+    Installation inst;
+    sql(inst.sharedDb(), QStringLiteral("Drop Table XClassStru"));
+    rolvane::Session s = rolvane::startUp(inst.path(), 0);
+    ASSERT_TRUE(s.main);
+    ASSERT_EQ(seams.prompter.shown().size(), 1u);
+    EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("XClassStru"))) << seams.prompter.last().toStdString();
+    EXPECT_EQ(seams.prompter.shown()[0].icon, ui::Icon::Error);
+    // The step ended at the error: nothing was created, the next start tries again.
+    EXPECT_FALSE(s.dml->ADOConnShared.tableExists(QStringLiteral("ZSign")));
+}
+
+TEST(Startup, RuntimeTablesCountAsPresentWithoutRegardToCase)
+{
+    Installation inst;
+    sql(inst.sharedDb(), QStringLiteral("CREATE TABLE zsign (ID IDENTITY(1,1) PRIMARY KEY)"));
+    db::Connection c(inst.sharedDb());
+    c.open();
+    db::Command cmd;
+    EnsureRuntimeTables(&cmd, &c);
+    EXPECT_EQ(c.fieldNames(QStringLiteral("ZSign")), QStringList{QStringLiteral("ID")});
+    // A table present without its view: only the view is made.
+    c.execute(QStringLiteral("Drop Table VHealth"));
+    EXPECT_EQ(EnsureRuntimeTables(&cmd, &c), 1);
+    EXPECT_TRUE(c.isView(QStringLiteral("VHealth")));
+    // Nothing without an open connection or a command.
+    c.close();
+    EXPECT_EQ(EnsureRuntimeTables(&cmd, &c), 0);
+    EXPECT_EQ(EnsureRuntimeTables(nullptr, &c), 0);
+}
+
+TEST(Startup, GradeVariantAddsTheCoefficientColumnOnce)
+{
+    Installation inst;
+    db::Connection c(inst.sharedDb());
+    c.open();
+    db::Command cmd;
+    c.execute(QStringLiteral("Alter Table XClassStru Drop Column ExamQuotiety"));
+    c.execute(QStringLiteral("Insert into XClassStru (UnitCode, ParentCode, CodeLevel) values ('10350', '1035', 2)"));
+    EXPECT_EQ(EnsureRuntimeTables(&cmd, &c, true), 14); // twelve for the run-time objects, two for the column
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) from XClassStru where ExamQuotiety=1")).toInt(), 2);
+    EXPECT_EQ(EnsureRuntimeTables(&cmd, &c, true), 0);
+}
