@@ -6,6 +6,7 @@
 #include "framework/LCompactDB.h"
 #include "framework/LDml.h"
 #include "framework/RunWindow.h"
+#include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
 
 #include <QCloseEvent>
@@ -268,7 +269,16 @@ void TLMainF::closeEvent(QCloseEvent* e)
 
 void TLMainF::compactDatabase()
 {
-    // The school database connection comes with the data module's connections.
+    if (!LDmlF)
+        return;
+    TLCompactDBF wait(this);
+    wait.showAndPaint();
+    // Closing the connection closes every dataset open on it.
+    LDmlF->ADOConnShared.close();
+    if (!db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
+                             LDmlF->DatasPath + QStringLiteral("HVCompact.MDB")))
+        ui::info(QStringLiteral("未能成功压缩数据！"));
+    LDmlF->ADOConnShared.open();
 }
 
 void TLMainF::showHelp()

@@ -5,6 +5,7 @@
 #include "support/Seams.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using testsupport::Installation;
@@ -159,4 +160,32 @@ TEST(Startup, GradeVariantAddsTheCoefficientColumnOnce)
     EXPECT_EQ(EnsureRuntimeTables(&cmd, &c, true), 14); // twelve for the run-time objects, two for the column
     EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) from XClassStru where ExamQuotiety=1")).toInt(), 2);
     EXPECT_EQ(EnsureRuntimeTables(&cmd, &c, true), 0);
+}
+
+TEST(Startup, CompactionKeepsTheDataAndReconnects)
+{
+    testsupport::Seams seams;
+    Installation inst;
+    rolvane::Session s = rolvane::startUp(inst.path(), 0);
+    ASSERT_TRUE(s.main);
+    db::Connection& c = s.dml->ADOConnShared;
+    c.execute(QStringLiteral("Create Table Bulk (ID Int, T Text(200))"));
+    for (int i = 0; i < 200; ++i)
+        c.execute(QStringLiteral("Insert into Bulk values (:I, :T)"), {{"I", i}, {"T", QString(150, QLatin1Char('x'))}});
+    c.execute(QStringLiteral("Delete from Bulk where ID >= 10"));
+    const qint64 before = QFileInfo(inst.sharedDb()).size();
+    s.main->command(QStringLiteral("N_Compact"))->trigger();
+    EXPECT_TRUE(seams.prompter.shown().empty());
+    ASSERT_TRUE(c.connected());
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) from Bulk")).toInt(), 10);
+    EXPECT_LT(QFileInfo(inst.sharedDb()).size(), before);
+    EXPECT_FALSE(QFile::exists(inst.file(QStringLiteral("Datas/HVCompact.MDB"))));
+
+    // A failure is reported and the database is reconnected as it was.
+    // (A folder where the temporary file must go cannot be removed.)
+    QDir().mkpath(inst.file(QStringLiteral("Datas/HVCompact.MDB/x")));
+    s.main->compactDatabase();
+    EXPECT_EQ(seams.prompter.last(), QStringLiteral("未能成功压缩数据！"));
+    EXPECT_TRUE(c.connected());
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) from Bulk")).toInt(), 10);
 }
