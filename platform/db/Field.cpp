@@ -517,9 +517,7 @@ QVariant Field::convert(const QVariant& v) const
                 throw refuse(QStringLiteral("不是有效的日期。"));
             if (t == FieldType::Time)
                 return QTime(0, 0);
-            if (t == FieldType::DateTime)
-                return QDateTime(v.toDate(), QTime(0, 0));
-            return v.toDate();
+            return v.toDate(); // a date in a DateTime field stays a date (stored without a time)
         }
         if (tid == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
@@ -549,7 +547,7 @@ QVariant Field::convert(const QVariant& v) const
                 return tm;
             }
             if (auto d = text::parseDate(tr))
-                return t == FieldType::DateTime ? QVariant(QDateTime(*d, QTime(0, 0))) : QVariant(*d);
+                return *d;
             const QDateTime dt = text::dateTimeFromStorage(tr);
             if (dt.isValid())
                 return t == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);
