@@ -197,21 +197,11 @@ int main(int argc, char** argv)
     const double memRatio = double(after - before) / double(dataBytes);
     held.reset();
 
-    // (b) appends: raw prepared INSERT in autocommit, then db::Query append/post
-    t0 = Clock::now();
+    // (b) appends: raw prepared INSERT in autocommit against db::Query append/post, in alternating
+    // blocks so that both meet the same disk
+    double rawB = 0, queryB = 0;
     {
         sqlite3_stmt* st = conn.prepare(QString::fromUtf8(kInsert));
-        for (int i = 0; i < appends; ++i) {
-            bindRow(st, students + i, makeRow(students + i), nullptr);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                conn.fail(QStringLiteral("raw insert"));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }
-    const double rawB = since(t0);
-    t0 = Clock::now();
-    {
         db::Query q(&conn);
         q.sql().setText(QStringLiteral("Select * from XStudents Where ID=-1"));
         q.open();
@@ -225,20 +215,34 @@ int main(int argc, char** argv)
         db::Field& state = q.fieldByName(QStringLiteral("State"));
         db::Field& kind = q.fieldByName(QStringLiteral("StudentKind"));
         db::Field& note = q.fieldByName(QStringLiteral("NoteText"));
-        for (int i = 0; i < appends; ++i) {
-            const int k = students + appends + i;
-            const Row r = makeRow(k);
-            q.append();
-            classId.setValue(1 + k % 300);
-            for (int c = 0; c < 15; ++c)
-                f[size_t(c)]->setValue(r.values[c]);
-            state.setValue(1);
-            kind.setValue(k % 4 == 3 ? 1 : 0);
-            note.setValue(r.values[15]);
-            q.post();
+        const int block = std::max(1, std::min(500, appends));
+        for (int done = 0; done < appends; done += block) {
+            const int n = std::min(block, appends - done);
+            t0 = Clock::now();
+            for (int i = done; i < done + n; ++i) {
+                bindRow(st, students + i, makeRow(students + i), nullptr);
+                if (sqlite3_step(st) != SQLITE_DONE)
+                    conn.fail(QStringLiteral("raw insert"));
+                sqlite3_reset(st);
+            }
+            rawB += since(t0);
+            t0 = Clock::now();
+            for (int i = done; i < done + n; ++i) {
+                const int k = students + appends + i;
+                const Row r = makeRow(k);
+                q.append();
+                classId.setValue(1 + k % 300);
+                for (int c = 0; c < 15; ++c)
+                    f[size_t(c)]->setValue(r.values[c]);
+                state.setValue(1);
+                kind.setValue(k % 4 == 3 ? 1 : 0);
+                note.setValue(r.values[15]);
+                q.post();
+            }
+            queryB += since(t0);
         }
+        sqlite3_finalize(st);
     }
-    const double queryB = since(t0);
 
     std::printf("(a) read every non-blob field of %d rows: raw %.3f s (pointers only %.3f s), db::Query %.3f s: "
                 "ratio %.2f (%.2f against pointers only), goal <= 1.5\n",

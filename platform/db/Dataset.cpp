@@ -431,9 +431,15 @@ void Dataset::open()
         return;
     m_pendingReset = false;
     clearRows();
-    loadRows();
-    m_state = State::Browse;
-    rebuildView();
+    try {
+        loadRows();
+        m_state = State::Browse;
+        rebuildView();
+    } catch (...) {
+        m_state = State::Inactive;
+        clearRows();
+        throw;
+    }
     m_cur = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
@@ -1105,6 +1111,51 @@ void Dataset::remove()
     if (afterDelete)
         afterDelete(*this);
     scrolled();
+}
+
+void Dataset::setRowValues(Bookmark b, const std::vector<QVariant>& values)
+{
+    const int si = storeIndexOf(b);
+    if (si < 0)
+        throw Error(QStringLiteral("书签指向的记录已不存在。"));
+    RowWrite w;
+    w.newValues = values;
+    w.newValues.resize(m_fields.size());
+    w.changed.assign(m_fields.size(), true);
+    w.blobUnread.assign(m_fields.size(), false);
+    char* fresh = buildFromValues(w, nullptr);
+    delete[] m_rows[size_t(si)].data;
+    m_rows[size_t(si)].data = fresh;
+    m_blobCache.first = 0;
+    auto it = std::find(m_view.begin(), m_view.end(), si);
+    if (it != m_view.end())
+        notifyRowChanged(int(it - m_view.begin()));
+}
+
+void Dataset::dropRow(Bookmark b)
+{
+    const int si = storeIndexOf(b);
+    if (si < 0)
+        return;
+    freeRow(m_rows[size_t(si)]);
+    m_rows.erase(m_rows.begin() + si);
+    auto it = std::find(m_view.begin(), m_view.end(), si);
+    int pos = -1;
+    if (it != m_view.end()) {
+        pos = int(it - m_view.begin());
+        m_view.erase(it);
+    }
+    for (int& v : m_view)
+        if (v > si)
+            --v;
+    m_blobCache.first = 0;
+    if (pos >= 0) {
+        notifyRowRemoved(pos);
+        if (m_cur >= int(m_view.size()))
+            m_cur = int(m_view.size()) - 1;
+        m_eof = m_view.empty();
+        m_bof = m_view.empty();
+    }
 }
 
 void Dataset::changeFieldType(int i, FieldType t, int size)

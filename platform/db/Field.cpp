@@ -157,8 +157,12 @@ QVariant storageValue(FieldType t, const QVariant& v)
     case QMetaType::Float:
         return v.toDouble();
     case QMetaType::QByteArray:
+        if (v.toByteArray().isEmpty()) // an empty photo is no photo
+            return {};
         return v.toByteArray();
     case QMetaType::QString:
+        if (isBlobType(t) && v.toString().isEmpty())
+            return {};
         return v.toString();
     default:
         return v.toString();

@@ -32,10 +32,14 @@ TEST(Files, CompactionRewritesTheFileAndRemovesItsTemporaryFile)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("left over");
     stale.close();
+    db::Connection leftOpen(s.file); // another copy that did not close its connection
+    leftOpen.open();
     EXPECT_TRUE(db::CompactDatabase(s.file, temp));
     EXPECT_LT(QFileInfo(s.file).size(), before);
     EXPECT_FALSE(QFile::exists(temp));
-    EXPECT_EQ(students(s.file), 4);
+    leftOpen.execute(QStringLiteral("Insert Into XStudents (Name) Values ('后来')")); // lands in the compacted file
+    leftOpen.close();
+    EXPECT_EQ(students(s.file), 5);
     // a file that is no database: false, the file unchanged, no temporary file left
     const QString bad = s.dir.filePath(QStringLiteral("bad.mdb"));
     QFile b(bad);
