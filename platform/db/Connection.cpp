@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Protected.h"
+#include "platform/db/Query.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -89,8 +90,10 @@ Connection::~Connection()
         close();
     } catch (...) {
     }
-    for (Dataset* d : m_datasets)
-        (void)d;
+    // queries outliving their connection forget it
+    for (Dataset* d : std::vector<Dataset*>(m_datasets))
+        if (auto* q = dynamic_cast<Query*>(d))
+            q->setConnection(nullptr);
 }
 
 void Connection::setConnectionString(const QString& cs)

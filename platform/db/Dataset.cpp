@@ -25,6 +25,35 @@ QStringList splitNames(const QString& s)
 }
 } // namespace
 
+// 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' (tm stays invalid without a time or at midnight)
+static bool parseStoredDate(const char* p, quint32 n, QDate* d, QTime* tm)
+{
+    auto dig = [p](int i) { return unsigned(p[i] - '0') <= 9; };
+    auto num = [p](int i, int len) {
+        int v = 0;
+        for (int k = 0; k < len; ++k)
+            v = v * 10 + (p[i + k] - '0');
+        return v;
+    };
+    if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-' || !dig(0) || !dig(1) || !dig(2) || !dig(3) || !dig(5)
+        || !dig(6) || !dig(8) || !dig(9))
+        return false;
+    *d = QDate(num(0, 4), num(5, 2), num(8, 2));
+    if (!d->isValid())
+        return false;
+    if (n == 19) {
+        if (p[10] != ' ' || p[13] != ':' || p[16] != ':' || !dig(11) || !dig(12) || !dig(14) || !dig(15) || !dig(17)
+            || !dig(18))
+            return false;
+        const QTime t(num(11, 2), num(14, 2), num(17, 2));
+        if (!t.isValid())
+            return false;
+        if (t != QTime(0, 0))
+            *tm = t;
+    }
+    return true;
+}
+
 // ---- RowBuilder ----
 
 void Dataset::RowBuilder::begin(int columns)
@@ -154,6 +183,16 @@ QVariant Dataset::cellValue(const StoredRow& r, int col) const
         return v;
     }
     case TText: {
+        if (t == FieldType::Date || t == FieldType::DateTime) {
+            // the stored forms, read without a detour through QString
+            QDate d;
+            QTime tm;
+            if (parseStoredDate(c.p, c.n, &d, &tm)) {
+                if (t == FieldType::Date || !tm.isValid())
+                    return d;
+                return QDateTime(d, tm);
+            }
+        }
         const QString s = QString::fromUtf8(c.p, qsizetype(c.n));
         switch (t) {
         case FieldType::Date: {
@@ -162,6 +201,8 @@ QVariant Dataset::cellValue(const StoredRow& r, int col) const
         }
         case FieldType::DateTime: {
             const QDateTime dt = text::dateTimeFromStorage(s);
+            if (dt.isValid() && dt.time() == QTime(0, 0))
+                return dt.date();
             return dt.isValid() ? QVariant(dt) : QVariant(s);
         }
         case FieldType::Time: {
@@ -390,9 +431,15 @@ void Dataset::open()
         return;
     m_pendingReset = false;
     clearRows();
-    loadRows();
-    m_state = State::Browse;
-    rebuildView();
+    try {
+        loadRows();
+        m_state = State::Browse;
+        rebuildView();
+    } catch (...) {
+        m_state = State::Inactive;
+        clearRows();
+        throw;
+    }
     m_cur = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
@@ -1064,6 +1111,51 @@ void Dataset::remove()
     if (afterDelete)
         afterDelete(*this);
     scrolled();
+}
+
+void Dataset::setRowValues(Bookmark b, const std::vector<QVariant>& values)
+{
+    const int si = storeIndexOf(b);
+    if (si < 0)
+        throw Error(QStringLiteral("书签指向的记录已不存在。"));
+    RowWrite w;
+    w.newValues = values;
+    w.newValues.resize(m_fields.size());
+    w.changed.assign(m_fields.size(), true);
+    w.blobUnread.assign(m_fields.size(), false);
+    char* fresh = buildFromValues(w, nullptr);
+    delete[] m_rows[size_t(si)].data;
+    m_rows[size_t(si)].data = fresh;
+    m_blobCache.first = 0;
+    auto it = std::find(m_view.begin(), m_view.end(), si);
+    if (it != m_view.end())
+        notifyRowChanged(int(it - m_view.begin()));
+}
+
+void Dataset::dropRow(Bookmark b)
+{
+    const int si = storeIndexOf(b);
+    if (si < 0)
+        return;
+    freeRow(m_rows[size_t(si)]);
+    m_rows.erase(m_rows.begin() + si);
+    auto it = std::find(m_view.begin(), m_view.end(), si);
+    int pos = -1;
+    if (it != m_view.end()) {
+        pos = int(it - m_view.begin());
+        m_view.erase(it);
+    }
+    for (int& v : m_view)
+        if (v > si)
+            --v;
+    m_blobCache.first = 0;
+    if (pos >= 0) {
+        notifyRowRemoved(pos);
+        if (m_cur >= int(m_view.size()))
+            m_cur = int(m_view.size()) - 1;
+        m_eof = m_view.empty();
+        m_bof = m_view.empty();
+    }
 }
 
 void Dataset::changeFieldType(int i, FieldType t, int size)

@@ -185,6 +185,10 @@ protected:
     // Cells of a stored row: which kind of value is there
     enum CellKind { CellNull, CellInteger, CellReal, CellText, CellBlob, CellLazyBlob, CellUnassigned };
     CellKind cellKind(int row, int fieldIndex) const;
+    // Changes a stored row without the write hooks (an undo of a change log); Field::value() forms.
+    void setRowValues(Bookmark b, const std::vector<QVariant>& values);
+    // Drops a stored row without the delete hook.
+    void dropRow(Bookmark b);
     // A field's type found only after the rows are read (an expression's column).
     void changeFieldType(int fieldIndex, FieldType t, int size);
     // A stored value as loaded, without reading an unread blob (null then).

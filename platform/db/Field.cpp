@@ -157,8 +157,12 @@ QVariant storageValue(FieldType t, const QVariant& v)
     case QMetaType::Float:
         return v.toDouble();
     case QMetaType::QByteArray:
+        if (v.toByteArray().isEmpty()) // an empty photo is no photo
+            return {};
         return v.toByteArray();
     case QMetaType::QString:
+        if (isBlobType(t) && v.toString().isEmpty())
+            return {};
         return v.toString();
     default:
         return v.toString();
@@ -517,9 +521,7 @@ QVariant Field::convert(const QVariant& v) const
                 throw refuse(QStringLiteral("不是有效的日期。"));
             if (t == FieldType::Time)
                 return QTime(0, 0);
-            if (t == FieldType::DateTime)
-                return QDateTime(v.toDate(), QTime(0, 0));
-            return v.toDate();
+            return v.toDate(); // a date in a DateTime field stays a date (stored without a time)
         }
         if (tid == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
@@ -549,7 +551,7 @@ QVariant Field::convert(const QVariant& v) const
                 return tm;
             }
             if (auto d = text::parseDate(tr))
-                return t == FieldType::DateTime ? QVariant(QDateTime(*d, QTime(0, 0))) : QVariant(*d);
+                return *d;
             const QDateTime dt = text::dateTimeFromStorage(tr);
             if (dt.isValid())
                 return t == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);

@@ -90,7 +90,9 @@ public:
     void setRequired(bool v) { m_required = v; }
 
     bool isNull() const;
-    QVariant value() const; // QString, int/qlonglong, double, bool, QDate, QTime, QDateTime, QByteArray; null
+    // QString, int/qlonglong, double, bool, QDate, QTime, QDateTime, QByteArray, or null. A DateTime
+    // field holding a date without a time part gives a QDate (QVariant converts it to a QDateTime).
+    QVariant value() const;
     QVariant oldValue() const; // the value as loaded (before the current edit)
     QString asString() const;
     int asInteger() const;

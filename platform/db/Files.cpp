@@ -117,10 +117,18 @@ bool compact(const QString& file, QString temp, const QString* currentPassword, 
             openRaw(check, temp, SQLITE_OPEN_READONLY);
             checkIsDatabase(check.h, temp);
         }
-        if (newPassword && !newPassword->isEmpty())
+        if (newPassword && !newPassword->isEmpty()) {
             sealFile(temp, file, *newPassword);
-        else
+        } else if (isProtectedFile(file)) {
             atomicCopy(temp, file);
+        } else {
+            // written back page by page in one transaction of the original: a connection left open
+            // elsewhere sees the compacted file instead of writing on into a replaced one
+            Db from, to;
+            openRaw(from, temp, SQLITE_OPEN_READONLY);
+            openRaw(to, file, SQLITE_OPEN_READWRITE);
+            copyPages(from.h, to.h, native(file));
+        }
         QFile::remove(temp);
         return true;
     } catch (const std::exception&) {

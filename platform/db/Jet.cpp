@@ -373,8 +373,9 @@ private:
                 if (is(t[i], "PRIMARY")) {
                     const int key = nextSig(i + 1);
                     if (key >= 0 && key < end && is(t[key], "KEY")) {
-                        t.erase(t.begin() + i, t.begin() + key + 1);
-                        end -= key + 1 - i;
+                        const int from = t[i - 1].type == Tok::Space ? i - 1 : i;
+                        t.erase(t.begin() + from, t.begin() + key + 1);
+                        end -= key + 1 - from;
                     }
                     break;
                 }
