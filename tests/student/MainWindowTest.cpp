@@ -1,6 +1,12 @@
 #include "student/registry/LMain.h"
 
+#include "support/Seams.h"
+
+#include <QCoreApplication>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -44,4 +50,27 @@ TEST(MainWindow, MenusAndToolBarInOrder)
               QStringLiteral("ToolButton1 - ToolButton4 ToolButton3 - ToolButton12 ToolButton7 ToolButton8 - "
                              "ToolButton15 ToolButton14 - ToolButton11 ToolButton10 - ToolButton19 ToolButton20 - "
                              "ToolButton22 ToolButton23 - ToolButton16 ToolButton17"));
+}
+
+TEST(MainWindow, HintsHelpAndAbout)
+{
+    testsupport::Seams seams;
+    TLMainF w;
+    QStatusTipEvent tip(QStringLiteral("学生入学管理。"));
+    QCoreApplication::sendEvent(&w, &tip);
+    EXPECT_EQ(w.StatusBar1->text(), QStringLiteral("学生入学管理。"));
+
+    w.command(QStringLiteral("N_Help"))->trigger(); // no help file: nothing happens
+    EXPECT_TRUE(seams.prompter.shown().empty());
+
+    bool linksShown = false;
+    seams.modal.on(QStringLiteral("TLAboutF"), [&](QDialog& d) {
+        linksShown = d.findChild<QLabel*>(QStringLiteral("HomePage")) && d.findChild<QLabel*>(QStringLiteral("EMail"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("关于"));
+        d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        return d.result();
+    });
+    w.command(QStringLiteral("N_About"))->trigger();
+    EXPECT_EQ(seams.modal.opened(), QStringList{QStringLiteral("TLAboutF")});
+    EXPECT_TRUE(linksShown);
 }
