@@ -147,6 +147,12 @@ qreal Label::width() const
     return width_;
 }
 
+void Label::setWidth(qreal v)
+{
+    if (!autoSize())
+        width_ = v;
+}
+
 void Label::textChanged()
 {
     if (!autoSize())

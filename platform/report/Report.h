@@ -114,6 +114,7 @@ public:
     QString caption() const { return caption_; }
     void setCaption(const QString& c);
     qreal width() const override;
+    void setWidth(qreal v) override; // ignored with auto size
 
 protected:
     void textChanged() override;
