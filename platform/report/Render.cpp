@@ -35,10 +35,19 @@ int textFlags(const PlacedElement& e)
     return flags;
 }
 
-void drawShape(QPainter& p, const PlacedElement& e, const QRectF& r, double s)
+// Shapes are snapped to whole device pixels, so lines of equal width print equally wide wherever the
+// margins put them.
+QRectF snapped(const QRectF& design, double s)
 {
-    const double pw = e.penWidth * s;
-    if (e.penWidth > 0) {
+    return QRectF(QPointF(std::round(design.left() * s), std::round(design.top() * s)),
+                  QPointF(std::round(design.right() * s), std::round(design.bottom() * s)));
+}
+
+void drawShape(QPainter& p, const PlacedElement& e, double s)
+{
+    const QRectF r = snapped(e.rect, s);
+    const double pw = e.penWidth > 0 ? std::max(1.0, std::round(e.penWidth * s)) : 0;
+    if (pw > 0) {
         QPen pen(e.penColor);
         pen.setWidthF(pw);
         pen.setCapStyle(Qt::FlatCap);
@@ -48,7 +57,7 @@ void drawShape(QPainter& p, const PlacedElement& e, const QRectF& r, double s)
         p.setPen(Qt::NoPen);
     }
     // Outlines lie inside the box, as on screen, so a rectangle W pixels wide covers exactly W pixels.
-    const double inset = e.penWidth > 0 ? pw / 2 : 0;
+    const double inset = pw / 2;
     switch (e.shape) {
     case ShapeKind::Rectangle:
     case ShapeKind::Ellipse: {
@@ -64,12 +73,12 @@ void drawShape(QPainter& p, const PlacedElement& e, const QRectF& r, double s)
         break;
     }
     case ShapeKind::VerticalLine: {
-        const double x = (e.rect.x() + std::floor(e.rect.width() / 2)) * s + inset;
+        const double x = std::round((e.rect.x() + std::floor(e.rect.width() / 2)) * s) + inset;
         p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
         break;
     }
     case ShapeKind::HorizontalLine: {
-        const double y = (e.rect.y() + std::floor(e.rect.height() / 2)) * s + inset;
+        const double y = std::round((e.rect.y() + std::floor(e.rect.height() / 2)) * s) + inset;
         p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
         break;
     }
@@ -107,7 +116,7 @@ void renderPage(QPainter& p, const Page& page, double dpi)
         const QRectF r(e.rect.x() * s, e.rect.y() * s, e.rect.width() * s, e.rect.height() * s);
         switch (e.kind) {
         case ElementKind::Shape:
-            drawShape(p, e, r, s);
+            drawShape(p, e, s);
             break;
         case ElementKind::Picture:
             drawPicture(p, e, r, s);
