@@ -43,6 +43,8 @@ protected:
         emit owner_->clicked(QPointF(pixelsToMm(px.x()), pixelsToMm(px.y())), e->button());
     }
 
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+
 private:
     PreviewControl* owner_;
 };

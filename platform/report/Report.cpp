@@ -112,7 +112,35 @@ void Element::setGeometry(qreal left, qreal top, qreal width, qreal height)
     setHeight(height);
 }
 
-TextElement::TextElement() : font_(defaultReportFont()) {}
+bool Element::setBand(Band* target)
+{
+    if (!target || !band_ || target->report() != band_->report())
+        return false;
+    if (target == band_)
+        return true;
+    auto& from = band_->elements_;
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (it->get() != this)
+            continue;
+        std::unique_ptr<Element> self = std::move(*it);
+        from.erase(it);
+        band_ = target;
+        target->elements_.push_back(std::move(self));
+        return true;
+    }
+    return false;
+}
+
+TextElement::TextElement() : font_(defaultReportFont())
+{
+    height_ = textSize(QString(), font_).height();
+}
+
+void TextElement::textChanged()
+{
+    if (autoSize_)
+        height_ = textSize(QString(), font_).height();
+}
 
 void TextElement::setFont(const QFont& f)
 {
@@ -124,16 +152,6 @@ void TextElement::setAutoSize(bool on)
 {
     autoSize_ = on;
     textChanged();
-}
-
-qreal TextElement::height() const
-{
-    return autoSize_ ? textSize(QString(), font_).height() : height_;
-}
-
-void TextElement::setHeight(qreal v)
-{
-    height_ = v;
 }
 
 void Label::setCaption(const QString& c)
@@ -155,6 +173,7 @@ void Label::setWidth(qreal v)
 
 void Label::textChanged()
 {
+    TextElement::textChanged();
     if (!autoSize())
         return;
     const qreal w = textSize(caption_, font()).width();

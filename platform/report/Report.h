@@ -40,6 +40,9 @@ public:
     virtual ElementKind kind() const = 0;
 
     Band* band() const { return band_; }
+    // Moves the element into another band of the same report, at the end of its drawing order;
+    // false (and nothing moves) for a band of another report.
+    bool setBand(Band* target);
     QString name() const { return name_; }
     void setName(const QString& n) { name_ = n; }
 
@@ -51,6 +54,7 @@ public:
     void setTop(qreal v) { top_ = v; }
     virtual void setWidth(qreal v) { width_ = v; }
     virtual void setHeight(qreal v) { height_ = v; }
+    void setPosition(qreal left, qreal top) { left_ = left; top_ = top; }
     void setGeometry(qreal left, qreal top, qreal width, qreal height);
     QRectF geometry() const { return {left(), top(), width(), height()}; }
 
@@ -69,8 +73,9 @@ private:
     bool enabled_ = true;
 };
 
-// The common part of labels, field texts and expressions. With auto size the element is as large as
-// its text; otherwise the text is drawn inside the element's box and clipped to it.
+// The common part of labels, field texts and expressions. With auto size the element takes the height
+// of a line of its font whenever the font changes (a height set afterwards holds) and, when printed,
+// the width of its text; otherwise the text is drawn inside the element's box and clipped to it.
 class TextElement : public Element {
 public:
     QFont font() const { return font_; }
@@ -89,12 +94,9 @@ public:
     QColor background() const { return background_; }
     void setBackground(const QColor& c) { background_ = c; }
 
-    qreal height() const override;
-    void setHeight(qreal v) override;
-
 protected:
     TextElement();
-    virtual void textChanged() {}
+    virtual void textChanged();
 
 private:
     QFont font_;
@@ -245,6 +247,7 @@ public:
 
 private:
     friend class Report;
+    friend class Element;
     Band(Report* r, BandKind k) : report_(r), kind_(k) {}
     template<class T> T* add();
     Report* report_;

@@ -282,7 +282,7 @@ TEST(ReportElements, PlacementFollowsBandsSizesAndAlignment)
 
     Label* left = header->addLabel(QStringLiteral("报表页眉"));
     left->setName(QStringLiteral("left"));
-    left->setGeometry(5, 3, 0, 0);
+    left->setPosition(5, 3);
     const QSizeF size = textSize(QStringLiteral("报表页眉"), left->font());
     EXPECT_GT(size.width(), 20);
     EXPECT_DOUBLE_EQ(left->width(), size.width());
@@ -306,6 +306,21 @@ TEST(ReportElements, PlacementFollowsBandsSizesAndAlignment)
     filled->setAlignToBand(true);
     filled->setHeight(30);
 
+    Label* empty = header->addLabel(QString());
+    empty->setName(QStringLiteral("empty"));
+    empty->setHeight(0); // an empty caption takes no room
+    empty->setFont(empty->font());
+    EXPECT_GT(empty->height(), 0) << "a new font sizes it again";
+    empty->setHeight(0);
+
+    Label* moved = g.rep.band(BandKind::Summary)->addLabel(QStringLiteral("打印日期："));
+    moved->setName(QStringLiteral("moved"));
+    Report other;
+    EXPECT_FALSE(moved->setBand(other.addBand(BandKind::PageFooter)));
+    ASSERT_TRUE(moved->setBand(g.rep.band(BandKind::PageFooter)));
+    EXPECT_EQ(moved->band(), g.rep.band(BandKind::PageFooter));
+    EXPECT_EQ(g.rep.band(BandKind::Summary)->element(QStringLiteral("moved")), nullptr);
+
     Label* hidden = header->addLabel(QStringLiteral("不打印"));
     hidden->setName(QStringLiteral("hidden"));
     hidden->setEnabled(false);
@@ -327,6 +342,8 @@ TEST(ReportElements, PlacementFollowsBandsSizesAndAlignment)
     EXPECT_EQ(p.find(QStringLiteral("filled"))->rect, QRectF(0, 0, 480, 30));
     EXPECT_TRUE(p.find(QStringLiteral("filled"))->clip);
     EXPECT_EQ(p.find(QStringLiteral("hidden")), nullptr);
+    EXPECT_EQ(p.find(QStringLiteral("empty"))->rect.height(), 0);
+    EXPECT_EQ(p.find(QStringLiteral("moved"))->band, BandKind::PageFooter);
 
     // Detail rows: the header (100) and column header (20) come first, a row is 20 high.
     QList<const PlacedElement*> lines, marks;

@@ -50,14 +50,14 @@ struct Table {
         Shape* spDetail = detail->addShape();
         Shape* spSummary = summary->addShape();
         Label* sum = summary->addLabel(QStringLiteral("汇总"));
-        sum->setGeometry(2, 3, 0, 0);
+        sum->setPosition(2, 3);
 
         double x = 1;
         const struct { const char* title; const char* field; double w; } cols[] = {
             {"姓名", "Name", 120}, {"成绩", "Score", 80}};
         for (const auto& c : cols) {
             Label* l = columns->addLabel(QString::fromUtf8(c.title));
-            l->setGeometry(x, 3, 0, 0);
+            l->setPosition(x, 3);
             l->setTransparent(true);
             columns->setHeight(l->height() + 3);
             spColumn->setHeight(columns->height() + 2);
@@ -66,7 +66,8 @@ struct Table {
             v->setGeometry(x + c.w + 1, 0, 1, spColumn->height());
 
             FieldText* t = detail->addFieldText(QString::fromUtf8(c.field));
-            t->setGeometry(x, 3, c.w, 0);
+            t->setPosition(x, 3);
+            t->setWidth(c.w);
             if (QString::fromUtf8(c.field) == QStringLiteral("Score"))
                 t->setMask(QStringLiteral("0.00"));
             detail->setHeight(t->height() + 3);
@@ -79,7 +80,7 @@ struct Table {
             if (QString::fromUtf8(c.field) == QStringLiteral("Score")) {
                 Expression* e = summary->addExpression(QStringLiteral("Sum(ClientDataSet1.Score)"));
                 e->setName(QStringLiteral("total"));
-                e->setGeometry(x, 3, 0, 0);
+                e->setPosition(x, 3);
                 e->setMask(QStringLiteral("0.00"));
             }
             lastLine = x + c.w + 1;
@@ -90,10 +91,10 @@ struct Table {
 
         Band* footer = rep.addBand(BandKind::PageFooter);
         Label* page = footer->addLabel(QStringLiteral("页码："));
-        page->setGeometry(300, 3, 0, 0);
+        page->setPosition(300, 3);
         Expression* no = footer->addExpression(QStringLiteral("PAGENUMBER"));
         no->setName(QStringLiteral("pageNo"));
-        no->setGeometry(page->left() + page->width() + 2, 3, 0, 0);
+        no->setPosition(page->left() + page->width() + 2, 3);
         footer->setHeight(page->height() + 2);
     }
 };
