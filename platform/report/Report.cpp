@@ -98,8 +98,18 @@ QFont resolveFont(const QFont& in)
 
 QSizeF textSize(const QString& text, const QFont& font)
 {
-    const QFontMetricsF fm(resolveFont(font), const_cast<QImage*>(&designDevice()));
-    return {fm.horizontalAdvance(text), fm.height()};
+    // Long reports measure every cell; metrics are kept per font.
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<QFontMetricsF>> metrics;
+    std::shared_ptr<QFontMetricsF> fm;
+    {
+        QMutexLocker lock(&mutex);
+        auto& slot = metrics[font.key()];
+        if (!slot)
+            slot = std::make_shared<QFontMetricsF>(resolveFont(font), const_cast<QImage*>(&designDevice()));
+        fm = slot;
+    }
+    return {text.isEmpty() ? 0.0 : fm->horizontalAdvance(text), fm->height()};
 }
 
 // ---- elements
