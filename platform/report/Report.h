@@ -11,6 +11,21 @@
 #include <memory>
 #include <vector>
 
+// The band report engine. A layout is built in code, laid out into pages (Document) and drawn
+// (Render.h, PreviewControl.h):
+//
+//     report::Report rep;
+//     rep.setDataSource(&rows);                      // any report::DataSource
+//     rep.page().paper = report::kPaperA4;           // millimetres
+//     auto* detail = rep.addBand(report::BandKind::Detail);
+//     auto* cell = detail->addFieldText("Score");    // design pixels, relative to the band
+//     cell->setPosition(1, 3);
+//     cell->setMask("0.00");
+//     detail->setHeight(cell->height() + 3);
+//     rep.addBand(report::BandKind::Summary)->addExpression("Sum(Score)");
+//     auto doc = rep.prepare();                      // doc->page(1).elements: what landed where
+//     report::writePdf(*doc, path);
+
 namespace report {
 
 class Band;

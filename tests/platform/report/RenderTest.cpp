@@ -234,3 +234,33 @@ TEST(ReportRender, PreviewRunsTheHandlerOrAPlainDialog)
     t.rep.preview();
     EXPECT_EQ(shown, 1);
 }
+
+TEST(ReportRender, PicturesStretchOrKeepTheirSize)
+{
+    Report rep;
+    rep.page().leftMargin = rep.page().topMargin = 0;
+    Band* title = rep.addBand(BandKind::Title);
+    title->setHeight(200);
+    QImage photo(4, 4, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    Picture* stretched = title->addPicture(photo);
+    stretched->setGeometry(10, 10, 40, 40);
+    stretched->setStretch(true);
+    Picture* own = title->addPicture(photo);
+    own->setGeometry(100, 10, 40, 40);
+    own->setCenter(true);
+    Shape* rule = title->addShape(ShapeKind::HorizontalLine);
+    rule->setGeometry(10, 100, 50, 1);
+    rule->setPenColor(Qt::blue);
+    rule->setPenWidth(2);
+    const auto doc = rep.prepare();
+    const QImage img = renderPageImage(*doc, 1);
+    EXPECT_EQ(img.pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(48, 48), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(102, 12), QColor(Qt::white)); // kept at 4 x 4 in the middle of its box
+    EXPECT_EQ(img.pixelColor(119, 29), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(30, 100), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(30, 101), QColor(Qt::blue)); // two pixels wide
+    EXPECT_EQ(img.pixelColor(30, 102), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(61, 100), QColor(Qt::white));
+}
