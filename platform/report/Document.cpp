@@ -434,7 +434,9 @@ Document::~Document() = default;
 
 const Page& Document::page(int number) const
 {
-    Q_ASSERT(number >= 1 && number <= pageCount());
+    static const Page none;
+    if (number < 1 || number > pageCount())
+        return none;
     return pages_[size_t(number - 1)];
 }
 

@@ -76,7 +76,7 @@ public:
 
     // Pages laid out so far.
     int pageCount() const { return int(pages_.size()); }
-    const Page& page(int number) const; // from 1
+    const Page& page(int number) const; // from 1; an empty page (number 0) out of range
     bool isComplete() const { return complete_; }
     bool isCancelled() const { return cancelled_; }
 

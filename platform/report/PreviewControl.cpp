@@ -3,6 +3,7 @@
 #include "platform/report/Render.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -196,6 +197,41 @@ void PreviewControl::resizeEvent(QResizeEvent* e)
     QScrollArea::resizeEvent(e);
     if (mode_ != ZoomMode::Percent)
         applyZoom(fittedZoom(mode_), mode_);
+}
+
+void PreviewControl::keyPressEvent(QKeyEvent* e)
+{
+    const bool scrolls = verticalScrollBar()->maximum() > 0;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_PageDown:
+        if (!scrolls || ctrl || verticalScrollBar()->value() == verticalScrollBar()->maximum()) {
+            next();
+            return;
+        }
+        break;
+    case Qt::Key_PageUp:
+        if (!scrolls || ctrl || verticalScrollBar()->value() == 0) {
+            prior();
+            return;
+        }
+        break;
+    case Qt::Key_Home:
+        if (!scrolls || ctrl) {
+            first();
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (!scrolls || ctrl) {
+            last();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QScrollArea::keyPressEvent(e);
 }
 
 void PreviewControl::setPageCursor(const QCursor& c)

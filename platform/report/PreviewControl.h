@@ -65,6 +65,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Page Up / Page Down / Home / End (with Ctrl when the page scrolls) move between pages.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     friend class PreviewPage;

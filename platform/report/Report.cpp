@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace report {
 
@@ -109,7 +110,8 @@ QSizeF textSize(const QString& text, const QFont& font)
             slot = std::make_shared<QFontMetricsF>(resolveFont(font), const_cast<QImage*>(&designDevice()));
         fm = slot;
     }
-    return {text.isEmpty() ? 0.0 : fm->horizontalAdvance(text), fm->height()};
+    // Whole pixels, as layouts do their arithmetic in pixels ("W - w - 2", "x + w + 1").
+    return {text.isEmpty() ? 0.0 : std::ceil(fm->horizontalAdvance(text) - 1e-6), std::ceil(fm->height() - 1e-6)};
 }
 
 // ---- elements

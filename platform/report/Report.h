@@ -44,7 +44,7 @@ QFont defaultReportFont();
 // The font as it is drawn: sizes in points, and a CJK family behind any family this machine lacks, so
 // Chinese text always has glyphs and its metrics do not depend on the machine's default font.
 QFont resolveFont(const QFont& f);
-// Width and height of a line of text in design pixels.
+// Width and height of a line of text in design pixels, rounded up to whole pixels.
 QSizeF textSize(const QString& text, const QFont& font);
 
 // Something printed in a band. Position and size are design pixels relative to the band's top-left

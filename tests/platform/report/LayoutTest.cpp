@@ -150,6 +150,7 @@ TEST(ReportLayout, IncrementalLayoutAnnouncesEachPage)
     EXPECT_TRUE(doc->isComplete());
     EXPECT_EQ(announced, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(doc->layoutNextPage());
+    EXPECT_EQ(doc->page(4).number, 0); // out of range: an empty page
 
     auto cancelled = g.rep.start();
     cancelled->layoutNextPage();

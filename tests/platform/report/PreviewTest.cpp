@@ -18,13 +18,19 @@ struct Shown {
     GridReport g{100};
     std::unique_ptr<Document> doc = g.run();
     PreviewControl control;
+    int shots = 0;
     Shown()
     {
         control.resize(600, 500);
         control.setDocument(doc.get());
         control.show();
     }
-    void paint() { control.widget()->grab(); }
+    void paint()
+    {
+        const QPixmap shot = control.grab();
+        if (const QByteArray out = qgetenv("HV_PREVIEW_PNG"); !out.isEmpty())
+            shot.save(QString::fromLocal8Bit(out).arg(++shots));
+    }
 };
 
 } // namespace
@@ -56,6 +62,11 @@ TEST(PreviewControl, PageMovesStayWithinThePages)
         page = st.page;
     }
     EXPECT_EQ(changed.count(), expectedSignals);
+
+    QTest::keyClick(&s.control, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(s.control.pageNumber(), 1);
+    QTest::keyClick(&s.control, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(s.control.pageNumber(), 2);
 }
 
 TEST(PreviewControl, ZoomInPercentToFitAndToWidth)
