@@ -1,0 +1,263 @@
+#include "platform/report/Render.h"
+
+#include "platform/ui/Modal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <cmath>
+#include <limits>
+
+namespace report {
+
+namespace {
+
+PrintDialogRunner& dialogRunner()
+{
+    static PrintDialogRunner runner;
+    return runner;
+}
+
+int textFlags(const PlacedElement& e)
+{
+    int flags = Qt::AlignTop | Qt::TextSingleLine;
+    switch (e.alignment) {
+    case Alignment::Left: flags |= Qt::AlignLeft; break;
+    case Alignment::Right: flags |= Qt::AlignRight; break;
+    case Alignment::Center: flags |= Qt::AlignHCenter; break;
+    }
+    if (!e.clip)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+// Shapes are snapped to whole device pixels, so lines of equal width print equally wide wherever the
+// margins put them.
+QRectF snapped(const QRectF& design, double s)
+{
+    return QRectF(QPointF(std::round(design.left() * s), std::round(design.top() * s)),
+                  QPointF(std::round(design.right() * s), std::round(design.bottom() * s)));
+}
+
+void drawShape(QPainter& p, const PlacedElement& e, double s)
+{
+    const QRectF r = snapped(e.rect, s);
+    const double pw = e.penWidth > 0 ? std::max(1.0, std::round(e.penWidth * s)) : 0;
+    if (pw > 0) {
+        QPen pen(e.penColor);
+        pen.setWidthF(pw);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    // Outlines lie inside the box, as on screen, so a rectangle W pixels wide covers exactly W pixels.
+    const double inset = pw / 2;
+    switch (e.shape) {
+    case ShapeKind::Rectangle:
+    case ShapeKind::Ellipse: {
+        p.setBrush(e.fillColor.isValid() ? QBrush(e.fillColor) : QBrush(Qt::NoBrush));
+        const QRectF rr = r.adjusted(inset, inset, -inset, -inset);
+        if (e.shape == ShapeKind::Rectangle) {
+            p.drawRect(rr);
+        } else {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.drawEllipse(rr);
+            p.setRenderHint(QPainter::Antialiasing, false);
+        }
+        break;
+    }
+    case ShapeKind::VerticalLine: {
+        const double x = std::round((e.rect.x() + std::floor(e.rect.width() / 2)) * s) + inset;
+        p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+        break;
+    }
+    case ShapeKind::HorizontalLine: {
+        const double y = std::round((e.rect.y() + std::floor(e.rect.height() / 2)) * s) + inset;
+        p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+        break;
+    }
+    }
+}
+
+void drawPicture(QPainter& p, const PlacedElement& e, const QRectF& r, double s)
+{
+    if (e.image.isNull())
+        return;
+    if (e.stretch) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(r, e.image);
+        return;
+    }
+    const QSizeF size(e.image.width() * s, e.image.height() * s);
+    QPointF at = r.topLeft();
+    if (e.center)
+        at = r.center() - QPointF(size.width() / 2, size.height() / 2);
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.drawImage(QRectF(at, size), e.image);
+    p.restore();
+}
+
+} // namespace
+
+void renderPage(QPainter& p, const Page& page, double dpi)
+{
+    const double s = dpi / kDesignDpi;
+    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const PlacedElement& e : page.elements) {
+        const QRectF r(e.rect.x() * s, e.rect.y() * s, e.rect.width() * s, e.rect.height() * s);
+        switch (e.kind) {
+        case ElementKind::Shape:
+            drawShape(p, e, s);
+            break;
+        case ElementKind::Picture:
+            drawPicture(p, e, r, s);
+            break;
+        default:
+            if (!e.transparent && e.background.isValid())
+                p.fillRect(r, e.background);
+            if (e.text.isEmpty())
+                break;
+            p.setFont(resolveFont(e.font));
+            p.setPen(e.textColor);
+            if (e.clip) {
+                p.save();
+                p.setClipRect(r, Qt::IntersectClip);
+                p.drawText(r, textFlags(e), e.text);
+                p.restore();
+            } else {
+                p.drawText(r, textFlags(e), e.text);
+            }
+            break;
+        }
+    }
+    p.restore();
+}
+
+QImage renderPageImage(const Document& doc, int number, double dpi)
+{
+    if (number < 1 || number > doc.pageCount())
+        return {};
+    const QSizeF px = doc.pageSetup().pageSizePixels();
+    const double s = dpi / kDesignDpi;
+    QImage img(QSize(int(std::ceil(px.width() * s)), int(std::ceil(px.height() * s))), QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    renderPage(p, doc.page(number), dpi);
+    return img;
+}
+
+bool writePdf(Document& doc, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        constexpr int dpi = 600;
+        writer.setResolution(dpi);
+        writer.setPageLayout(doc.pageSetup().pageLayout());
+        writer.setTitle(doc.title());
+        writer.setCreator(QStringLiteral("Halvern"));
+        QPainter p;
+        if (!p.begin(&writer))
+            return fail(QStringLiteral("无法生成PDF文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        for (int n = 1;; ++n) {
+            while (doc.pageCount() < n && doc.layoutNextPage()) {
+            }
+            if (n > doc.pageCount())
+                break;
+            if (n > 1)
+                writer.newPage();
+            renderPage(p, doc.page(n), dpi);
+        }
+        p.end();
+    }
+    if (doc.isCancelled()) {
+        file.cancelWriting();
+        return fail(QStringLiteral("已取消。"));
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return true;
+}
+
+void setUpPrinter(const Document& doc, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(doc.pageSetup().pageLayout());
+    printer.setDocName(doc.title());
+}
+
+bool printDocument(Document& doc, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int to = printer.toPage() > 0 ? printer.toPage() : std::numeric_limits<int>::max();
+    const double dpi = printer.resolution();
+    bool first = true;
+    for (int n = from; n <= to; ++n) {
+        while (doc.pageCount() < n && doc.layoutNextPage()) {
+        }
+        if (n > doc.pageCount() || doc.isCancelled())
+            break;
+        if (!first)
+            printer.newPage();
+        first = false;
+        renderPage(p, doc.page(n), dpi);
+    }
+    if (doc.isCancelled())
+        printer.abort();
+    p.end();
+    return !doc.isCancelled();
+}
+
+void setPrintDialogRunner(PrintDialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+bool runPrintDialog(QPrinter& printer, QWidget* parent, int pageCount)
+{
+    if (dialogRunner())
+        return dialogRunner()(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (pageCount > 0) {
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setMinMax(1, pageCount);
+    }
+    return ui::showModal(dialog) == QDialog::Accepted;
+}
+
+bool printWithDialog(Document& doc, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(doc, printer);
+    // Pages are light until drawn, so the whole document is laid out to offer its page range.
+    doc.finish();
+    if (!runPrintDialog(printer, parent, doc.pageCount()))
+        return false;
+    return printDocument(doc, printer);
+}
+
+} // namespace report
