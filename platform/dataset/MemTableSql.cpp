@@ -1,0 +1,159 @@
+// A MemTable's provider side: rows from a statement through a connection, and the change log written
+// back to a table by key as one unit of work.
+#include "platform/dataset/MemTable.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Filter.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Query.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+namespace ds {
+
+using db::Error;
+using db::FieldType;
+
+void MemTable::fetchFromConnection()
+{
+    db::Query q(m_conn);
+    q.setSql(m_commandText);
+    for (auto it = m_params.begin(); it != m_params.end(); ++it)
+        if (db::Param* p = q.parameters().findParam(it.key()))
+            p->setValue(it.value());
+    q.open();
+    Snapshot s = snapshotOf(q);
+    q.close();
+    s.indexes = m_indexes;
+    s.indexName = m_indexName;
+    s.indexFieldNames = m_indexFieldNames;
+    // the database numbers its rows; a row added here has no key until it is written
+    s.assignAutoInc = false;
+    installNow(s);
+}
+
+void MemTable::applyUpdates(db::Connection& conn, const QString& table, const QStringList& keyFields,
+                            const QStringList& skipFields)
+{
+    if (!active())
+        throw Error(QStringLiteral("数据集没有打开。"));
+    if (state() == State::Edit || state() == State::Insert)
+        modified() ? post() : cancel();
+    if (m_log.empty())
+        return;
+    const QStringList columns = conn.fieldNames(table);
+    if (columns.isEmpty())
+        throw Error(QStringLiteral("数据表 [%1] 不存在。").arg(table));
+    QSet<QString> inTable, skip;
+    for (const auto& c : columns)
+        inTable.insert(c.toLower());
+    for (const auto& c : skipFields)
+        skip.insert(c.toLower());
+    std::vector<int> keys;
+    for (const auto& k : keyFields) {
+        db::Field& f = fieldByName(k);
+        if (!inTable.contains(f.fieldName().toLower()))
+            throw Error(QStringLiteral("数据表 [%1] 没有关键字段 [%2]。").arg(table, k));
+        keys.push_back(f.index());
+    }
+    if (keys.empty())
+        throw Error(QStringLiteral("没有指定数据表 [%1] 的关键字段。").arg(table));
+    std::vector<int> writable;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QString n = field(i).fieldName().toLower();
+        if (inTable.contains(n) && !skip.contains(n))
+            writable.push_back(i);
+    }
+    const QString qt = db::quoteName(table);
+
+    auto whereKey = [&](const RowImage& original, QVariantMap& params) {
+        QStringList parts;
+        for (int k : keys) {
+            const QVariant v = size_t(k) < original.values.size() ? original.values[size_t(k)] : QVariant();
+            if (!v.isValid() || v.isNull() || original.isUnassigned(size_t(k)))
+                throw Error(QStringLiteral("记录的关键字段 [%1] 没有值，不能保存。").arg(field(k).fieldName()));
+            const QString p = QStringLiteral("k%1").arg(k);
+            parts << db::quoteName(field(k).fieldName()) + QStringLiteral(" = :") + p;
+            params.insert(p, v);
+        }
+        return parts.join(QStringLiteral(" and "));
+    };
+
+    // new keys of inserted rows, by slot, put into the rows once everything is written
+    std::unordered_map<Bookmark, RowImage> withKeys;
+    std::vector<bool> done(m_slots.size(), false);
+    conn.beginTransaction();
+    try {
+        for (const auto& c : m_log) {
+            if (done[size_t(c.slot)])
+                continue;
+            done[size_t(c.slot)] = true;
+            const Slot& sl = m_slots[size_t(c.slot)];
+            const UpdateStatus st = statusOfSlot(c.slot);
+            QVariantMap params;
+            if (st == UpdateStatus::Inserted) {
+                RowImage now = imageOf(sl.b);
+                QStringList cols, values;
+                int autoKey = -1;
+                for (int i : writable) {
+                    const QVariant& v = now.values[size_t(i)];
+                    if (!v.isValid() || v.isNull() || now.isUnassigned(size_t(i))) {
+                        if (field(i).dataType() == FieldType::AutoInc)
+                            autoKey = i;
+                        continue;
+                    }
+                    const QString p = QStringLiteral("v%1").arg(i);
+                    cols << db::quoteName(field(i).fieldName());
+                    values << QStringLiteral(":") + p;
+                    params.insert(p, v);
+                }
+                const QString sql = cols.isEmpty()
+                    ? QStringLiteral("Insert Into %1 Default Values").arg(qt)
+                    : QStringLiteral("Insert Into %1 (%2) Values (%3)").arg(qt, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+                conn.execute(sql, params);
+                if (autoKey >= 0) {
+                    now.values[size_t(autoKey)] = qlonglong(sqlite3_last_insert_rowid(conn.handle()));
+                    withKeys[sl.b] = std::move(now);
+                }
+            } else if (st == UpdateStatus::Deleted) {
+                const QString where = whereKey(originalOf(c.slot), params);
+                if (conn.execute(QStringLiteral("Delete From %1 Where %2").arg(qt, where), params) != 1)
+                    throw Error(QStringLiteral("要删除的记录已被其他用户修改或删除。"));
+            } else if (st == UpdateStatus::Modified) {
+                const RowImage original = originalOf(c.slot);
+                const RowImage now = imageOf(sl.b);
+                QStringList sets;
+                for (int i : writable) {
+                    const QVariant a = original.values[size_t(i)], b = now.values[size_t(i)];
+                    const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+                    if (aNull == bNull && (aNull || db::detail::compareValues(a, b, false) == 0))
+                        continue;
+                    const QString p = QStringLiteral("v%1").arg(i);
+                    sets << db::quoteName(field(i).fieldName()) + QStringLiteral(" = :") + p;
+                    params.insert(p, b);
+                }
+                if (sets.isEmpty())
+                    continue;
+                const QString where = whereKey(original, params);
+                if (conn.execute(QStringLiteral("Update %1 Set %2 Where %3").arg(qt, sets.join(QStringLiteral(", ")), where), params) != 1)
+                    throw Error(QStringLiteral("要保存的记录已被其他用户修改或删除。"));
+            }
+        }
+        conn.commit();
+    } catch (...) {
+        if (conn.inTransaction())
+            conn.rollback();
+        throw;
+    }
+    mergeChangeLog();
+    if (!withKeys.empty()) {
+        std::unordered_map<int, RowImage> replaced;
+        for (auto& [b, img] : withKeys)
+            replaced[m_slotOf.at(b)] = std::move(img);
+        rebuild(replaced, -1);
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,367 @@
+#include "platform/dataset/MemTable.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using db::FieldType;
+using ds::MemTable;
+using Status = ds::MemTable::UpdateStatus;
+
+namespace {
+
+// The query-condition table: FID numbers the rows, texts count GBK bytes.
+void defineConditions(MemTable& t)
+{
+    t.clearFieldDefs();
+    t.setSizesInGbkBytes(true);
+    t.addFieldDef("FID", FieldType::AutoInc);
+    t.addFieldDef("FieldCaption", FieldType::String, 30);
+    t.addFieldDef("Operater", FieldType::String, 10);
+    t.addFieldDef("FilterValue", FieldType::String, 50);
+    t.addFieldDef("Linker", FieldType::String, 10);
+    t.addIndex("Index1", "FID");
+    t.setIndexName("Index1");
+    t.createDataset();
+}
+
+void addCondition(MemTable& t, const QString& caption, const QString& op, const QString& value, const QString& link)
+{
+    t.appendRecord({QVariant(), caption, op, value, link});
+}
+
+QStringList column(MemTable& t, const QString& field)
+{
+    QStringList out;
+    const int f = t.fieldByName(field).index();
+    for (int r = 0; r < t.rowCount(); ++r)
+        out << (t.isNullAt(r, f) ? QStringLiteral("<null>") : t.displayTextAt(r, f));
+    return out;
+}
+
+// A loaded table: three conditions, log merged.
+struct Conditions : ::testing::Test {
+    MemTable t;
+    void SetUp() override
+    {
+        defineConditions(t);
+        addCondition(t, "姓名", "等于", "张三", "并且");
+        addCondition(t, "性别", "不等于", "男", "或者");
+        addCondition(t, "学号", "包含", "2024", "并且");
+        t.mergeChangeLog();
+    }
+    void setValue(int recNo, const QString& field, const QVariant& v)
+    {
+        t.setRecNo(recNo);
+        t.edit();
+        t.fieldByName(field).setValue(v);
+        t.post();
+    }
+};
+
+} // namespace
+
+TEST_F(Conditions, AutoIncrementNumbersRowsAndNeverReusesANumber)
+{
+    EXPECT_EQ(column(t, "FID"), (QStringList{"1", "2", "3"}));
+    t.last();
+    t.remove();
+    addCondition(t, "年龄", "大于", "10", "并且");
+    EXPECT_EQ(column(t, "FID"), (QStringList{"1", "2", "4"}));
+}
+
+TEST_F(Conditions, EditTwiceThenUndoStepsBackOneChangeAtATime)
+{
+    setValue(2, "FilterValue", "女");
+    setValue(2, "FilterValue", "未知");
+    EXPECT_EQ(t.changeCount(), 2);
+    t.first();
+    ASSERT_TRUE(t.undoLastChange(true));
+    EXPECT_EQ(t.recNo(), 2) << "the cursor follows the change";
+    EXPECT_EQ(t.fieldByName("FilterValue").asString(), "女");
+    EXPECT_EQ(t.updateStatus(), Status::Modified);
+    ASSERT_TRUE(t.undoLastChange());
+    EXPECT_EQ(t.fieldByName("FilterValue").asString(), "男");
+    EXPECT_EQ(t.updateStatus(), Status::Unmodified);
+    EXPECT_EQ(t.changeCount(), 0);
+    EXPECT_FALSE(t.undoLastChange());
+}
+
+TEST_F(Conditions, UndoOfADeleteBringsTheRowBackInItsPlace)
+{
+    t.setIndexName({}); // load order
+    t.setRecNo(2);
+    t.remove();
+    EXPECT_EQ(column(t, "FieldCaption"), (QStringList{"姓名", "学号"}));
+    t.undoLastChange();
+    EXPECT_EQ(column(t, "FieldCaption"), (QStringList{"姓名", "性别", "学号"}));
+    EXPECT_EQ(t.fieldByName("FieldCaption").asString(), "性别");
+}
+
+TEST_F(Conditions, InsertThenDeleteLeavesNoTrace)
+{
+    addCondition(t, "年龄", "大于", "10", "并且");
+    EXPECT_EQ(t.changeCount(), 1);
+    EXPECT_EQ(t.updateStatus(), Status::Inserted);
+    t.remove();
+    EXPECT_EQ(t.changeCount(), 0);
+    EXPECT_EQ(t.delta()->recordCount(), 0);
+    EXPECT_EQ(t.recordCount(), 3);
+}
+
+TEST_F(Conditions, UndoOfAPendingInsertCancelsIt)
+{
+    t.append();
+    t.fieldByName("FieldCaption").setValue("年龄");
+    ASSERT_TRUE(t.undoLastChange());
+    EXPECT_EQ(t.state(), db::Dataset::State::Browse);
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(t.changeCount(), 0);
+}
+
+TEST_F(Conditions, CancelUpdatesRestoresEverythingAndMergeKeepsIt)
+{
+    setValue(1, "Linker", "或者");
+    t.setRecNo(3);
+    t.remove();
+    addCondition(t, "年龄", "大于", "10", "并且");
+    t.cancelUpdates();
+    EXPECT_EQ(t.changeCount(), 0);
+    EXPECT_EQ(column(t, "Linker"), (QStringList{"并且", "或者", "并且"}));
+    EXPECT_EQ(column(t, "FieldCaption"), (QStringList{"姓名", "性别", "学号"}));
+
+    setValue(1, "Linker", "或者");
+    t.mergeChangeLog();
+    EXPECT_EQ(t.changeCount(), 0);
+    EXPECT_FALSE(t.undoLastChange());
+    EXPECT_EQ(column(t, "Linker").first(), "或者");
+}
+
+TEST_F(Conditions, DeltaKeepsUnassignedApartFromNull)
+{
+    setValue(1, "FilterValue", QVariant()); // emptied: null in the delta
+    setValue(1, "Operater", "不等于");
+    t.setRecNo(2);
+    t.remove();
+    addCondition(t, "年龄", "大于", "10", "并且");
+    t.setRecNo(4);
+    t.edit();
+    t.fieldByName("FilterValue").setValue("12"); // an inserted row shows its latest values
+    t.post();
+
+    std::unique_ptr<MemTable> d = t.delta();
+    ASSERT_EQ(d->recordCount(), 4);
+    const int op = d->fieldByName("Operater").index(), val = d->fieldByName("FilterValue").index(),
+              cap = d->fieldByName("FieldCaption").index(), fid = d->fieldByName("FID").index();
+    // row 1 as loaded, then its changes: unchanged fields unassigned, the emptied one null
+    d->first();
+    EXPECT_EQ(d->updateStatus(), Status::Unmodified);
+    EXPECT_EQ(d->fieldByName("FilterValue").asString(), "张三");
+    d->next();
+    EXPECT_EQ(d->updateStatus(), Status::Modified);
+    EXPECT_TRUE(d->isNullAt(1, val));
+    EXPECT_FALSE(d->isUnassignedAt(1, val));
+    EXPECT_EQ(d->displayTextAt(1, op), "不等于");
+    EXPECT_TRUE(d->isUnassignedAt(1, cap));
+    EXPECT_TRUE(d->isUnassignedAt(1, fid));
+    d->next();
+    EXPECT_EQ(d->updateStatus(), Status::Deleted);
+    EXPECT_EQ(d->fieldByName("FieldCaption").asString(), "性别");
+    d->next();
+    EXPECT_EQ(d->updateStatus(), Status::Inserted);
+    EXPECT_EQ(d->fieldByName("FilterValue").asString(), "12");
+
+    // another table receives the log as its data: states and unassigned cells come along, and a
+    // filter on the key keeps the rows that hold values as loaded
+    MemTable save;
+    save.copyFrom(*d);
+    EXPECT_EQ(save.recordCount(), 4);
+    EXPECT_TRUE(save.isUnassignedAt(1, cap));
+    save.setFilter("FID <> Null");
+    save.setFiltered(true);
+    EXPECT_EQ(column(save, "FieldCaption"), (QStringList{"姓名", "性别", "年龄"}));
+}
+
+TEST_F(Conditions, TextsCountGbkBytesAndAreRefusedNotCut)
+{
+    t.first();
+    t.edit();
+    db::Field& link = t.fieldByName("Linker");
+    link.setValue("一二三四五"); // 10 bytes fit
+    try {
+        link.setValue("一二三四五六");
+        FAIL() << "a value too wide was taken";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("字节")) << e.message().toStdString();
+    }
+    EXPECT_EQ(link.asString(), "一二三四五");
+    t.post();
+}
+
+TEST(MemTableSort, SeveralFieldsAndDescendingIndexes)
+{
+    MemTable t;
+    t.addFieldDef("ClassID", FieldType::Integer);
+    t.addFieldDef("Name", FieldType::String, 20);
+    t.addFieldDef("Score", FieldType::Float);
+    t.addIndex("ByClassScore", "ClassID;Score", "Score");
+    t.createDataset();
+    const QList<QVariantList> rows = {{2, "b", 80.0}, {1, "a", 70.0}, {2, "c", 95.0}, {1, "d", 90.0}, {1, "e", QVariant()}};
+    for (const auto& r : rows)
+        t.appendRecord(r);
+    struct Case {
+        const char* how;
+        QString order;
+        QStringList names;
+    } cases[] = {
+        {"fields", "ClassID;Score", {"e", "a", "d", "b", "c"}},
+        {"field desc", "ClassID DESC;Name", {"b", "c", "a", "d", "e"}},
+        {"index", "@ByClassScore", {"d", "a", "e", "c", "b"}},
+        {"load order", "", {"b", "a", "c", "d", "e"}},
+    };
+    for (const auto& c : cases) {
+        if (c.order.startsWith('@'))
+            t.setIndexName(c.order.mid(1));
+        else
+            t.setIndexFieldNames(c.order);
+        EXPECT_EQ(column(t, "Name"), c.names) << c.how;
+    }
+    EXPECT_THROW(t.setIndexName("Nope"), db::Error);
+}
+
+TEST_F(Conditions, FiltersOverTheRows)
+{
+    struct Case {
+        QString filter;
+        QStringList captions;
+    } cases[] = {
+        {"Linker = '并且'", {"姓名", "学号"}},
+        {"Linker = '并且' and FID > 1", {"学号"}},
+        {"Operater like '%等于' or FilterValue = '2024'", {"姓名", "性别", "学号"}},
+        {"FID in (1, 3)", {"姓名", "学号"}},
+        {"not (FID >= 2)", {"姓名"}},
+    };
+    for (const auto& c : cases) {
+        t.setFilter(c.filter);
+        t.setFiltered(true);
+        EXPECT_EQ(column(t, "FieldCaption"), c.captions) << c.filter.toStdString();
+    }
+    t.setFiltered(false);
+    EXPECT_EQ(t.recordCount(), 3);
+}
+
+// ---- packets ----
+
+namespace {
+
+void fillAllTypes(MemTable& t)
+{
+    t.addFieldDef("ID", FieldType::AutoInc);
+    t.addFieldDef("Name", FieldType::String, 8).sizeInGbkBytes = true;
+    t.addFieldDef("Note", FieldType::Memo);
+    t.addFieldDef("Count", FieldType::SmallInt);
+    t.addFieldDef("Score", FieldType::Float);
+    t.addFieldDef("Paid", FieldType::Boolean);
+    t.addFieldDef("Born", FieldType::Date);
+    t.addFieldDef("Photo", FieldType::Blob);
+    t.addIndex("ByName", "Name", "Name");
+    t.setIndexFieldNames("Score DESC");
+    t.createDataset();
+    t.appendRecord({QVariant(), "李四", "多行\n备注", 3, 88.5, true, QDate(2010, 9, 1), QByteArray("\x00\x01BM", 4)});
+    t.appendRecord({QVariant(), "", QVariant(), QVariant(), 60.0, false, QVariant(), QVariant()});
+    t.mergeChangeLog();
+    t.first();
+    t.edit();
+    t.fieldByName("Count").setValue(QVariant());
+    t.post();
+}
+
+} // namespace
+
+TEST(MemTablePacket, RoundTripKeepsDefinitionsRowsAndLog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Studtnes.Flt");
+    MemTable a;
+    fillAllTypes(a);
+    a.saveToFile(path);
+
+    MemTable b;
+    b.loadFromFile(path);
+    ASSERT_EQ(b.fieldCount(), a.fieldCount());
+    for (int i = 0; i < a.fieldCount(); ++i) {
+        EXPECT_EQ(b.field(i).fieldName(), a.field(i).fieldName());
+        EXPECT_EQ(b.field(i).dataType(), a.field(i).dataType());
+        EXPECT_EQ(b.field(i).size(), a.field(i).size());
+        EXPECT_EQ(b.field(i).def().sizeInGbkBytes, a.field(i).def().sizeInGbkBytes);
+    }
+    EXPECT_EQ(b.indexFieldNames(), "Score DESC");
+    ASSERT_EQ(b.indexes().size(), 1u);
+    EXPECT_EQ(b.indexes()[0].descFields, "Name");
+    ASSERT_EQ(b.recordCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        for (int f = 0; f < a.fieldCount(); ++f) {
+            EXPECT_EQ(b.valueAt(r, f), a.valueAt(r, f)) << r << "," << f;
+            EXPECT_EQ(b.isNullAt(r, f), a.isNullAt(r, f)) << r << "," << f;
+        }
+    EXPECT_EQ(b.fieldByName("Name").asString(), "李四");
+    EXPECT_TRUE(b.isNullAt(1, 2)) << "null stays null";
+    EXPECT_FALSE(b.isNullAt(1, 1)) << "an empty text stays an empty text";
+
+    // the change log came along: it can be taken back, and new rows go on numbering
+    EXPECT_EQ(b.changeCount(), 1);
+    b.undoLastChange();
+    EXPECT_EQ(b.fieldByName("Count").asInteger(), 3);
+    b.appendRecord({QVariant(), "王五"});
+    EXPECT_EQ(b.fieldByName("ID").asInteger(), 3);
+}
+
+TEST(MemTablePacket, DamagedTruncatedOrForeignFilesAreRefusedAndChangeNothing)
+{
+    MemTable src;
+    fillAllTypes(src);
+    const QByteArray good = src.saveToBytes();
+    const QByteArray body = good.mid(20);
+    auto flip = [](QByteArray b, int at) {
+        b[at] = char(b[at] ^ 0x5A);
+        return b;
+    };
+    QByteArray badVersion = good;
+    badVersion[8] = 9;
+    // a body that passes the checksum but claims a field type that does not exist
+    QByteArray badType = body;
+    badType[4 + 4 + 2] = char(99); // u32 count, u32 name length, "ID", type
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"empty", QByteArray(), "不是本系统的数据文件"},
+        {"foreign", QByteArray("PK\x03\x04 not ours at all, a zip file"), "不是本系统的数据文件"},
+        {"header only", good.left(20), "不完整"},
+        {"truncated", good.left(good.size() - 7), "不完整"},
+        {"cut in the header", good.left(12), "不完整"},
+        {"a flipped byte", flip(good, good.size() / 2), "已损坏"},
+        {"trailing bytes", good + "xx", "已损坏"},
+        {"a newer version", badVersion, "版本"},
+        {"an unknown field type", ds::detail::sealPacket(badType), "类型"},
+        {"an impossible count", ds::detail::sealPacket(QByteArray("\xff\xff\xff\x7f", 4)), "个数"},
+    };
+    MemTable t;
+    defineConditions(t);
+    addCondition(t, "姓名", "等于", "张三", "并且");
+    for (const auto& c : cases) {
+        try {
+            t.loadFromBytes(c.bytes);
+            ADD_FAILURE() << c.what << " was taken";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << c.what << ": " << e.message().toStdString();
+        }
+        EXPECT_TRUE(t.active()) << c.what;
+        EXPECT_EQ(t.fieldCount(), 5) << c.what;
+        EXPECT_EQ(column(t, "FieldCaption"), QStringList{"姓名"}) << c.what;
+        EXPECT_EQ(t.changeCount(), 1) << c.what;
+    }
+    EXPECT_THROW(t.loadFromFile("/nonexistent/x.Flt"), db::Error);
+    EXPECT_EQ(t.recordCount(), 1);
+}
