@@ -2,6 +2,7 @@
 
 #include "platform/text/Help.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
 
@@ -146,4 +147,33 @@ int ShowHtmlHelp(QWidget*, const QString& helpFile, int, quintptr)
     if (!text::openHelpFile(helpFile))
         throw std::runtime_error("HHCtrl.OCX not installed!\r HTMLHELP cannot displayed!");
     return 1;
+}
+
+void AutoFitGridColumns(ui::DBGrid* grid)
+{
+    if (!grid)
+        return;
+    const QFontMetrics fm = grid->canvasFontMetrics();
+    const int n = grid->columnCount();
+    std::vector<int> widths(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        widths[size_t(i)] = fm.horizontalAdvance(grid->columnTitle(i));
+    db::Dataset* ds = grid->dataset();
+    if (ds && ds->active()) {
+        ds->disableControls();
+        struct Enable {
+            db::Dataset* d;
+            ~Enable() { d->enableControls(); }
+        } enable{ds};
+        if (ds->recNo() != 1)
+            ds->first();
+        for (int count = 0; count < 1001 && !ds->eof(); ++count) {
+            for (int i = 0; i < n; ++i)
+                if (db::Field* f = grid->columnField(i))
+                    widths[size_t(i)] = std::max(widths[size_t(i)], fm.horizontalAdvance(f->displayText()));
+            ds->next();
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        grid->setColumnWidth(i, widths[size_t(i)] + 10);
 }

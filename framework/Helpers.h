@@ -6,7 +6,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 
-namespace ui { class ListView; class TreeView; }
+namespace ui { class DBGrid; class ListView; class TreeView; }
 
 // Small services that windows of both programs call.
 
@@ -31,6 +31,10 @@ void SetDropdownRadio(QToolButton* button);
 void SetMenuRadio(QMenu* menu);
 void CheckItemsByTag(QToolButton* button, QMenu* menu, int tag);
 void ClickNextMenuItem(QToolButton* button);
+
+// Sets each column's width to the widest of its title and its field's texts over at most 1001
+// records from the first, plus 10 pixels. The dataset is left where the walk ended.
+void AutoFitGridColumns(ui::DBGrid* grid);
 
 // Shows the help file's default topic with the desktop's viewer. Raises when no viewer can be
 // started. Callers call it only when the help file exists.

@@ -1,4 +1,6 @@
 #include "framework/Helpers.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/ListView.h"
 
@@ -76,4 +78,39 @@ TEST(Helpers, RadioMenusStepAndCheckByTag)
     ClickNextMenuItem(&b); // the last one checked: the first is clicked
     EXPECT_EQ(clicked.last(), QStringLiteral("学号"));
     EXPECT_TRUE(a1->isChecked());
+}
+
+TEST(Helpers, AutoFitGridColumnsMeasuresTitlesAndAtMost1001Rows)
+{
+    ds::MemTable t;
+    t.addFieldDef(QStringLiteral("Name"), db::FieldType::String, 40);
+    t.addFieldDef(QStringLiteral("No"), db::FieldType::Integer);
+    t.createDataset();
+    for (int i = 0; i < 1500; ++i) {
+        t.append();
+        t.fieldByName(QStringLiteral("Name")).setAsString(i == 1200 ? QString(30, QLatin1Char('W')) : QStringLiteral("a"));
+        t.fieldByName(QStringLiteral("No")).setAsInteger(i);
+        t.post();
+    }
+    ui::DBGrid g;
+    g.setDataset(&t);
+    ui::GridColumn name, no;
+    name.fieldName = QStringLiteral("Name");
+    name.title = QStringLiteral("姓名");
+    no.fieldName = QStringLiteral("No");
+    no.title = QStringLiteral("一个很长的列标题");
+    g.setColumns({name, no});
+    t.setRecNo(5);
+    AutoFitGridColumns(&g);
+    const QFontMetrics fm = g.canvasFontMetrics();
+    // The wide name stands in row 1201: past the 1001 measured rows.
+    EXPECT_EQ(g.columnWidth(0), std::max(fm.horizontalAdvance(QStringLiteral("姓名")), fm.horizontalAdvance("a")) + 10);
+    EXPECT_EQ(g.columnWidth(1), fm.horizontalAdvance(QStringLiteral("一个很长的列标题")) + 10);
+    EXPECT_EQ(t.recNo(), 1002); // left where the walk ended
+    EXPECT_FALSE(t.controlsDisabled());
+
+    t.close(); // a closed dataset: titles alone
+    AutoFitGridColumns(&g);
+    EXPECT_EQ(g.columnWidth(0), fm.horizontalAdvance(QStringLiteral("姓名")) + 10);
+    AutoFitGridColumns(nullptr);
 }
