@@ -1032,7 +1032,7 @@ QByteArray Worksheet::serialize()
     if (!data)
         data = xml::insertOrdered(root, "sheetData", SheetOrder);
     data.remove_children();
-    static const char Marker[] = "\x01sheet-rows\x01";
+    static const char Marker[] = "@@hv-sheet-rows-7f3a9c@@";
     data.append_child(pugi::node_pcdata).set_value(Marker);
 
     if (auto mc = xml::child(root, "mergeCells"))
