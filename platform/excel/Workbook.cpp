@@ -129,6 +129,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
         throw Error(QStringLiteral("Excel文件“%1”不存在或无法读取。").arg(path));
     const QByteArray head = f.read(8);
     std::unique_ptr<Workbook> wb(new Workbook());
+    wb->path_ = path;
     if (head.startsWith("PK\x03\x04")) {
         f.close();
         wb->loadXlsx(path, shown);

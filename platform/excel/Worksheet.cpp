@@ -60,9 +60,9 @@ const std::initializer_list<const char*> SheetOrder = {
     "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
     "webPublishItems", "tableParts", "extLst"};
 
-QString damagedSheet(const QString& sheet)
+QString damagedSheet(const QString& file, const QString& sheet)
 {
-    return QStringLiteral("工作表“%1”已损坏，无法读取。").arg(sheet);
+    return QStringLiteral("Excel文件“%1”中的工作表“%2”已损坏，无法读取。").arg(file, sheet);
 }
 
 // "AB12" -> column 28, row 12; false for anything else.
@@ -223,7 +223,7 @@ void Worksheet::ensureLoaded() const
     while ((p = b.indexOf('<', p)) >= 0 && p + 1 < b.size() && (b[p + 1] == '?' || b[p + 1] == '!'))
         ++p;
     if (p < 0)
-        throw Error(damagedSheet(name_));
+        throw Error(damagedSheet(book_->name(), name_));
     qsizetype nameEnd = p + 1;
     while (nameEnd < b.size() && !QChar(b[nameEnd]).isSpace() && b[nameEnd] != '>' && b[nameEnd] != '/')
         ++nameEnd;
@@ -240,13 +240,13 @@ void Worksheet::ensureLoaded() const
     if (start >= 0) {
         qsizetype tagEnd = b.indexOf('>', start);
         if (tagEnd < 0)
-            throw Error(damagedSheet(name_));
+            throw Error(damagedSheet(book_->name(), name_));
         if (b[tagEnd - 1] == '/') {
             shell = b;
         } else {
             qsizetype end = b.lastIndexOf(close);
             if (end < tagEnd)
-                throw Error(damagedSheet(name_));
+                throw Error(damagedSheet(book_->name(), name_));
             shell = b.left(tagEnd + 1) + b.mid(end);
             data = b.constData() + tagEnd + 1;
             size = size_t(end - tagEnd - 1);
@@ -256,7 +256,7 @@ void Worksheet::ensureLoaded() const
     }
     auto doc = std::make_unique<pugi::xml_document>();
     if (!xml::load(*doc, shell) || !xml::is(doc->document_element(), "worksheet"))
-        throw Error(damagedSheet(name_));
+        throw Error(damagedSheet(book_->name(), name_));
     self->doc_ = std::move(doc);
     pugi::xml_node root = doc_->document_element();
 
@@ -330,13 +330,13 @@ void Worksheet::parseRows(const char* data, size_t size)
                 end = cut + rowClose.size();
         }
         if (!frag.load_buffer(data + pos, end - pos, xml::ParseFlags | pugi::parse_fragment, pugi::encoding_utf8))
-            throw Error(damagedSheet(name_));
+            throw Error(damagedSheet(book_->name(), name_));
         for (auto rn : frag.children()) {
             if (rn.type() != pugi::node_element || !xml::is(rn, "row"))
                 continue;
             int r = rn.attribute("r").as_int(nextRow);
             if (r < 1 || r > MaxRows)
-                throw Error(damagedSheet(name_));
+                throw Error(damagedSheet(book_->name(), name_));
             nextRow = r + 1;
             Row& row = rows_[r];
             if (rn.attribute("ht") && rn.attribute("customHeight").as_bool())
@@ -352,7 +352,7 @@ void Worksheet::parseRows(const char* data, size_t size)
                 int cr = r, cc = nextCol;
                 if (auto ref = cn.attribute("r")) {
                     if (!parseRef(ref.value(), cr, cc) || cr != r)
-                        throw Error(damagedSheet(name_));
+                        throw Error(damagedSheet(book_->name(), name_));
                 }
                 nextCol = cc + 1;
                 Cell cell;
