@@ -1,4 +1,5 @@
 // Reading .xls (BIFF) workbooks through freexl: values and sheet names, no formats.
+#include "platform/excel/XlsText.h"
 #include "platform/excel/Error.h"
 #include "platform/excel/Workbook.h"
 #include "platform/text/Gbk.h"
@@ -17,9 +18,11 @@ const char16_t Cp1252High[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0
                                  0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                                  0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
 
+} // namespace
+
 // Older (BIFF5) files from Chinese systems often declare a Western code page while their texts are
 // GBK bytes: freexl then gives each byte as a Western character, which we turn back into the bytes.
-QString decodeAnsi(const char* utf8, bool gbkWanted)
+QString decodeXlsText(const char* utf8, bool gbkWanted)
 {
     const QString s = QString::fromUtf8(utf8);
     if (!gbkWanted)
@@ -42,6 +45,8 @@ QString decodeAnsi(const char* utf8, bool gbkWanted)
     }
     return text::fromGbk(bytes);
 }
+
+namespace {
 
 struct Handle {
     const void* h = nullptr;
@@ -78,7 +83,7 @@ void Workbook::loadXls(const QString& path, const QString& shown)
         const char* name = nullptr;
         QString sheetName;
         if (freexl_get_worksheet_name(x.h, i, &name) == FREEXL_OK && name)
-            sheetName = decodeAnsi(name, gbk);
+            sheetName = decodeXlsText(name, gbk);
         Worksheet* ws = nullptr;
         try {
             ws = addSheet(sheetName);
@@ -101,7 +106,7 @@ void Workbook::loadXls(const QString& path, const QString& shown)
                 case FREEXL_CELL_INT: value = double(v.value.int_value); break;
                 case FREEXL_CELL_DOUBLE: value = v.value.double_value; break;
                 case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: value = decodeAnsi(v.value.text_value, gbk); break;
+                case FREEXL_CELL_SST_TEXT: value = decodeXlsText(v.value.text_value, gbk); break;
                 case FREEXL_CELL_DATE: value = text::dateFromStorage(QString::fromUtf8(v.value.text_value)); break;
                 case FREEXL_CELL_DATETIME: value = text::dateTimeFromStorage(QString::fromUtf8(v.value.text_value)); break;
                 case FREEXL_CELL_TIME: value = QTime::fromString(QString::fromUtf8(v.value.text_value), QStringLiteral("HH:mm:ss")); break;
