@@ -555,11 +555,13 @@ void Workbook::writeTo(const QString& path)
 {
     const QString shown = QFileInfo(path).fileName();
     bool anySheet = false;
+    std::vector<Worksheet*> serialized;
     for (auto& s : sheets_) {
-        if (!s->loaded() || !s->dirty())
+        if (!s->loaded() || (!s->dirty() && !stale_.contains(s->part())))
             continue;
         writePictures(*s);
         package_->setPart(s->part(), s->serialize());
+        serialized.push_back(s.get());
         anySheet = true;
     }
     if (anySheet)
@@ -599,6 +601,11 @@ void Workbook::writeTo(const QString& path)
     if (typesDirty_)
         package_->setPart("[Content_Types].xml", xml::save(*typesDoc_));
     package_->write(path, shown);
+    // A sheet held as cells need not be held as XML too; it is written again at the next save.
+    for (Worksheet* s : serialized) {
+        package_->setPart(s->part(), QByteArray());
+        stale_.insert(s->part());
+    }
 }
 
 } // namespace excel

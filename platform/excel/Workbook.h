@@ -2,6 +2,7 @@
 #include "platform/excel/Worksheet.h"
 
 #include <QHash>
+#include <QSet>
 #include <pugixml.hpp>
 #include <QString>
 #include <memory>
@@ -87,6 +88,7 @@ private:
     std::vector<std::unique_ptr<Worksheet>> sheets_;
     std::vector<QString> sheetRels_; // each sheet's relationship id in the workbook part
     QString sstPrefix_;
+    QSet<QString> stale_; // sheet parts whose bytes were dropped after a save
     int active_ = 0;
     // Shared strings: texts, the original <si> markup of each read entry (rich text kept), lookup.
     QStringList sst_;

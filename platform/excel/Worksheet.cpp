@@ -89,7 +89,8 @@ bool parseRef(const char* s, int& row, int& column)
     return true;
 }
 
-void appendRef(std::string& out, int row, int column)
+template <typename Out>
+void appendRef(Out& out, int row, int column)
 {
     char buf[8];
     int n = 0;
@@ -101,21 +102,23 @@ void appendRef(std::string& out, int row, int column)
         out += buf[--n];
     char num[16];
     auto res = std::to_chars(num, num + sizeof num, row);
-    out.append(num, res.ptr);
+    out.append(num, res.ptr - num);
 }
 
-void appendNumber(std::string& out, double v)
+template <typename Out>
+void appendNumber(Out& out, double v)
 {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
+    out.append(buf, res.ptr - buf);
 }
 
-void appendInt(std::string& out, long long v)
+template <typename Out>
+void appendInt(Out& out, long long v)
 {
     char buf[24];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
+    out.append(buf, res.ptr - buf);
 }
 
 QDate epoch(bool date1904) { return date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30); }
@@ -1052,11 +1055,14 @@ QByteArray Worksheet::serialize()
 
     const QByteArray shell = xml::save(*doc_);
     const qsizetype at = shell.indexOf(Marker);
-    std::string out;
-    out.reserve(size_t(shell.size()) + rows_.size() * 64);
-    out.append(shell.constData(), size_t(at));
+    // Built straight into the part's bytes: a large sheet's XML exists once.
+    QByteArray out;
+    out.reserve(shell.size() + qsizetype(rows_.size()) * 64);
+    out.append(shell.constData(), at);
 
-    const std::string rowTag = pre + "row", cTag = pre + "c", vTag = pre + "v", isTag = pre + "is", tTag = pre + "t";
+    const QByteArray rowTag = QByteArray::fromStdString(pre + "row"), cTag = QByteArray::fromStdString(pre + "c"),
+                     vTag = QByteArray::fromStdString(pre + "v"), isTag = QByteArray::fromStdString(pre + "is"),
+                     tTag = QByteArray::fromStdString(pre + "t");
     for (const auto& [n, row] : rows_) {
         const bool custom = row.height >= 0 || row.style >= 0 || row.hidden || !row.attrs.empty();
         bool anyCell = false;
@@ -1081,7 +1087,7 @@ QByteArray Worksheet::serialize()
         }
         if (row.hidden)
             out += " hidden=\"1\"";
-        out += row.attrs;
+        out.append(row.attrs.data(), qsizetype(row.attrs.size()));
         if (!anyCell) {
             out += "/>";
             continue;
@@ -1114,7 +1120,7 @@ QByteArray Worksheet::serialize()
             }
             out += '>';
             if (c.formula >= 0)
-                out += formulas_[size_t(c.formula)];
+                out.append(formulas_[size_t(c.formula)].data(), qsizetype(formulas_[size_t(c.formula)].size()));
             auto value = [&](auto&& body) {
                 out += '<';
                 out += vTag;
@@ -1153,9 +1159,9 @@ QByteArray Worksheet::serialize()
         out += rowTag;
         out += '>';
     }
-    out.append(shell.constData() + at + qsizetype(sizeof Marker - 1), size_t(shell.size() - at - qsizetype(sizeof Marker - 1)));
+    out.append(shell.constData() + at + qsizetype(sizeof Marker - 1), shell.size() - at - qsizetype(sizeof Marker - 1));
     data.remove_children();
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 // ---------------------------------------------------------------- Range

@@ -87,7 +87,8 @@ inline pugi::xml_node insertOrdered(pugi::xml_node parent, const char* name, std
 }
 
 // Escapes a text for an XML text node or attribute value.
-inline void appendEscaped(std::string& out, const QByteArray& utf8)
+template <typename Out>
+inline void appendEscaped(Out& out, const QByteArray& utf8)
 {
     for (char ch : utf8) {
         switch (ch) {
@@ -100,7 +101,7 @@ inline void appendEscaped(std::string& out, const QByteArray& utf8)
             if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(static_cast<unsigned char>(ch)));
-                out += buf;
+                out += static_cast<const char*>(buf);
             } else {
                 out += ch;
             }
