@@ -1012,7 +1012,13 @@ QByteArray Worksheet::serialize()
                 pugi::xml_node col = cols.append_child((pre + "col").c_str());
                 col.append_attribute("min") = int(i + 1);
                 col.append_attribute("max") = int(j + 1);
-                col.append_attribute("width") = c.width >= 0 ? c.width : (defaultColWidth_ > 0 ? defaultColWidth_ : baseColWidth_ + 0.7109375);
+                // A column with only a format keeps the default width: the file width that gives the
+                // default column's pixels back.
+                const int mdw = book_->styles().maxDigitWidth();
+                const double defaultWidth = defaultColWidth_ > 0
+                    ? defaultColWidth_
+                    : std::trunc(std::ceil((baseColWidth_ * mdw + 5) / 8.0) * 8 / mdw * 256) / 256;
+                col.append_attribute("width") = c.width >= 0 ? c.width : defaultWidth;
                 if (c.style >= 0)
                     col.append_attribute("style") = c.style;
                 if (c.hidden)

@@ -106,6 +106,7 @@ TEST(ExcelWorkbook, ValuesFormatsMergesAndSizesSurviveSaveAndReopen)
     EXPECT_EQ(r->mergedCells(), QList<CellRange>{*parseRange("B2:D3")});
     EXPECT_DOUBLE_EQ(r->rowHeight(2), 20.25);
     EXPECT_DOUBLE_EQ(r->rowHeight(3), 14.25);
+    EXPECT_DOUBLE_EQ(r->columnWidth(1), 8.43); // formatted as text, still of default width
     EXPECT_DOUBLE_EQ(r->columnWidth(2), 10);
     EXPECT_DOUBLE_EQ(r->columnWidthPoints(2), 56.25); // 75 px
     EXPECT_DOUBLE_EQ(r->columnWidth(4), 0);
