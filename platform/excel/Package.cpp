@@ -34,7 +34,7 @@ bool alreadyCompressed(const QString& name)
 Package Package::read(const QString& path, const QString& shownName)
 {
     int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
     if (!za)
         throw Error(damaged(shownName));
     Package p;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace excel {
 
@@ -312,11 +313,41 @@ bool Workbook::nameTaken(const QString& name, const Worksheet* except) const
     return s && s != except;
 }
 
+namespace {
+
+// A sheet name as formulas write it: quoted when it holds anything but letters, digits and '_'.
+QString formulaSheetName(const QString& name)
+{
+    bool plain = !name.isEmpty() && !name.front().isDigit();
+    for (QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == '_');
+    if (plain)
+        return name;
+    return '\'' + QString(name).replace('\'', QLatin1String("''")) + '\'';
+}
+
+} // namespace
+
 void Workbook::renamed(Worksheet* s)
 {
     pugi::xml_node n = sheetNode(s);
-    if (n)
+    if (n) {
+        const QString old = xml::attr(n, "name");
         n.attribute("name") = s->name().toUtf8().constData();
+        // Defined names (print areas, titles) follow the sheet, as in a spreadsheet program.
+        const QString to = formulaSheetName(s->name()) + '!';
+        const QString quoted = '\'' + QString(old).replace('\'', QLatin1String("''")) + QStringLiteral("'!");
+        const QRegularExpression plain(QStringLiteral("(?<![\\w.'])") + QRegularExpression::escape(old) + '!',
+                                       QRegularExpression::UseUnicodePropertiesOption);
+        for (auto d : xml::child(workbookDoc_->document_element(), "definedNames").children()) {
+            const QString text = QString::fromUtf8(d.text().get());
+            QString changed = text;
+            changed.replace(quoted, to);
+            changed.replace(plain, to);
+            if (!old.isEmpty() && changed != text)
+                d.text().set(changed.toUtf8().constData());
+        }
+    }
     workbookDirty_ = true;
     changed_ = true;
 }

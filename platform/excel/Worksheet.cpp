@@ -563,6 +563,8 @@ void Worksheet::setValue(int row, int column, const QVariant& v)
         }
         return;
     }
+    if (v.typeId() == QMetaType::QString && v.toString().size() > 32767)
+        throw Error(QStringLiteral("单元格 %1 的文字超过了32767个字符，无法写入。").arg(cellName(row, column)));
     Cell& c = touch(row, column);
     c.formula = -1;
     Styles& st = book_->styles();

@@ -168,6 +168,7 @@ TEST(ExcelOpen, FuzzedWorkbooksAreReadOrRefused)
     const QByteArray good = smallXlsx(dir.path());
     writeBytes(dir.filePath("base.xlsx"), good);
     const Package base = Package::read(dir.filePath("base.xlsx"), "base");
+    const QByteArray xls = fileBytes(xlsFixture());
     const QStringList parts = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml", "xl/workbook.xml",
                                "xl/_rels/workbook.xml.rels", "[Content_Types].xml"};
     const int iterations = qEnvironmentVariableIsSet("HV_FUZZ_ITERATIONS") ? qEnvironmentVariableIntValue("HV_FUZZ_ITERATIONS") : 300;
@@ -177,7 +178,14 @@ TEST(ExcelOpen, FuzzedWorkbooksAreReadOrRefused)
     int refused = 0;
     const QString path = dir.filePath("fuzz.xlsx");
     for (int i = 0; i < iterations; ++i) {
-        if (i % 4 == 3) { // the zip's bytes
+        if (i % 5 == 4) { // an .xls file's bytes (freexl)
+            QByteArray b = xls;
+            for (int k = 0, n = 1 + int(rng.bounded(8)); k < n; ++k)
+                b[int(rng.bounded(b.size()))] = char(rng.bounded(256));
+            if (rng.bounded(4) == 0)
+                b.truncate(int(rng.bounded(b.size())));
+            writeBytes(path, b);
+        } else if (i % 5 == 3) { // the zip's bytes
             QByteArray b = good;
             for (int k = 0, n = 1 + int(rng.bounded(8)); k < n; ++k)
                 b[int(rng.bounded(b.size()))] = char(rng.bounded(256));

@@ -100,6 +100,25 @@ TEST(ExcelTemplate, UnchangedPartsSurviveOpenModifySaveByteForByte)
     EXPECT_TRUE(sheet.contains("orientation=\"landscape\""));
 }
 
+TEST(ExcelTemplate, RenamingASheetCarriesItsDefinedNames)
+{
+    QTemporaryDir dir;
+    auto wb = Workbook::open(makeTemplate(dir.filePath("t.xlsx"), QString()));
+    wb->sheet(1)->setName(QStringLiteral("一班 卡片"));
+    wb->sheet(2)->setName(QStringLiteral("卡片2"));
+    const QString out = wb->saveAs(dir.filePath("renamed.xlsx"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(parse(doc, partOf(out, "xl/workbook.xml")));
+    QStringList names;
+    for (auto n : doc.select_nodes("//*[local-name()='definedName']"))
+        names << QString::fromUtf8(n.node().attribute("name").value()) + '=' + QString::fromUtf8(n.node().text().get());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Total='一班 卡片'!$B$3"), QStringLiteral("_xlnm.Print_Area='一班 卡片'!$A$1:$D$5")}));
+    auto back = Workbook::open(out);
+    EXPECT_EQ(back->sheet(1)->name(), QStringLiteral("一班 卡片"));
+    EXPECT_EQ(back->sheet(QStringLiteral("卡片2")), back->sheet(2));
+}
+
 TEST(ExcelTemplate, TiledCopyCarriesValuesStylesMergesAndRowHeights)
 {
     QTemporaryDir dir;
