@@ -558,6 +558,10 @@ void Worksheet::setValue(int row, int column, const QVariant& v)
         if (Cell* c = find(row, column)) {
             c->kind = Kind::Blank;
             c->formula = -1;
+            if (c->style == 0) { // nothing left of it
+                auto& cells = rows_[row].cells;
+                cells.erase(cells.begin() + (c - cells.data()));
+            }
             dirty_ = true;
             book_->sheetChanged();
         }

@@ -187,3 +187,22 @@ TEST(ExcelApplication, ShowingWithoutASpreadsheetProgramTellsThePath)
     Application::setOpener({});
     Application::setTempFolder(QString());
 }
+
+TEST(ExcelWorkbook, ClearingCellsShrinksTheUsedRangeUnlessTheyKeepAFormat)
+{
+    auto wb = Workbook::create();
+    Worksheet* s = wb->sheet(1);
+    EXPECT_TRUE(s->isEmpty());
+    s->setValue(3, 2, 1);
+    s->setValue(7, 5, QStringLiteral("x"));
+    s->range("G9").setNumberFormat("0.00");
+    EXPECT_EQ(s->usedRange(), (CellRange{3, 2, 9, 7}));
+    s->setValue(9, 7, QVariant());  // a formatted cell stays
+    s->setValue(7, 5, QString());
+    EXPECT_EQ(s->usedRange(), (CellRange{3, 2, 9, 7}));
+    s->setValue(9, 7, 2.5);
+    EXPECT_EQ(s->text(9, 7), "2.50");
+    EXPECT_THROW(s->setValue(1, 1, QString(32768, 'x')), Error);
+    EXPECT_THROW(s->setValue(0, 1, 1), Error);
+    EXPECT_THROW(s->range("A1:"), Error);
+}
