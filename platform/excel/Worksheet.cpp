@@ -903,11 +903,15 @@ Range Worksheet::range(const QString& address)
 
 Picture& Worksheet::insertPicture(const QString& imageFile)
 {
-    const QString failed = QStringLiteral("无法读取图片文件“%1”。").arg(QFileInfo(imageFile).fileName());
     QFile f(imageFile);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(failed);
-    const QByteArray bytes = f.readAll();
+        throw Error(QStringLiteral("无法读取图片文件“%1”。").arg(QFileInfo(imageFile).fileName()));
+    return insertPictureData(f.readAll(), QFileInfo(imageFile).fileName());
+}
+
+Picture& Worksheet::insertPictureData(const QByteArray& bytes, const QString& shownName)
+{
+    const QString failed = QStringLiteral("无法读取图片“%1”。").arg(shownName);
     QBuffer buf;
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
@@ -916,13 +920,12 @@ Picture& Worksheet::insertPicture(const QString& imageFile)
     const QSize size = reader.size();
     if (format.isEmpty() || !size.isValid())
         throw Error(failed);
-    if (format != "jpeg" && format != "jpg" && format != "png") {
-        // Other formats (BMP photos) are stored as PNG, which every spreadsheet program shows.
-        QImage img = reader.read();
-        if (img.isNull())
-            throw Error(failed);
+    // Decoded once, so a damaged photo is refused here rather than shown broken later.
+    const QImage img = reader.read();
+    if (img.isNull())
+        throw Error(failed);
+    if (format != "jpeg" && format != "jpg" && format != "png") // BMP photos: stored as PNG, which every program shows
         return insertPicture(img);
-    }
     auto p = std::make_unique<Picture>();
     p->data = bytes;
     p->extension = format == "png" ? QStringLiteral("png") : QStringLiteral("jpeg");

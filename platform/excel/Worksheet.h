@@ -128,6 +128,8 @@ public:
     // the caller then sets its position and size. Throws excel::Error for an unreadable image.
     Picture& insertPicture(const QString& imageFile);
     Picture& insertPicture(const QImage& image);
+    // The same from an image's bytes (a BMP or JPEG photo as stored); shownName names it in errors.
+    Picture& insertPictureData(const QByteArray& bytes, const QString& shownName = QString());
     QList<const Picture*> insertedPictures() const;
 
     void copy(const CellRange& source, const CellRange& destination);

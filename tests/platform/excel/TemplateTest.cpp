@@ -217,6 +217,10 @@ TEST(ExcelPictures, InsertedPicturesAreAnchoredToTheCellsUnderThem)
     EXPECT_EQ(p2.extension, "png");
     p2.left = 0;
     p2.top = 0;
+    EXPECT_THROW(s->insertPicture(dir.filePath("missing.spt")), Error);
+    EXPECT_THROW(s->insertPictureData("not an image", "0014.spt"), Error);
+    EXPECT_THROW(s->insertPictureData(fileBytes(photo).left(400), "0015.spt"), Error); // a cut JPEG
+    EXPECT_EQ(s->insertedPictures().size(), 2);
     const QString out = wb->saveAs(dir.filePath("photos.xlsx"));
 
     pugi::xml_document drawing;
