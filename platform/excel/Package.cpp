@@ -14,9 +14,10 @@ namespace excel {
 
 namespace {
 
-// A sheet of a million cells is some hundred megabytes of XML; anything beyond these is a zip bomb.
-constexpr zip_uint64_t MaxPartSize = 1024ull * 1024 * 1024;
-constexpr zip_uint64_t MaxTotalSize = 2048ull * 1024 * 1024;
+// A sheet of ten million cells is some 400 megabytes of XML; anything beyond these is a zip bomb
+// and is refused before it is unpacked.
+constexpr zip_uint64_t MaxPartSize = 512ull * 1024 * 1024;
+constexpr zip_uint64_t MaxTotalSize = 1024ull * 1024 * 1024;
 
 QString damaged(const QString& shownName)
 {

@@ -667,7 +667,17 @@ QString Worksheet::numberFormat(int row, int column) const
 void Worksheet::setNumberFormat(const CellRange& r, const QString& code)
 {
     ensureLoaded();
-    Styles& st = book_->styles();
+    Styles& styles = book_->styles();
+    // A sheet uses few formats: each is derived once, not once per cell.
+    QHash<int, int> derived;
+    auto derive = [&](int xf) {
+        auto it = derived.constFind(xf);
+        if (it != derived.cend())
+            return *it;
+        const int r = styles.withNumberFormat(xf, code);
+        derived.insert(xf, r);
+        return r;
+    };
     dirty_ = true;
     book_->sheetChanged();
     // Existing cells of the range take the format; whole columns and rows carry it as their own
@@ -677,21 +687,21 @@ void Worksheet::setNumberFormat(const CellRange& r, const QString& code)
             continue;
         for (Cell& c : row.cells)
             if (c.column >= r.firstColumn && c.column <= r.lastColumn)
-                c.style = st.withNumberFormat(c.style, code);
+                c.style = derive(c.style);
         if (row.style >= 0 && r.wholeRows())
-            row.style = st.withNumberFormat(row.style, code);
+            row.style = derive(row.style);
     }
     if (r.wholeColumns()) {
         for (int col = r.firstColumn; col <= r.lastColumn; ++col) {
             Column& c = columnInfo(col);
-            c.style = st.withNumberFormat(std::max(0, c.style), code);
+            c.style = derive(std::max(0, c.style));
         }
         return;
     }
     if (r.wholeRows()) {
         for (int n = r.firstRow; n <= r.lastRow; ++n) {
             Row& row = rows_[n];
-            row.style = st.withNumberFormat(std::max(0, row.style), code);
+            row.style = derive(std::max(0, row.style));
         }
         return;
     }
@@ -700,7 +710,7 @@ void Worksheet::setNumberFormat(const CellRange& r, const QString& code)
     for (int n = r.firstRow; n <= r.lastRow; ++n)
         for (int col = r.firstColumn; col <= r.lastColumn; ++col) {
             Cell& c = touch(n, col);
-            c.style = st.withNumberFormat(c.style, code);
+            c.style = derive(c.style);
         }
 }
 
