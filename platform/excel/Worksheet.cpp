@@ -325,6 +325,17 @@ void Worksheet::parseRows(const char* data, size_t size)
     size_t pos = 0;
     int nextRow = 1;
     pugi::xml_document frag;
+    // Writers that put every text inline repeat the same few texts many times: each is kept once.
+    QHash<QString, int> seen;
+    auto local = [&](const QString& t) {
+        auto it = seen.constFind(t);
+        if (it != seen.cend())
+            return *it;
+        localTexts_ << t;
+        const int i = int(localTexts_.size() - 1);
+        seen.insert(t, i);
+        return i;
+    };
     while (pos < all.size()) {
         size_t end = all.size();
         if (all.size() - pos > Chunk) {
@@ -381,19 +392,16 @@ void Worksheet::parseRows(const char* data, size_t size)
                     cell.text = v.text().as_int(-1);
                 } else if (!std::strcmp(t, "inlineStr")) {
                     cell.kind = Kind::Text;
-                    localTexts_ << textOf(xml::child(cn, "is"));
-                    cell.text = int(localTexts_.size() - 1);
+                    cell.text = local(textOf(xml::child(cn, "is")));
                 } else if (!std::strcmp(t, "str")) {
                     cell.kind = Kind::FormulaText;
-                    localTexts_ << xml::unescapeText(v.text().get());
-                    cell.text = int(localTexts_.size() - 1);
+                    cell.text = local(xml::unescapeText(v.text().get()));
                 } else if (!std::strcmp(t, "b")) {
                     cell.kind = Kind::Bool;
                     cell.number = v.text().as_int() ? 1 : 0;
                 } else if (!std::strcmp(t, "e")) {
                     cell.kind = Kind::Error;
-                    localTexts_ << QString::fromUtf8(v.text().get());
-                    cell.text = int(localTexts_.size() - 1);
+                    cell.text = local(QString::fromUtf8(v.text().get()));
                 } else if (!std::strcmp(t, "d")) {
                     const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v.text().get()), Qt::ISODate);
                     if (dt.isValid()) {
