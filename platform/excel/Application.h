@@ -1,0 +1,67 @@
+#pragma once
+#include "platform/excel/Workbook.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace excel {
+
+// Stands in for the spreadsheet program driven by automation: it holds the workbooks the program
+// opened or added. Quitting discards whatever was not saved, without a question.
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Kept for callers that switch alerts off before quitting; this layer never asks.
+    bool displayAlerts() const { return displayAlerts_; }
+    void setDisplayAlerts(bool on) { displayAlerts_ = on; }
+    int sheetsInNewWorkbook() const { return sheetsInNew_; }
+    void setSheetsInNewWorkbook(int n) { sheetsInNew_ = std::max(1, n); }
+
+    // Workbooks.Add: a new workbook of sheetsInNewWorkbook() sheets, which becomes the active one.
+    Workbook* addWorkbook();
+    // Workbooks.Open: throws excel::Error (a message for users) when the file cannot be opened.
+    Workbook* openWorkbook(const QString& path);
+    int workbookCount() const { return int(books_.size()); }
+    Workbook* workbook(int index) const; // 1-based
+    Workbook* activeWorkbook() const;
+    Worksheet* activeSheet() const;
+    // Cells(row, column) of the active sheet; throws excel::Error when no workbook is open.
+    Range cells(int row, int column) const;
+    Range range(const QString& address) const;
+
+    // Application.Save: saves the active workbook where it came from (a new one into the Temp folder).
+    // Returns the path written.
+    QString save();
+    // Makes the workbook visible: saved (a new one under a unique name in the Temp folder) and opened
+    // with the desktop's spreadsheet program; when none can be started, a message gives the path.
+    // Returns the path of the file shown.
+    QString show(Workbook* book = nullptr);
+    bool visible() const { return visible_; }
+    // Closes every workbook without saving.
+    void quit();
+
+    // The folder for workbooks that are shown before they have a name (the installation's Temp).
+    static void setTempFolder(const QString& folder);
+    static QString tempFolder();
+    // How a saved workbook is opened on the desktop; true when a program was started. Tests replace it.
+    using Opener = std::function<bool(const QString& path)>;
+    static void setOpener(Opener opener); // an empty function restores the desktop's
+    static bool openOnDesktop(const QString& path);
+
+private:
+    QString saveToTemp(Workbook& book);
+
+    std::vector<std::unique_ptr<Workbook>> books_;
+    int active_ = -1;
+    bool displayAlerts_ = true;
+    bool visible_ = false;
+    int sheetsInNew_ = 1;
+};
+
+} // namespace excel

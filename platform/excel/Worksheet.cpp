@@ -1,0 +1,1275 @@
+#include "platform/excel/Worksheet.h"
+
+#include "platform/excel/Error.h"
+#include "platform/excel/Styles.h"
+#include "platform/excel/Workbook.h"
+#include "platform/excel/Xml.h"
+#include "platform/text/Dates.h"
+#include "platform/text/Numbers.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace excel {
+
+enum class Kind : uint8_t { Blank, Number, Shared, Text, Bool, Error, FormulaText };
+
+struct Worksheet::Cell {
+    int column = 0;
+    int style = 0;
+    int text = -1;     // shared string index (Shared) or local text index (Text, Error, FormulaText)
+    int formula = -1;  // index into formulas_
+    double number = 0; // Number; Bool as 0/1
+    Kind kind = Kind::Blank;
+};
+
+struct Worksheet::Row {
+    std::vector<Cell> cells; // by column
+    double height = -1;      // points; -1: the sheet's default
+    int style = -1;          // a row format (customFormat)
+    bool hidden = false;
+    std::string attrs;       // other attributes, as read
+};
+
+struct Worksheet::Column {
+    double width = -1;       // file units (characters plus padding); -1: default
+    int style = -1;
+    bool hidden = false;
+    std::string attrs;
+};
+
+namespace {
+
+constexpr double EmuPerPoint = 12700.0;
+constexpr int MaxCellsPerFormat = 1 << 21;
+
+// The schema's order of a worksheet's children.
+const std::initializer_list<const char*> SheetOrder = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
+    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
+    "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+    "webPublishItems", "tableParts", "extLst"};
+
+QString damagedSheet(const QString& file, const QString& sheet)
+{
+    return QStringLiteral("Excel文件“%1”中的工作表“%2”已损坏，无法读取。").arg(file, sheet);
+}
+
+// "AB12" -> column 28, row 12; false for anything else.
+bool parseRef(const char* s, int& row, int& column)
+{
+    int c = 0, r = 0;
+    const char* p = s;
+    while (*p >= 'A' && *p <= 'Z') {
+        c = c * 26 + (*p - 'A' + 1);
+        ++p;
+        if (c > MaxColumns)
+            return false;
+    }
+    while (*p >= '0' && *p <= '9') {
+        r = r * 10 + (*p - '0');
+        ++p;
+        if (r > MaxRows)
+            return false;
+    }
+    if (*p || c == 0 || r == 0)
+        return false;
+    row = r;
+    column = c;
+    return true;
+}
+
+template <typename Out>
+void appendRef(Out& out, int row, int column)
+{
+    char buf[8];
+    int n = 0;
+    while (column > 0) {
+        buf[n++] = char('A' + (column - 1) % 26);
+        column = (column - 1) / 26;
+    }
+    while (n)
+        out += buf[--n];
+    char num[16];
+    auto res = std::to_chars(num, num + sizeof num, row);
+    out.append(num, res.ptr - num);
+}
+
+template <typename Out>
+void appendNumber(Out& out, double v)
+{
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr - buf);
+}
+
+template <typename Out>
+void appendInt(Out& out, long long v)
+{
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr - buf);
+}
+
+QDate epoch(bool date1904) { return date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30); }
+
+// Serial day numbers count 1900 as a leap year, as the first spreadsheet programs did.
+double toSerial(const QDate& d, bool date1904)
+{
+    qint64 n = epoch(date1904).daysTo(d);
+    if (!date1904 && n < 61)
+        n -= 1;
+    return double(n);
+}
+
+QDate fromSerial(qint64 days, bool date1904)
+{
+    if (!date1904 && days < 61)
+        return QDate(1899, 12, 31).addDays(days);
+    return epoch(date1904).addDays(days);
+}
+
+QString textOf(const pugi::xml_node& is)
+{
+    // Plain <t>, or rich-text runs <r><t>; phonetic runs (<rPh>) are not part of the value.
+    QString s;
+    for (auto c : is.children()) {
+        if (xml::is(c, "t"))
+            s += xml::unescapeText(c.text().get());
+        else if (xml::is(c, "r"))
+            s += xml::unescapeText(xml::child(c, "t").text().get());
+    }
+    return s;
+}
+
+std::string rawAttrs(const pugi::xml_node& n, std::initializer_list<const char*> skip)
+{
+    std::string out;
+    for (auto a : n.attributes()) {
+        bool known = false;
+        for (const char* k : skip)
+            known = known || std::strcmp(a.name(), k) == 0;
+        if (known)
+            continue;
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        xml::appendEscaped(out, QByteArray(a.value()));
+        out += '"';
+    }
+    return out;
+}
+
+} // namespace
+
+Worksheet::Worksheet(Workbook* book, const QString& name, const QString& part) : book_(book), name_(name), part_(part) {}
+
+Worksheet::~Worksheet() = default;
+
+int Worksheet::index() const { return book_->indexOf(this) + 1; }
+
+void Worksheet::setName(const QString& name)
+{
+    static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\]"));
+    if (name.trimmed().isEmpty() || name.size() > 31 || name.contains(bad) || name.startsWith('\'') || name.endsWith('\''))
+        throw Error(QStringLiteral("工作表名称“%1”无效：名称不能为空、不能超过31个字符，且不能含有 [ ] : * ? / \\ 。").arg(name));
+    if (book_->nameTaken(name, this))
+        throw Error(QStringLiteral("工作表名称“%1”已被同一工作簿中的其他工作表使用。").arg(name));
+    if (name == name_)
+        return;
+    name_ = name;
+    book_->renamed(this);
+}
+
+// ---------------------------------------------------------------- loading
+
+void Worksheet::initEmpty()
+{
+    doc_ = std::make_unique<pugi::xml_document>();
+    xml::load(*doc_, QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+        "<sheetFormatPr defaultRowHeight=\"13.5\"/><sheetData/>"
+        "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"
+        "</worksheet>"));
+    defaultRowHeight_ = 13.5;
+    loaded_ = true;
+    dirty_ = true;
+}
+
+void Worksheet::loadFrom(const QByteArray& bytes)
+{
+    source_ = bytes;
+    loaded_ = false;
+}
+
+void Worksheet::ensureLoaded() const
+{
+    if (loaded_)
+        return;
+    auto* self = const_cast<Worksheet*>(this);
+    const QByteArray& b = source_;
+    // The root element's prefix names the sheetData element too.
+    qsizetype p = 0;
+    while ((p = b.indexOf('<', p)) >= 0 && p + 1 < b.size() && (b[p + 1] == '?' || b[p + 1] == '!'))
+        ++p;
+    if (p < 0)
+        throw Error(damagedSheet(book_->name(), name_));
+    qsizetype nameEnd = p + 1;
+    while (nameEnd < b.size() && !QChar(b[nameEnd]).isSpace() && b[nameEnd] != '>' && b[nameEnd] != '/')
+        ++nameEnd;
+    const QByteArray rootName = b.mid(p + 1, nameEnd - p - 1);
+    const qsizetype colon = rootName.indexOf(':');
+    const QByteArray prefix = colon >= 0 ? rootName.left(colon + 1) : QByteArray();
+
+    const QByteArray open = "<" + prefix + "sheetData";
+    const QByteArray close = "</" + prefix + "sheetData>";
+    qsizetype start = b.indexOf(open);
+    QByteArray shell;
+    const char* data = nullptr;
+    size_t size = 0;
+    if (start >= 0) {
+        qsizetype tagEnd = b.indexOf('>', start);
+        if (tagEnd < 0)
+            throw Error(damagedSheet(book_->name(), name_));
+        if (b[tagEnd - 1] == '/') {
+            shell = b;
+        } else {
+            qsizetype end = b.lastIndexOf(close);
+            if (end < tagEnd)
+                throw Error(damagedSheet(book_->name(), name_));
+            shell = b.left(tagEnd + 1) + b.mid(end);
+            data = b.constData() + tagEnd + 1;
+            size = size_t(end - tagEnd - 1);
+        }
+    } else {
+        shell = b;
+    }
+    auto doc = std::make_unique<pugi::xml_document>();
+    if (!xml::load(*doc, shell) || !xml::is(doc->document_element(), "worksheet"))
+        throw Error(damagedSheet(book_->name(), name_));
+    self->doc_ = std::move(doc);
+    pugi::xml_node root = doc_->document_element();
+
+    if (auto fmt = xml::child(root, "sheetFormatPr")) {
+        self->defaultRowHeight_ = fmt.attribute("defaultRowHeight").as_double(-1);
+        self->defaultColWidth_ = fmt.attribute("defaultColWidth").as_double(-1);
+        self->baseColWidth_ = fmt.attribute("baseColWidth").as_double(8);
+    }
+    if (auto cols = xml::child(root, "cols")) {
+        for (auto c : cols.children()) {
+            if (!xml::is(c, "col"))
+                continue;
+            int min = std::clamp(c.attribute("min").as_int(), 1, MaxColumns);
+            int max = std::clamp(c.attribute("max").as_int(), min, MaxColumns);
+            Column col;
+            if (c.attribute("width"))
+                col.width = std::clamp(c.attribute("width").as_double(), 0.0, 255.0);
+            if (c.attribute("style"))
+                col.style = c.attribute("style").as_int();
+            col.hidden = c.attribute("hidden").as_bool();
+            col.attrs = rawAttrs(c, {"min", "max", "width", "customWidth", "style", "hidden"});
+            if (max > int(columns_.size()))
+                self->columns_.resize(size_t(max));
+            for (int i = min; i <= max; ++i)
+                self->columns_[size_t(i - 1)] = col;
+        }
+        root.remove_child(cols);
+    }
+    if (auto mc = xml::child(root, "mergeCells")) {
+        for (auto m : mc.children())
+            if (auto r = parseRange(xml::attr(m, "ref")))
+                self->merges_.push_back(*r);
+        root.remove_child(mc);
+    }
+    if (auto dr = xml::child(root, "drawing")) {
+        for (auto a : dr.attributes())
+            if (QByteArray(a.name()).endsWith(":id"))
+                self->drawingRel_ = QString::fromUtf8(a.value());
+    }
+    if (data)
+        self->parseRows(data, size);
+    self->loaded_ = true;
+    self->source_.clear();
+}
+
+void Worksheet::parseRows(const char* data, size_t size)
+{
+    // Rows are parsed some thousands at a time, so a long sheet never sits in memory as one tree.
+    const std::string rowClose = [&] {
+        const char* lt = static_cast<const char*>(std::memchr(data, '<', size));
+        std::string pre;
+        if (lt) {
+            const char* q = lt + 1;
+            while (q < data + size && *q != ' ' && *q != '>' && *q != '/' && *q != ':')
+                ++q;
+            if (q < data + size && *q == ':')
+                pre.assign(lt + 1, size_t(q - lt));
+        }
+        return "</" + pre + "row>";
+    }();
+    const std::string_view all(data, size);
+    constexpr size_t Chunk = 2 << 20;
+    size_t pos = 0;
+    int nextRow = 1;
+    pugi::xml_document frag;
+    // Writers that put every text inline repeat the same few texts many times: each is kept once.
+    QHash<QString, int> seen;
+    auto local = [&](const QString& t) {
+        auto it = seen.constFind(t);
+        if (it != seen.cend())
+            return *it;
+        localTexts_ << t;
+        const int i = int(localTexts_.size() - 1);
+        seen.insert(t, i);
+        return i;
+    };
+    while (pos < all.size()) {
+        size_t end = all.size();
+        if (all.size() - pos > Chunk) {
+            size_t cut = all.find(rowClose, pos + Chunk);
+            if (cut != std::string_view::npos)
+                end = cut + rowClose.size();
+        }
+        if (!frag.load_buffer(data + pos, end - pos, xml::ParseFlags | pugi::parse_fragment, pugi::encoding_utf8))
+            throw Error(damagedSheet(book_->name(), name_));
+        for (auto rn : frag.children()) {
+            if (rn.type() != pugi::node_element || !xml::is(rn, "row"))
+                continue;
+            int r = rn.attribute("r").as_int(nextRow);
+            if (r < 1 || r > MaxRows)
+                throw Error(damagedSheet(book_->name(), name_));
+            nextRow = r + 1;
+            Row& row = rows_[r];
+            if (rn.attribute("ht") && rn.attribute("customHeight").as_bool())
+                row.height = std::clamp(rn.attribute("ht").as_double(), 0.0, 409.5);
+            if (rn.attribute("customFormat").as_bool())
+                row.style = rn.attribute("s").as_int();
+            row.hidden = rn.attribute("hidden").as_bool();
+            row.attrs = rawAttrs(rn, {"r", "ht", "customHeight", "s", "customFormat", "hidden", "spans"});
+            int nextCol = 1;
+            for (auto cn : rn.children()) {
+                if (cn.type() != pugi::node_element || !xml::is(cn, "c"))
+                    continue;
+                int cr = r, cc = nextCol;
+                if (auto ref = cn.attribute("r")) {
+                    if (!parseRef(ref.value(), cr, cc) || cr != r)
+                        throw Error(damagedSheet(book_->name(), name_));
+                }
+                nextCol = cc + 1;
+                Cell cell;
+                cell.column = cc;
+                cell.style = std::max(0, cn.attribute("s").as_int());
+                const char* t = cn.attribute("t").value();
+                pugi::xml_node v = xml::child(cn, "v");
+                if (pugi::xml_node f = xml::child(cn, "f")) {
+                    xml::ByteWriter w;
+                    f.print(w, "", pugi::format_raw);
+                    formulas_.emplace_back(w.out.constData(), size_t(w.out.size()));
+                    cell.formula = int(formulas_.size() - 1);
+                }
+                if (!*t || !std::strcmp(t, "n")) {
+                    if (v) {
+                        cell.kind = Kind::Number;
+                        cell.number = std::strtod(v.text().get(), nullptr);
+                        if (!std::isfinite(cell.number))
+                            cell.number = 0;
+                    }
+                } else if (!std::strcmp(t, "s")) {
+                    cell.kind = Kind::Shared;
+                    cell.text = v.text().as_int(-1);
+                } else if (!std::strcmp(t, "inlineStr")) {
+                    cell.kind = Kind::Text;
+                    cell.text = local(textOf(xml::child(cn, "is")));
+                } else if (!std::strcmp(t, "str")) {
+                    cell.kind = Kind::FormulaText;
+                    cell.text = local(xml::unescapeText(v.text().get()));
+                } else if (!std::strcmp(t, "b")) {
+                    cell.kind = Kind::Bool;
+                    cell.number = v.text().as_int() ? 1 : 0;
+                } else if (!std::strcmp(t, "e")) {
+                    cell.kind = Kind::Error;
+                    cell.text = local(QString::fromUtf8(v.text().get()));
+                } else if (!std::strcmp(t, "d")) {
+                    const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v.text().get()), Qt::ISODate);
+                    if (dt.isValid()) {
+                        cell.kind = Kind::Number;
+                        cell.number = toSerial(dt.date(), book_->date1904()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+                    }
+                }
+                if (!row.cells.empty() && row.cells.back().column >= cc) {
+                    // Out of order (hand-made files): keep the columns sorted.
+                    auto it = std::lower_bound(row.cells.begin(), row.cells.end(), cc,
+                                               [](const Cell& a, int c) { return a.column < c; });
+                    if (it != row.cells.end() && it->column == cc)
+                        *it = cell;
+                    else
+                        row.cells.insert(it, cell);
+                } else {
+                    row.cells.push_back(cell);
+                }
+            }
+        }
+        pos = end;
+    }
+}
+
+// ---------------------------------------------------------------- cells
+
+void Worksheet::checkCell(int row, int column) const
+{
+    if (row < 1 || row > MaxRows || column < 1 || column > MaxColumns)
+        throw Error(QStringLiteral("单元格位置无效：第%1行第%2列。").arg(row).arg(column));
+}
+
+const Worksheet::Cell* Worksheet::find(int row, int column) const
+{
+    ensureLoaded();
+    auto r = rows_.find(row);
+    if (r == rows_.end())
+        return nullptr;
+    const auto& cells = r->second.cells;
+    auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& a, int c) { return a.column < c; });
+    return it != cells.end() && it->column == column ? &*it : nullptr;
+}
+
+Worksheet::Cell* Worksheet::find(int row, int column)
+{
+    return const_cast<Cell*>(static_cast<const Worksheet*>(this)->find(row, column));
+}
+
+const Worksheet::Column* Worksheet::columnAt(int column) const
+{
+    ensureLoaded();
+    return column >= 1 && column <= int(columns_.size()) ? &columns_[size_t(column - 1)] : nullptr;
+}
+
+Worksheet::Column& Worksheet::columnInfo(int column)
+{
+    ensureLoaded();
+    if (column > int(columns_.size()))
+        columns_.resize(size_t(column));
+    return columns_[size_t(column - 1)];
+}
+
+int Worksheet::defaultStyle(int row, int column) const
+{
+    auto r = rows_.find(row);
+    if (r != rows_.end() && r->second.style >= 0)
+        return r->second.style;
+    const Column* c = columnAt(column);
+    return c && c->style >= 0 ? c->style : 0;
+}
+
+Worksheet::Cell& Worksheet::touch(int row, int column)
+{
+    checkCell(row, column);
+    ensureLoaded();
+    dirty_ = true;
+    book_->sheetChanged();
+    auto& cells = rows_[row].cells;
+    if (cells.empty() || cells.back().column < column) {
+        Cell c;
+        c.column = column;
+        c.style = defaultStyle(row, column);
+        cells.push_back(c);
+        return cells.back();
+    }
+    auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& a, int c) { return a.column < c; });
+    if (it != cells.end() && it->column == column)
+        return *it;
+    Cell c;
+    c.column = column;
+    c.style = defaultStyle(row, column);
+    return *cells.insert(it, c);
+}
+
+QVariant Worksheet::valueOf(const Cell& c) const
+{
+    switch (c.kind) {
+    case Kind::Blank: return {};
+    case Kind::Shared: return book_->sharedText(c.text);
+    case Kind::Text:
+    case Kind::FormulaText:
+    case Kind::Error: return localTexts_.value(c.text);
+    case Kind::Bool: return c.number != 0;
+    case Kind::Number: break;
+    }
+    const Styles& st = book_->styles();
+    if (!st.isDate(c.style))
+        return c.number;
+    const double v = c.number;
+    if (v < 0 || v > 2958465.9999)
+        return v;
+    const qint64 days = qint64(std::floor(v));
+    const qint64 ms = std::llround((v - double(days)) * 86400000.0);
+    QDate d = fromSerial(days, book_->date1904());
+    QTime t = QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, 86399999)));
+    if (ms >= 86400000) {
+        d = d.addDays(1);
+        t = QTime(0, 0);
+    }
+    if (!st.hasDate(c.style))
+        return t;
+    if (st.hasTime(c.style) || ms != 0)
+        return QDateTime(d, t);
+    return d;
+}
+
+QVariant Worksheet::value(int row, int column) const
+{
+    const Cell* c = find(row, column);
+    return c ? valueOf(*c) : QVariant();
+}
+
+QString Worksheet::text(int row, int column) const
+{
+    const Cell* c = find(row, column);
+    if (!c)
+        return {};
+    const QVariant v = valueOf(*c);
+    switch (v.typeId()) {
+    case QMetaType::QDate: return text::shortDate(v.toDate());
+    case QMetaType::QDateTime: return text::shortDateTime(v.toDateTime());
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("H:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        static const QRegularExpression simple(QStringLiteral("^[#,]*0*(\\.[0#]+)?$"));
+        const QString code = book_->styles().numberFormat(c->style);
+        if (code != "General" && code != "@" && simple.match(code).hasMatch())
+            return text::formatFloat(code, d);
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    default: return v.toString();
+    }
+}
+
+void Worksheet::setValue(int row, int column, const QVariant& v)
+{
+    checkCell(row, column);
+    if (!v.isValid() || v.isNull()) {
+        if (Cell* c = find(row, column)) {
+            c->kind = Kind::Blank;
+            c->formula = -1;
+            if (c->style == 0) { // nothing left of it
+                auto& cells = rows_[row].cells;
+                cells.erase(cells.begin() + (c - cells.data()));
+            }
+            dirty_ = true;
+            book_->sheetChanged();
+        }
+        return;
+    }
+    if (v.typeId() == QMetaType::QString && v.toString().size() > 32767)
+        throw Error(QStringLiteral("单元格 %1 的文字超过了32767个字符，无法写入。").arg(cellName(row, column)));
+    Cell& c = touch(row, column);
+    c.formula = -1;
+    Styles& st = book_->styles();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        c.kind = Kind::Bool;
+        c.number = v.toBool() ? 1 : 0;
+        return;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) {
+            c.kind = Kind::Error;
+            localTexts_ << QStringLiteral("#NUM!");
+            c.text = int(localTexts_.size() - 1);
+            return;
+        }
+        c.kind = Kind::Number;
+        c.number = d;
+        return;
+    }
+    case QMetaType::QDate:
+        c.kind = Kind::Number;
+        c.number = toSerial(v.toDate(), book_->date1904());
+        if (!st.isDate(c.style) || !st.hasDate(c.style))
+            c.style = st.withNumberFormat(c.style, QStringLiteral("yyyy-m-d"));
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        c.kind = Kind::Number;
+        c.number = toSerial(dt.date(), book_->date1904()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+        if (!st.hasTime(c.style) || !st.hasDate(c.style))
+            c.style = st.withNumberFormat(c.style, QStringLiteral("yyyy-m-d h:mm:ss"));
+        return;
+    }
+    case QMetaType::QTime:
+        c.kind = Kind::Number;
+        c.number = v.toTime().msecsSinceStartOfDay() / 86400000.0;
+        if (!st.hasTime(c.style))
+            c.style = st.withNumberFormat(c.style, QStringLiteral("h:mm:ss"));
+        return;
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) {
+            c.kind = Kind::Blank;
+            return;
+        }
+        c.kind = Kind::Shared;
+        c.text = book_->addShared(s.left(32767));
+        return;
+    }
+    }
+}
+
+CellRange Worksheet::usedRange() const
+{
+    ensureLoaded();
+    CellRange r{0, 0, 0, 0};
+    bool any = false;
+    for (const auto& [n, row] : rows_) {
+        if (row.cells.empty())
+            continue;
+        const int c1 = row.cells.front().column, c2 = row.cells.back().column;
+        if (!any) {
+            r = {n, c1, n, c2};
+            any = true;
+        } else {
+            r.lastRow = n;
+            r.firstColumn = std::min(r.firstColumn, c1);
+            r.lastColumn = std::max(r.lastColumn, c2);
+        }
+    }
+    for (const CellRange& m : merges_) {
+        if (!any) {
+            r = m;
+            any = true;
+        } else {
+            r = {std::min(r.firstRow, m.firstRow), std::min(r.firstColumn, m.firstColumn),
+                 std::max(r.lastRow, m.lastRow), std::max(r.lastColumn, m.lastColumn)};
+        }
+    }
+    if (!any)
+        r = {1, 1, 0, 0};
+    return r;
+}
+
+bool Worksheet::isEmpty() const { return usedRange().rows() <= 0; }
+
+QString Worksheet::numberFormat(int row, int column) const
+{
+    const Cell* c = find(row, column);
+    return book_->styles().numberFormat(c ? c->style : defaultStyle(row, column));
+}
+
+void Worksheet::setNumberFormat(const CellRange& r, const QString& code)
+{
+    ensureLoaded();
+    Styles& styles = book_->styles();
+    // A sheet uses few formats: each is derived once, not once per cell.
+    QHash<int, int> derived;
+    auto derive = [&](int xf) {
+        auto it = derived.constFind(xf);
+        if (it != derived.cend())
+            return *it;
+        const int r = styles.withNumberFormat(xf, code);
+        derived.insert(xf, r);
+        return r;
+    };
+    dirty_ = true;
+    book_->sheetChanged();
+    // Existing cells of the range take the format; whole columns and rows carry it as their own
+    // format for cells written later.
+    for (auto& [n, row] : rows_) {
+        if (n < r.firstRow || n > r.lastRow)
+            continue;
+        for (Cell& c : row.cells)
+            if (c.column >= r.firstColumn && c.column <= r.lastColumn)
+                c.style = derive(c.style);
+        if (row.style >= 0 && r.wholeRows())
+            row.style = derive(row.style);
+    }
+    if (r.wholeColumns()) {
+        for (int col = r.firstColumn; col <= r.lastColumn; ++col) {
+            Column& c = columnInfo(col);
+            c.style = derive(std::max(0, c.style));
+        }
+        return;
+    }
+    if (r.wholeRows()) {
+        for (int n = r.firstRow; n <= r.lastRow; ++n) {
+            Row& row = rows_[n];
+            row.style = derive(std::max(0, row.style));
+        }
+        return;
+    }
+    if (qint64(r.rows()) * r.columns() > MaxCellsPerFormat)
+        throw Error(QStringLiteral("区域 %1 太大，无法设置格式。").arg(r.name()));
+    for (int n = r.firstRow; n <= r.lastRow; ++n)
+        for (int col = r.firstColumn; col <= r.lastColumn; ++col) {
+            Cell& c = touch(n, col);
+            c.style = derive(c.style);
+        }
+}
+
+// ---------------------------------------------------------------- sizes
+
+double Worksheet::defaultRowHeight() const
+{
+    ensureLoaded();
+    if (defaultRowHeight_ > 0)
+        return defaultRowHeight_;
+    // A row fits the default font with some leading: Calibri 11 gives 20 pixels (15 points).
+    const int px = int(std::lround(book_->styles().fontSize() * 96.0 / 72.0 * 1.36));
+    return px * 0.75;
+}
+
+double Worksheet::rowHeight(int row) const
+{
+    ensureLoaded();
+    auto r = rows_.find(row);
+    if (r == rows_.end())
+        return defaultRowHeight();
+    if (r->second.hidden)
+        return 0;
+    return r->second.height >= 0 ? r->second.height : defaultRowHeight();
+}
+
+void Worksheet::setRowHeight(int row, double points)
+{
+    checkCell(row, 1);
+    ensureLoaded();
+    // Heights are whole pixels: multiples of 0.75 points, at most 409.5.
+    const double h = std::clamp(std::round(points / 0.75) * 0.75, 0.0, 409.5);
+    Row& r = rows_[row];
+    r.height = h;
+    r.hidden = h == 0;
+    dirty_ = true;
+    book_->sheetChanged();
+}
+
+double Worksheet::columnPixels(int column) const
+{
+    const int mdw = book_->styles().maxDigitWidth();
+    const Column* c = columnAt(column);
+    if (c && c->hidden)
+        return 0;
+    double w = c && c->width >= 0 ? c->width : defaultColWidth_;
+    if (w < 0) // the default column: base width plus padding, rounded up to 8 pixels
+        return std::ceil((baseColWidth_ * mdw + 5) / 8.0) * 8;
+    return std::trunc(((256.0 * w + std::trunc(128.0 / mdw)) / 256.0) * mdw);
+}
+
+double Worksheet::columnWidth(int column) const
+{
+    ensureLoaded();
+    const int mdw = book_->styles().maxDigitWidth();
+    const double px = columnPixels(column);
+    if (px <= 0)
+        return 0;
+    return std::max(0.0, std::trunc((px - 5) / mdw * 100 + 0.5) / 100);
+}
+
+void Worksheet::setColumnWidth(int column, double characters)
+{
+    checkCell(1, column);
+    ensureLoaded();
+    const int mdw = book_->styles().maxDigitWidth();
+    const double chars = std::clamp(characters, 0.0, 255.0);
+    Column& c = columnInfo(column);
+    c.width = chars == 0 ? 0 : std::trunc((chars * mdw + 5) / mdw * 256) / 256;
+    c.hidden = chars == 0;
+    dirty_ = true;
+    book_->sheetChanged();
+}
+
+double Worksheet::columnWidthPoints(int column) const
+{
+    ensureLoaded();
+    return columnPixels(column) * 0.75;
+}
+
+double Worksheet::cellLeft(int column) const
+{
+    ensureLoaded();
+    double x = 0;
+    for (int c = 1; c < column; ++c)
+        x += columnPixels(c);
+    return x * 0.75;
+}
+
+double Worksheet::cellTop(int row) const
+{
+    ensureLoaded();
+    const double def = defaultRowHeight();
+    double y = (row - 1) * def;
+    for (auto it = rows_.begin(); it != rows_.end() && it->first < row; ++it)
+        y += rowHeight(it->first) - def;
+    return y;
+}
+
+// ---------------------------------------------------------------- merges, copy
+
+QList<CellRange> Worksheet::mergedCells() const
+{
+    ensureLoaded();
+    return QList<CellRange>(merges_.begin(), merges_.end());
+}
+
+void Worksheet::unmerge(const CellRange& r)
+{
+    ensureLoaded();
+    std::erase_if(merges_, [&](const CellRange& m) { return m.intersects(r); });
+    dirty_ = true;
+    book_->sheetChanged();
+}
+
+void Worksheet::merge(const CellRange& r)
+{
+    unmerge(r);
+    if (r.rows() > 1 || r.columns() > 1)
+        merges_.push_back(r);
+}
+
+void Worksheet::copy(const CellRange& src, const CellRange& dst)
+{
+    ensureLoaded();
+    if (src.wholeColumns() || src.wholeRows())
+        throw Error(QStringLiteral("不能复制整行或整列区域 %1。").arg(src.name()));
+    int tilesDown = 1, tilesAcross = 1;
+    if (dst.rows() % src.rows() == 0 && dst.columns() % src.columns() == 0 && !dst.wholeColumns() && !dst.wholeRows()) {
+        tilesDown = dst.rows() / src.rows();
+        tilesAcross = dst.columns() / src.columns();
+    }
+    if (dst.firstRow + qint64(tilesDown) * src.rows() - 1 > MaxRows
+        || dst.firstColumn + qint64(tilesAcross) * src.columns() - 1 > MaxColumns)
+        throw Error(QStringLiteral("复制的目标区域超出了工作表的范围。"));
+
+    struct Source {
+        int row;
+        Cell cell;
+    };
+    std::vector<Source> cells;
+    for (auto it = rows_.lower_bound(src.firstRow); it != rows_.end() && it->first <= src.lastRow; ++it)
+        for (const Cell& c : it->second.cells)
+            if (c.column >= src.firstColumn && c.column <= src.lastColumn)
+                cells.push_back({it->first - src.firstRow, c});
+    std::vector<CellRange> merges;
+    for (const CellRange& m : merges_)
+        if (src.contains(m))
+            merges.push_back(m.shifted(-src.firstRow, -src.firstColumn));
+    std::vector<std::pair<double, bool>> heights;
+    for (int r = src.firstRow; r <= src.lastRow; ++r) {
+        auto it = rows_.find(r);
+        heights.emplace_back(it == rows_.end() ? -1 : it->second.height, it != rows_.end() && it->second.hidden);
+    }
+
+    for (int td = 0; td < tilesDown; ++td) {
+        for (int ta = 0; ta < tilesAcross; ++ta) {
+            const int r0 = dst.firstRow + td * src.rows(), c0 = dst.firstColumn + ta * src.columns();
+            const CellRange area{r0, c0, r0 + src.rows() - 1, c0 + src.columns() - 1};
+            for (auto it = rows_.lower_bound(area.firstRow); it != rows_.end() && it->first <= area.lastRow; ++it)
+                std::erase_if(it->second.cells, [&](const Cell& c) { return c.column >= area.firstColumn && c.column <= area.lastColumn; });
+            std::erase_if(merges_, [&](const CellRange& m) { return m.intersects(area); });
+            for (const Source& s : cells) {
+                Cell c = s.cell;
+                c.column = c0 + (c.column - src.firstColumn);
+                // Formulas are not re-addressed: the copy carries the value they showed.
+                if (c.formula >= 0) {
+                    c.formula = -1;
+                    if (c.kind == Kind::FormulaText)
+                        c.kind = Kind::Text;
+                }
+                auto& row = rows_[r0 + s.row].cells;
+                auto pos = std::lower_bound(row.begin(), row.end(), c.column, [](const Cell& a, int col) { return a.column < col; });
+                row.insert(pos, c);
+            }
+            for (const CellRange& m : merges)
+                merges_.push_back(m.shifted(r0, c0));
+            if (ta == 0) {
+                for (int r = 0; r < src.rows(); ++r) {
+                    Row& row = rows_[r0 + r];
+                    row.height = heights[size_t(r)].first;
+                    row.hidden = heights[size_t(r)].second;
+                }
+            }
+        }
+    }
+    dirty_ = true;
+    book_->sheetChanged();
+}
+
+Range Worksheet::range(const QString& address)
+{
+    auto r = parseRange(address);
+    if (!r)
+        throw Error(QStringLiteral("单元格区域“%1”无效。").arg(address));
+    return Range(this, *r);
+}
+
+// ---------------------------------------------------------------- pictures
+
+Picture& Worksheet::insertPicture(const QString& imageFile)
+{
+    QFile f(imageFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法读取图片文件“%1”。").arg(QFileInfo(imageFile).fileName()));
+    return insertPictureData(f.readAll(), QFileInfo(imageFile).fileName());
+}
+
+Picture& Worksheet::insertPictureData(const QByteArray& bytes, const QString& shownName)
+{
+    const QString failed = QStringLiteral("无法读取图片“%1”。").arg(shownName);
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    const QByteArray format = reader.format().toLower();
+    const QSize size = reader.size();
+    if (format.isEmpty() || !size.isValid())
+        throw Error(failed);
+    // Decoded once, so a damaged photo is refused here rather than shown broken later.
+    const QImage img = reader.read();
+    if (img.isNull())
+        throw Error(failed);
+    if (format != "jpeg" && format != "jpg" && format != "png") // BMP photos: stored as PNG, which every program shows
+        return insertPicture(img);
+    auto p = std::make_unique<Picture>();
+    p->data = bytes;
+    p->extension = format == "png" ? QStringLiteral("png") : QStringLiteral("jpeg");
+    p->pixels = size;
+    p->width = size.width() * 0.75;
+    p->height = size.height() * 0.75;
+    pictures_.push_back(std::move(p));
+    dirty_ = true;
+    book_->sheetChanged();
+    return *pictures_.back();
+}
+
+Picture& Worksheet::insertPicture(const QImage& image)
+{
+    if (image.isNull())
+        throw Error(QStringLiteral("图片为空，无法插入。"));
+    auto p = std::make_unique<Picture>();
+    QBuffer buf(&p->data);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    p->extension = QStringLiteral("png");
+    p->pixels = image.size();
+    p->width = image.width() * 0.75;
+    p->height = image.height() * 0.75;
+    pictures_.push_back(std::move(p));
+    dirty_ = true;
+    book_->sheetChanged();
+    return *pictures_.back();
+}
+
+QList<const Picture*> Worksheet::insertedPictures() const
+{
+    QList<const Picture*> l;
+    for (const auto& p : pictures_)
+        l << p.get();
+    return l;
+}
+
+void Worksheet::cellAt(double points, bool across, int& index, long long& offsetEmu) const
+{
+    ensureLoaded();
+    double pos = 0;
+    int i = 1;
+    const int limit = across ? MaxColumns : MaxRows;
+    while (i < limit) {
+        const double size = across ? columnWidthPoints(i) : rowHeight(i);
+        if (pos + size > points)
+            break;
+        pos += size;
+        ++i;
+    }
+    index = i - 1;
+    offsetEmu = std::llround((points - pos) * EmuPerPoint);
+}
+
+// ---------------------------------------------------------------- saving
+
+QByteArray Worksheet::serialize()
+{
+    ensureLoaded();
+    pugi::xml_node root = doc_->document_element();
+    const std::string pre = xml::prefixOf(root);
+    const CellRange used = usedRange();
+
+    pugi::xml_node dim = xml::child(root, "dimension");
+    if (!dim)
+        dim = xml::insertOrdered(root, "dimension", SheetOrder);
+    if (!dim.attribute("ref"))
+        dim.append_attribute("ref");
+    dim.attribute("ref") = (used.rows() > 0 ? used.name() : QStringLiteral("A1")).toUtf8().constData();
+
+    if (auto fmt = xml::child(root, "sheetFormatPr"); !fmt || !fmt.attribute("defaultRowHeight")) {
+        if (!fmt)
+            fmt = xml::insertOrdered(root, "sheetFormatPr", SheetOrder);
+        fmt.append_attribute("defaultRowHeight") = defaultRowHeight();
+    }
+
+    // Columns: runs of equal columns become one <col>.
+    if (auto cols = xml::child(root, "cols"))
+        root.remove_child(cols);
+    auto present = [](const Column& c) { return c.width >= 0 || c.style >= 0 || c.hidden || !c.attrs.empty(); };
+    auto same = [](const Column& a, const Column& b) {
+        return a.width == b.width && a.style == b.style && a.hidden == b.hidden && a.attrs == b.attrs;
+    };
+    if (std::any_of(columns_.begin(), columns_.end(), present)) {
+        pugi::xml_node cols = xml::insertOrdered(root, "cols", SheetOrder);
+        for (size_t i = 0; i < columns_.size();) {
+            size_t j = i;
+            while (j + 1 < columns_.size() && same(columns_[j + 1], columns_[i]))
+                ++j;
+            const Column& c = columns_[i];
+            if (present(c)) {
+                pugi::xml_node col = cols.append_child((pre + "col").c_str());
+                col.append_attribute("min") = int(i + 1);
+                col.append_attribute("max") = int(j + 1);
+                // A column with only a format keeps the default width: the file width that gives the
+                // default column's pixels back.
+                const int mdw = book_->styles().maxDigitWidth();
+                const double defaultWidth = defaultColWidth_ > 0
+                    ? defaultColWidth_
+                    : std::trunc(std::ceil((baseColWidth_ * mdw + 5) / 8.0) * 8 / mdw * 256) / 256;
+                col.append_attribute("width") = c.width >= 0 ? c.width : defaultWidth;
+                if (c.style >= 0)
+                    col.append_attribute("style") = c.style;
+                if (c.hidden)
+                    col.append_attribute("hidden") = 1;
+                if (c.width >= 0)
+                    col.append_attribute("customWidth") = 1;
+                if (!c.attrs.empty()) {
+                    pugi::xml_document tmp;
+                    const std::string s = "<x" + c.attrs + "/>";
+                    if (tmp.load_string(s.c_str()))
+                        for (auto a : tmp.first_child().attributes())
+                            col.append_attribute(a.name()) = a.value();
+                }
+            }
+            i = j + 1;
+        }
+    }
+
+    pugi::xml_node data = xml::child(root, "sheetData");
+    if (!data)
+        data = xml::insertOrdered(root, "sheetData", SheetOrder);
+    data.remove_children();
+    static const char Marker[] = "@@hv-sheet-rows-7f3a9c@@";
+    data.append_child(pugi::node_pcdata).set_value(Marker);
+
+    if (auto mc = xml::child(root, "mergeCells"))
+        root.remove_child(mc);
+    if (!merges_.empty()) {
+        pugi::xml_node mc = xml::insertOrdered(root, "mergeCells", SheetOrder);
+        mc.append_attribute("count") = int(merges_.size());
+        for (const CellRange& m : merges_)
+            mc.append_child((pre + "mergeCell").c_str()).append_attribute("ref") = m.name().toUtf8().constData();
+    }
+
+    if (!drawingRel_.isEmpty() && !xml::child(root, "drawing")) {
+        if (!root.attribute("xmlns:r"))
+            root.append_attribute("xmlns:r") = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        xml::insertOrdered(root, "drawing", SheetOrder).append_attribute("r:id") = drawingRel_.toUtf8().constData();
+    }
+
+    const QByteArray shell = xml::save(*doc_);
+    const qsizetype at = shell.indexOf(Marker);
+    // Built straight into the part's bytes: a large sheet's XML exists once.
+    QByteArray out;
+    out.reserve(shell.size() + qsizetype(rows_.size()) * 64);
+    out.append(shell.constData(), at);
+
+    const QByteArray rowTag = QByteArray::fromStdString(pre + "row"), cTag = QByteArray::fromStdString(pre + "c"),
+                     vTag = QByteArray::fromStdString(pre + "v"), isTag = QByteArray::fromStdString(pre + "is"),
+                     tTag = QByteArray::fromStdString(pre + "t");
+    for (const auto& [n, row] : rows_) {
+        const bool custom = row.height >= 0 || row.style >= 0 || row.hidden || !row.attrs.empty();
+        bool anyCell = false;
+        for (const Cell& c : row.cells)
+            anyCell = anyCell || c.kind != Kind::Blank || c.style != 0 || c.formula >= 0;
+        if (!custom && !anyCell)
+            continue;
+        out += '<';
+        out += rowTag;
+        out += " r=\"";
+        appendInt(out, n);
+        out += '"';
+        if (row.style >= 0) {
+            out += " s=\"";
+            appendInt(out, row.style);
+            out += "\" customFormat=\"1\"";
+        }
+        if (row.height >= 0) {
+            out += " ht=\"";
+            appendNumber(out, row.height);
+            out += "\" customHeight=\"1\"";
+        }
+        if (row.hidden)
+            out += " hidden=\"1\"";
+        out.append(row.attrs.data(), qsizetype(row.attrs.size()));
+        if (!anyCell) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        for (const Cell& c : row.cells) {
+            if (c.kind == Kind::Blank && c.style == 0 && c.formula < 0)
+                continue;
+            out += '<';
+            out += cTag;
+            out += " r=\"";
+            appendRef(out, n, c.column);
+            out += '"';
+            if (c.style) {
+                out += " s=\"";
+                appendInt(out, c.style);
+                out += '"';
+            }
+            switch (c.kind) {
+            case Kind::Shared: out += " t=\"s\""; break;
+            case Kind::Text: out += c.formula >= 0 ? " t=\"str\"" : " t=\"inlineStr\""; break;
+            case Kind::FormulaText: out += " t=\"str\""; break;
+            case Kind::Bool: out += " t=\"b\""; break;
+            case Kind::Error: out += " t=\"e\""; break;
+            default: break;
+            }
+            if (c.kind == Kind::Blank && c.formula < 0) {
+                out += "/>";
+                continue;
+            }
+            out += '>';
+            if (c.formula >= 0)
+                out.append(formulas_[size_t(c.formula)].data(), qsizetype(formulas_[size_t(c.formula)].size()));
+            auto value = [&](auto&& body) {
+                out += '<';
+                out += vTag;
+                out += '>';
+                body();
+                out += "</";
+                out += vTag;
+                out += '>';
+            };
+            switch (c.kind) {
+            case Kind::Blank: break;
+            case Kind::Number: value([&] { appendNumber(out, c.number); }); break;
+            case Kind::Shared: value([&] { appendInt(out, c.text); }); break;
+            case Kind::Bool: value([&] { out += c.number != 0 ? '1' : '0'; }); break;
+            case Kind::Error:
+            case Kind::FormulaText: value([&] { xml::appendEscaped(out, localTexts_.value(c.text).toUtf8()); }); break;
+            case Kind::Text:
+                if (c.formula >= 0) {
+                    value([&] { xml::appendEscaped(out, localTexts_.value(c.text).toUtf8()); });
+                } else {
+                    const QString s = localTexts_.value(c.text);
+                    out += '<' + isTag + "><" + tTag;
+                    if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
+                        out += " xml:space=\"preserve\"";
+                    out += '>';
+                    xml::appendEscaped(out, s.toUtf8());
+                    out += "</" + tTag + "></" + isTag + '>';
+                }
+                break;
+            }
+            out += "</";
+            out += cTag;
+            out += '>';
+        }
+        out += "</";
+        out += rowTag;
+        out += '>';
+    }
+    out.append(shell.constData() + at + qsizetype(sizeof Marker - 1), shell.size() - at - qsizetype(sizeof Marker - 1));
+    data.remove_children();
+    return out;
+}
+
+// ---------------------------------------------------------------- Range
+
+QVariant Range::value() const { return sheet_->value(r_.firstRow, r_.firstColumn); }
+
+QString Range::text() const { return sheet_->text(r_.firstRow, r_.firstColumn); }
+
+void Range::setValue(const QVariant& v)
+{
+    if (qint64(r_.rows()) * r_.columns() > MaxCellsPerFormat)
+        throw Error(QStringLiteral("区域 %1 太大，无法写入。").arg(r_.name()));
+    for (int r = r_.firstRow; r <= r_.lastRow; ++r)
+        for (int c = r_.firstColumn; c <= r_.lastColumn; ++c)
+            sheet_->setValue(r, c, v);
+}
+
+QList<QVariantList> Range::values() const
+{
+    const CellRange used = sheet_->usedRange();
+    const int lastRow = std::min(r_.lastRow, std::max(used.lastRow, r_.firstRow));
+    const int lastCol = std::min(r_.lastColumn, std::max(used.lastColumn, r_.firstColumn));
+    QList<QVariantList> out;
+    for (int r = r_.firstRow; r <= lastRow; ++r) {
+        QVariantList row;
+        for (int c = r_.firstColumn; c <= lastCol; ++c)
+            row << sheet_->value(r, c);
+        out << row;
+    }
+    return out;
+}
+
+QString Range::numberFormat() const { return sheet_->numberFormat(r_.firstRow, r_.firstColumn); }
+void Range::setNumberFormat(const QString& code) { sheet_->setNumberFormat(r_, code); }
+double Range::rowHeight() const { return sheet_->rowHeight(r_.firstRow); }
+
+void Range::setRowHeight(double points)
+{
+    if (r_.rows() > 65536 * 16)
+        throw Error(QStringLiteral("区域 %1 太大，无法设置行高。").arg(r_.name()));
+    for (int r = r_.firstRow; r <= r_.lastRow; ++r)
+        sheet_->setRowHeight(r, points);
+}
+
+double Range::columnWidth() const { return sheet_->columnWidth(r_.firstColumn); }
+
+void Range::setColumnWidth(double characters)
+{
+    for (int c = r_.firstColumn; c <= r_.lastColumn; ++c)
+        sheet_->setColumnWidth(c, characters);
+}
+
+double Range::width() const
+{
+    double w = 0;
+    for (int c = r_.firstColumn; c <= r_.lastColumn; ++c)
+        w += sheet_->columnWidthPoints(c);
+    return w;
+}
+
+double Range::height() const
+{
+    return sheet_->cellTop(r_.lastRow) + sheet_->rowHeight(r_.lastRow) - sheet_->cellTop(r_.firstRow);
+}
+
+double Range::left() const { return sheet_->cellLeft(r_.firstColumn); }
+double Range::top() const { return sheet_->cellTop(r_.firstRow); }
+void Range::merge() { sheet_->merge(r_); }
+void Range::unmerge() { sheet_->unmerge(r_); }
+
+void Range::copy(const Range& destination) const
+{
+    if (destination.sheet_ != sheet_)
+        throw Error(QStringLiteral("只能在同一工作表内复制区域。"));
+    sheet_->copy(r_, destination.r_);
+}
+
+} // namespace excel
