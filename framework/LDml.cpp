@@ -1,6 +1,7 @@
 #include "framework/LDml.h"
 
 #include "framework/RuntimeSchema.h"
+#include "platform/excel/Application.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Prompter.h"
@@ -48,6 +49,7 @@ TLDmlF::TLDmlF(fw::Program program, const QString& exeDir, QObject* parent) : QO
     DBOutPath = ExePath + QStringLiteral("DBOut/");
     ReportsPath = ExePath + QStringLiteral("Reports/");
     SkinFile = ExePath + QStringLiteral("Skins/xp_blue.mskn");
+    excel::Application::setTempFolder(TempPath);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ui::loadSkin(*app, SkinFile);
     const QString help = ExePath + fw::programName(program) + QStringLiteral(".chm");
