@@ -100,7 +100,7 @@ QMimeData* ListModel::mimeData(const QModelIndexList&) const
     return m;
 }
 
-static ListView* sourceOf(const QMimeData* data)
+ListView* ListView::dragSourceOf(const QMimeData* data)
 {
     if (!data)
         return nullptr;
@@ -114,12 +114,12 @@ static ListView* sourceOf(const QMimeData* data)
 
 bool ListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const
 {
-    return owner_->acceptsFrom(sourceOf(data));
+    return owner_->acceptsFrom(ListView::dragSourceOf(data));
 }
 
 bool ListModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent)
 {
-    ListView* src = sourceOf(data);
+    ListView* src = ListView::dragSourceOf(data);
     if (!owner_->acceptsFrom(src))
         return false;
     int target = row;

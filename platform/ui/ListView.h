@@ -8,6 +8,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QMimeData;
 class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
@@ -61,6 +62,8 @@ class ListView : public QWidget {
 public:
     enum class ViewStyle { Icon, Report };
     static constexpr const char* MimeType = "application/x-halvern-listitems";
+    // The list a drag of list items came from (null when the data is not ours).
+    static ListView* dragSourceOf(const QMimeData* data);
 
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;

@@ -4,7 +4,6 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <algorithm>
-#include <cstring>
 
 namespace ui {
 
@@ -90,14 +89,7 @@ void TreeView::dropFromList(ListView* source, TreeNode* node)
 
 ListView* TreeView::dragSource(const QMimeData* m) const
 {
-    if (!m)
-        return nullptr;
-    const QByteArray b = m->data(QString::fromLatin1(ListView::MimeType));
-    if (b.size() != sizeof(quintptr))
-        return nullptr;
-    quintptr p;
-    std::memcpy(&p, b.constData(), sizeof p);
-    auto* src = reinterpret_cast<ListView*>(p);
+    ListView* src = ListView::dragSourceOf(m);
     return std::find(dropSources_.begin(), dropSources_.end(), src) != dropSources_.end() ? src : nullptr;
 }
 
