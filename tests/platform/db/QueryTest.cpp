@@ -297,6 +297,8 @@ TEST(Query, FailedPostsKeepTheEditAndTheFile)
         EXPECT_TRUE(e.message().contains(QStringLiteral("12"))) << e.message().toStdString();
     }
     q->fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("一二三四五六七八九十一二")); // exactly 12 fits
+    // a statement's text is held to the width too
+    EXPECT_THROW(s.conn->execute(QStringLiteral("Update XStudents Set Name = '一二三四五六七八九十一二三'")), db::Error);
     // a unique clash
     q->fieldByName(QStringLiteral("StudentNo")).setValue(QStringLiteral("2026002"));
     EXPECT_THROW(q->post(), db::Error);
