@@ -351,6 +351,19 @@ void Dataset::setFieldDefs(const std::vector<FieldDef>& defs)
 {
     if (!m_rows.empty())
         clearRows();
+    // the same columns again (a reopened statement): the fields stay, with their labels and formats
+    bool same = defs.size() == m_fields.size();
+    for (size_t k = 0; same && k < defs.size(); ++k)
+        same = defs[k].name.compare(m_fields[k]->fieldName(), Qt::CaseInsensitive) == 0;
+    if (same) {
+        for (size_t k = 0; k < defs.size(); ++k) {
+            Field& f = *m_fields[k];
+            f.m_def = defs[k];
+            f.m_readOnly = defs[k].readOnly;
+            f.m_required = defs[k].required;
+        }
+        return;
+    }
     m_fields.clear();
     int i = 0;
     for (const auto& d : defs)

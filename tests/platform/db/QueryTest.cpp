@@ -127,6 +127,11 @@ TEST(Query, TypedReadsAndStoredForms)
     EXPECT_EQ(s.conn->scalar(QStringLiteral("Select BornDate From XStudents Where StudentNo='2026001'")).toString(),
               QStringLiteral("2010-03-06"));
     EXPECT_TRUE(q->fieldByName(QStringLiteral("Active")).asBoolean());
+    // reopening the same statement keeps the fields and what was set on them
+    db::Field* score = &q->fieldByName(QStringLiteral("Score"));
+    q->requery();
+    EXPECT_EQ(&q->fieldByName(QStringLiteral("Score")), score);
+    EXPECT_EQ(score->displayFormat(), QStringLiteral("0.00"));
 }
 
 TEST(Query, SettingAValueTheFieldCannotTakeIsRefused)
