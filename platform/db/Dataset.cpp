@@ -447,6 +447,9 @@ void Dataset::open()
     try {
         loadRows();
         m_state = State::Browse;
+        m_filterExpr.reset(); // the fields may differ from the last open
+        if (!m_sortText.trimmed().isEmpty())
+            m_sortKeys = sortKeysOf(m_sortText);
         rebuildView();
     } catch (...) {
         m_state = State::Inactive;
@@ -882,7 +885,7 @@ void Dataset::sortView()
     std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
 }
 
-void Dataset::setSort(const QString& fields)
+std::vector<Dataset::SortKey> Dataset::sortKeysOf(const QString& fields) const
 {
     std::vector<SortKey> keys;
     for (const QString& part : splitNames(fields)) {
@@ -893,9 +896,16 @@ void Dataset::setSort(const QString& fields)
             w.removeLast();
         }
         const QString name = w.join(' ').remove('[').remove(']');
-        if (!m_fields.empty())
-            keys.push_back({fieldByName(name).index(), desc});
+        keys.push_back({fieldByName(name).index(), desc});
     }
+    return keys;
+}
+
+void Dataset::setSort(const QString& fields)
+{
+    std::vector<SortKey> keys;
+    if (!m_fields.empty())
+        keys = sortKeysOf(fields);
     if (active())
         checkBrowseMode();
     const Bookmark keep = active() ? bookmark() : 0;

@@ -224,6 +224,7 @@ private:
     bool passes(int storeIndex);
     void rebuildView();
     void sortView();
+    std::vector<SortKey> sortKeysOf(const QString& fields) const;
     int compareRows(int a, int b) const;
     void checkBrowseMode();
     void checkActive() const;

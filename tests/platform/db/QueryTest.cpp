@@ -242,6 +242,13 @@ TEST(Query, SortsByFieldNames)
     EXPECT_EQ(column(*q, QStringLiteral("Name")).join(','), QStringLiteral("Anna,李四,王五,张三"));
     q->setSort(QString());
     EXPECT_EQ(column(*q, QStringLiteral("Name")).join(','), QStringLiteral("张三,李四,王五,Anna"));
+    // a sort and a filter given before opening hold once the fields exist
+    auto r = s.query(QStringLiteral("Select * From XStudents"));
+    r->setSort(QStringLiteral("Name DESC"));
+    r->setFilter(QStringLiteral("Sex = '男'"));
+    r->setFiltered(true);
+    r->open();
+    EXPECT_EQ(column(*r, QStringLiteral("Name")).join(','), QStringLiteral("王五,张三"));
 }
 
 TEST(Query, PostWritesAtOnceByKeyAndAppendsGetTheirKey)
