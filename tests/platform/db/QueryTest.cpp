@@ -437,3 +437,26 @@ TEST(Query, BookmarksAndViewsLearnOfChanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Command, RunsWithParametersAndCountsRows)
+{
+    SchoolDb s;
+    db::Command c(s.conn.get());
+    c.setCommandText(QStringLiteral("Update XStudents Set State=:AState Where Sex=:ASex"));
+    c.paramByName(QStringLiteral("AState")).setValue(7);
+    c.paramByName(QStringLiteral("asex")).setValue(QStringLiteral("男"));
+    EXPECT_EQ(c.execute(), 2);
+    EXPECT_EQ(s.conn->scalar(QStringLiteral("Select Count(*) From XStudents Where State=7")).toInt(), 2);
+    // the scratch query runs statements that return no rows
+    db::Query q(s.conn.get());
+    q.sql().setText(QStringLiteral("Select * Into XStudentsReStru From XStudents"));
+    EXPECT_EQ(q.execSQL(), 4);
+    EXPECT_THROW(q.open(), db::Error); // and refuses to read them as rows
+    q.sql().setText(QStringLiteral("Drop Table XStudentsReStru"));
+    q.execSQL();
+    EXPECT_FALSE(s.conn->tableExists(QStringLiteral("XStudentsReStru")));
+}
+
+} // namespace
