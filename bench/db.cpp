@@ -199,7 +199,7 @@ int main(int argc, char** argv)
 
     // (b) appends: raw prepared INSERT in autocommit against db::Query append/post, in alternating
     // blocks so that both meet the same disk
-    double rawB = 0, queryB = 0;
+    double rawB = 0, queryB = 0, cpuRaw = 0, cpuQuery = 0;
     {
         sqlite3_stmt* st = conn.prepare(QString::fromUtf8(kInsert));
         db::Query q(&conn);
@@ -216,6 +216,14 @@ int main(int argc, char** argv)
         db::Field& kind = q.fieldByName(QStringLiteral("StudentKind"));
         db::Field& note = q.fieldByName(QStringLiteral("NoteText"));
         const int block = std::max(1, std::min(500, appends));
+        for (int pass = std::getenv("HV_BENCH_TX_ONLY") ? 1 : 0; pass < 2; ++pass) {
+        // pass 0 in autocommit (the goal); pass 1 inside one transaction, which shows the layer's own cost
+        if (pass == 1) {
+            cpuRaw = rawB;
+            cpuQuery = queryB;
+            rawB = queryB = 0;
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        }
         for (int done = 0; done < appends; done += block) {
             const int n = std::min(block, appends - done);
             t0 = Clock::now();
@@ -241,6 +249,11 @@ int main(int argc, char** argv)
             }
             queryB += since(t0);
         }
+        if (pass == 1)
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        std::swap(cpuRaw, rawB);
+        std::swap(cpuQuery, queryB);
         sqlite3_finalize(st);
     }
 
@@ -249,6 +262,8 @@ int main(int argc, char** argv)
                 students, rawA, rawPtrA, queryA, queryA / rawA, queryA / rawPtrA);
     std::printf("(b) append %d rows one by one: raw INSERT %.3f s, db::Query %.3f s: ratio %.2f, goal <= 1.3\n", appends, rawB,
                 queryB, queryB / rawB);
+    std::printf("    the same inside one transaction (no disk waits): raw %.3f s, db::Query %.3f s: ratio %.2f\n", cpuRaw,
+                cpuQuery, cpuQuery / cpuRaw);
     std::printf("(c) heap of the open query %.1f MB for %.1f MB of non-blob data: ratio %.2f, goal < 3\n",
                 (after - before) / 1048576.0, dataBytes / 1048576.0, memRatio);
     return 0;

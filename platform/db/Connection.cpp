@@ -145,6 +145,8 @@ void Connection::open()
     const QFileInfo fi(file);
     if (!fi.exists() || !fi.isFile())
         throw Error(QStringLiteral("数据库文件“%1”不存在。").arg(QDir::toNativeSeparators(file)));
+    if (fi.size() < 512) // the engine would take an empty file for an empty database
+        throw Error(QStringLiteral("文件“%1”不是数据库，或者已经损坏。").arg(QDir::toNativeSeparators(file)));
     QString target = file;
     if (isProtectedFile(file)) {
         if (password.isEmpty())

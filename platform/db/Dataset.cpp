@@ -351,6 +351,19 @@ void Dataset::setFieldDefs(const std::vector<FieldDef>& defs)
 {
     if (!m_rows.empty())
         clearRows();
+    // the same columns again (a reopened statement): the fields stay, with their labels and formats
+    bool same = defs.size() == m_fields.size();
+    for (size_t k = 0; same && k < defs.size(); ++k)
+        same = defs[k].name.compare(m_fields[k]->fieldName(), Qt::CaseInsensitive) == 0;
+    if (same) {
+        for (size_t k = 0; k < defs.size(); ++k) {
+            Field& f = *m_fields[k];
+            f.m_def = defs[k];
+            f.m_readOnly = defs[k].readOnly;
+            f.m_required = defs[k].required;
+        }
+        return;
+    }
     m_fields.clear();
     int i = 0;
     for (const auto& d : defs)
@@ -434,6 +447,9 @@ void Dataset::open()
     try {
         loadRows();
         m_state = State::Browse;
+        m_filterExpr.reset(); // the fields may differ from the last open
+        if (!m_sortText.trimmed().isEmpty())
+            m_sortKeys = sortKeysOf(m_sortText);
         rebuildView();
     } catch (...) {
         m_state = State::Inactive;
@@ -869,7 +885,7 @@ void Dataset::sortView()
     std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
 }
 
-void Dataset::setSort(const QString& fields)
+std::vector<Dataset::SortKey> Dataset::sortKeysOf(const QString& fields) const
 {
     std::vector<SortKey> keys;
     for (const QString& part : splitNames(fields)) {
@@ -880,9 +896,16 @@ void Dataset::setSort(const QString& fields)
             w.removeLast();
         }
         const QString name = w.join(' ').remove('[').remove(']');
-        if (!m_fields.empty())
-            keys.push_back({fieldByName(name).index(), desc});
+        keys.push_back({fieldByName(name).index(), desc});
     }
+    return keys;
+}
+
+void Dataset::setSort(const QString& fields)
+{
+    std::vector<SortKey> keys;
+    if (!m_fields.empty())
+        keys = sortKeysOf(fields);
     if (active())
         checkBrowseMode();
     const Bookmark keep = active() ? bookmark() : 0;

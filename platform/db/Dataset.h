@@ -152,7 +152,8 @@ protected:
     // Checks a value before it is stored in the edit buffer (after conversion).
     virtual void checkValue(const Field& f, const QVariant& v) const;
 
-    // For subclasses: field definitions (before or during loadRows) and rows.
+    // For subclasses: field definitions (before or during loadRows) and rows. Defining the same
+    // field names again keeps the Field objects (and what callers set on them).
     void setFieldDefs(const std::vector<FieldDef>& defs);
     void setReadOnly(bool ro, const QString& reason = {});
     // Fields an insert leaves unassigned are stored as "unassigned" rather than null.
@@ -223,6 +224,7 @@ private:
     bool passes(int storeIndex);
     void rebuildView();
     void sortView();
+    std::vector<SortKey> sortKeysOf(const QString& fields) const;
     int compareRows(int a, int b) const;
     void checkBrowseMode();
     void checkActive() const;

@@ -196,6 +196,11 @@ void backupDatabase(Connection& source, const QString& target)
 {
     if (sameFile(source.fileName(), target))
         throw Error(QStringLiteral("备份文件不能是数据库文件本身。"));
+    if (source.isProtected()) { // the backup stays sealed
+        source.flush();
+        atomicCopy(source.fileName(), target);
+        return;
+    }
     backupInto(source.handle(), native(source.fileName()), target);
 }
 

@@ -392,6 +392,19 @@ private:
             if (!hasCollate)
                 t.insert(t.begin() + tyEnd + 1, Tok{Tok::Word, QStringLiteral(" COLLATE NOCASE")});
         } else if (text.contains(u)) {
+            // the width holds for every statement, as Jet refused a text too long for its field
+            if (tyEnd > ty) {
+                int w = -1;
+                for (int i = ty + 1; i < tyEnd; ++i)
+                    if (t[i].type == Tok::Num)
+                        w = t[i].text.toInt();
+                if (w >= 0) {
+                    int at = end;
+                    while (at > tyEnd + 1 && t[at - 1].type == Tok::Space)
+                        --at;
+                    t.insert(t.begin() + at, Tok{Tok::Word, QStringLiteral(" CHECK(length(%1) <= %2)").arg(t[nm].text).arg(w)});
+                }
+            }
             if (!hasCollate)
                 t.insert(t.begin() + tyEnd + 1, Tok{Tok::Word, QStringLiteral(" COLLATE NOCASE")});
         }

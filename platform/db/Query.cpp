@@ -127,6 +127,8 @@ int Query::execSQL()
     if (!m_conn)
         throw Error(QStringLiteral("查询没有指定数据库连接。"));
     close();
+    if (!m_conn->connected())
+        m_conn->open();
     m_rowsAffected = m_conn->execute(m_sql.text(), m_params);
     return m_rowsAffected;
 }
@@ -135,6 +137,8 @@ void Query::loadRows()
 {
     if (!m_conn)
         throw Error(QStringLiteral("查询没有指定数据库连接。"));
+    if (!m_conn->connected())
+        m_conn->open(); // as the old data components did: a query opens its connection
     const QString text = m_sql.text();
     if (text.trimmed().isEmpty())
         throw Error(QStringLiteral("查询没有语句。"));
@@ -219,6 +223,8 @@ void Query::loadRows()
     QString reason;
     m_table.clear();
     m_keyFields.clear();
+    m_readBackSql.clear();
+    m_insertSql.clear();
     if (auth.viaView)
         reason = QStringLiteral("这个查询读自视图，是只读的，不能修改。");
     else if (tables.size() != 1 || selectJoinsTables(js.sql))
@@ -347,19 +353,20 @@ QString Query::whereKey(const std::vector<QVariant>& oldValues, std::vector<QVar
 
 void Query::readBack(qint64 rowid, RowWrite& row)
 {
-    QStringList cols;
     std::vector<int> idx;
-    for (int i = 0; i < fieldCount(); ++i) {
-        const Field& f = field(i);
-        if (f.def().baseColumn.isEmpty())
-            continue;
-        const QString q = quoteName(f.def().baseColumn);
-        cols << (m_lazy[size_t(i)] ? QStringLiteral("length(%1)").arg(q) : q);
-        idx.push_back(i);
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!field(i).def().baseColumn.isEmpty())
+            idx.push_back(i);
+    if (m_readBackSql.isEmpty()) {
+        QStringList cols;
+        for (int i : idx) {
+            const QString q = quoteName(field(i).def().baseColumn);
+            cols << (m_lazy[size_t(i)] ? QStringLiteral("length(%1)").arg(q) : q);
+        }
+        m_readBackSql = QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ") + quoteName(m_table)
+            + QStringLiteral(" WHERE rowid=?");
     }
-    const QString sql = QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ") + quoteName(m_table)
-        + QStringLiteral(" WHERE rowid=?");
-    sqlite3_stmt* st = m_conn->cachedStatement(sql);
+    sqlite3_stmt* st = m_conn->cachedStatement(m_readBackSql);
     sqlite3_bind_int64(st, 1, rowid);
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
@@ -386,7 +393,7 @@ void Query::writeRow(RowWrite& row)
     sqlite3* db = m_conn->handle();
     row.lazyLength.assign(size_t(fieldCount()), -1);
     if (row.inserting) {
-        QStringList cols, marks;
+        std::vector<bool> given(size_t(fieldCount()), false);
         std::vector<QVariant> binds;
         for (int i = 0; i < fieldCount(); ++i) {
             const Field& f = field(i);
@@ -394,14 +401,21 @@ void Query::writeRow(RowWrite& row)
                 continue;
             if (f.dataType() == FieldType::AutoInc && row.newValues[size_t(i)].isNull())
                 continue;
-            cols << quoteName(f.def().baseColumn);
-            marks << QStringLiteral("?");
+            given[size_t(i)] = true;
             binds.push_back(storageValue(f.dataType(), row.newValues[size_t(i)]));
         }
-        const QString sql = cols.isEmpty()
-            ? QStringLiteral("INSERT INTO ") + quoteName(m_table) + QStringLiteral(" DEFAULT VALUES")
-            : QStringLiteral("INSERT INTO ") + quoteName(m_table) + QStringLiteral(" (") + cols.join(',')
-                + QStringLiteral(") VALUES (") + marks.join(',') + ')';
+        QString& sql = m_insertSql[given];
+        if (sql.isEmpty()) {
+            QStringList cols, marks;
+            for (int i = 0; i < fieldCount(); ++i)
+                if (given[size_t(i)]) {
+                    cols << quoteName(field(i).def().baseColumn);
+                    marks << QStringLiteral("?");
+                }
+            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO ") + quoteName(m_table) + QStringLiteral(" DEFAULT VALUES")
+                                 : QStringLiteral("INSERT INTO ") + quoteName(m_table) + QStringLiteral(" (") + cols.join(',')
+                    + QStringLiteral(") VALUES (") + marks.join(',') + ')';
+        }
         sqlite3_stmt* st = m_conn->cachedStatement(sql);
         for (size_t k = 0; k < binds.size(); ++k)
             bindValue(st, int(k) + 1, binds[k]);
@@ -413,7 +427,25 @@ void Query::writeRow(RowWrite& row)
         }
         sqlite3_reset(st);
         m_conn->markChanged();
-        readBack(sqlite3_last_insert_rowid(db), row);
+        // what the table filled in itself (the key, defaults) is read back unless every column was given
+        bool allGiven = true;
+        int autoKey = -1;
+        for (int i = 0; i < fieldCount(); ++i) {
+            const Field& f = field(i);
+            if (f.def().baseColumn.isEmpty())
+                continue;
+            if (f.dataType() == FieldType::AutoInc && row.newValues[size_t(i)].isNull())
+                autoKey = i;
+            else if (!row.changed[size_t(i)] || m_lazy[size_t(i)])
+                allGiven = false;
+        }
+        const qint64 rowid = sqlite3_last_insert_rowid(db);
+        if (allGiven) {
+            if (autoKey >= 0)
+                row.newValues[size_t(autoKey)] = int(rowid);
+        } else {
+            readBack(rowid, row);
+        }
         return;
     }
     QStringList sets;
@@ -513,6 +545,8 @@ int Command::execute()
 {
     if (!m_conn)
         throw Error(QStringLiteral("命令没有指定数据库连接。"));
+    if (!m_conn->connected())
+        m_conn->open();
     return m_conn->execute(m_text, m_params);
 }
 

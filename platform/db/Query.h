@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <map>
+
 namespace db {
 
 class Query;
@@ -73,6 +75,8 @@ private:
     QString m_table;
     std::vector<int> m_keyFields;  // fields of the primary key (empty: rows found by their old values)
     std::vector<bool> m_lazy;      // blob fields read on demand
+    QString m_readBackSql;
+    std::map<std::vector<bool>, QString> m_insertSql; // by the columns given
 };
 
 // A statement with parameters that returns no rows.

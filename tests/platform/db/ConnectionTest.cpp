@@ -37,6 +37,8 @@ TEST(Connection, RefusesWhatIsNotItsDatabaseAndLeavesTheFile)
     const QString damagedFile = s.dir.filePath(QStringLiteral("damaged.mdb"));
     writeAll(damagedFile, damaged);
     const QString missing = s.dir.filePath(QStringLiteral("missing.mdb"));
+    const QString empty = s.dir.filePath(QStringLiteral("empty.mdb"));
+    writeAll(empty, QByteArray());
     const struct {
         QString file;
         const char* says;
@@ -44,6 +46,7 @@ TEST(Connection, RefusesWhatIsNotItsDatabaseAndLeavesTheFile)
         {missing, "不存在"},
         {notDb, "不是数据库"},
         {damagedFile, "不是数据库"},
+        {empty, "不是数据库"},
     };
     for (const auto& c : cases) {
         const QByteArray before = readAll(c.file);

@@ -127,6 +127,11 @@ TEST(Query, TypedReadsAndStoredForms)
     EXPECT_EQ(s.conn->scalar(QStringLiteral("Select BornDate From XStudents Where StudentNo='2026001'")).toString(),
               QStringLiteral("2010-03-06"));
     EXPECT_TRUE(q->fieldByName(QStringLiteral("Active")).asBoolean());
+    // reopening the same statement keeps the fields and what was set on them
+    db::Field* score = &q->fieldByName(QStringLiteral("Score"));
+    q->requery();
+    EXPECT_EQ(&q->fieldByName(QStringLiteral("Score")), score);
+    EXPECT_EQ(score->displayFormat(), QStringLiteral("0.00"));
 }
 
 TEST(Query, SettingAValueTheFieldCannotTakeIsRefused)
@@ -237,6 +242,13 @@ TEST(Query, SortsByFieldNames)
     EXPECT_EQ(column(*q, QStringLiteral("Name")).join(','), QStringLiteral("Anna,李四,王五,张三"));
     q->setSort(QString());
     EXPECT_EQ(column(*q, QStringLiteral("Name")).join(','), QStringLiteral("张三,李四,王五,Anna"));
+    // a sort and a filter given before opening hold once the fields exist
+    auto r = s.query(QStringLiteral("Select * From XStudents"));
+    r->setSort(QStringLiteral("Name DESC"));
+    r->setFilter(QStringLiteral("Sex = '男'"));
+    r->setFiltered(true);
+    r->open();
+    EXPECT_EQ(column(*r, QStringLiteral("Name")).join(','), QStringLiteral("王五,张三"));
 }
 
 TEST(Query, PostWritesAtOnceByKeyAndAppendsGetTheirKey)
@@ -297,6 +309,8 @@ TEST(Query, FailedPostsKeepTheEditAndTheFile)
         EXPECT_TRUE(e.message().contains(QStringLiteral("12"))) << e.message().toStdString();
     }
     q->fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("一二三四五六七八九十一二")); // exactly 12 fits
+    // a statement's text is held to the width too
+    EXPECT_THROW(s.conn->execute(QStringLiteral("Update XStudents Set Name = '一二三四五六七八九十一二三'")), db::Error);
     // a unique clash
     q->fieldByName(QStringLiteral("StudentNo")).setValue(QStringLiteral("2026002"));
     EXPECT_THROW(q->post(), db::Error);
@@ -420,6 +434,29 @@ TEST(Query, BookmarksAndViewsLearnOfChanges)
     EXPECT_EQ(log.events.last(), QStringLiteral("removed 4"));
     EXPECT_EQ(q->displayTextAt(0, q->fieldByName(QStringLiteral("BornDate")).index()), QStringLiteral("2010-3-5"));
     q->removeObserver(&log);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Command, RunsWithParametersAndCountsRows)
+{
+    SchoolDb s;
+    db::Command c(s.conn.get());
+    c.setCommandText(QStringLiteral("Update XStudents Set State=:AState Where Sex=:ASex"));
+    c.paramByName(QStringLiteral("AState")).setValue(7);
+    c.paramByName(QStringLiteral("asex")).setValue(QStringLiteral("男"));
+    EXPECT_EQ(c.execute(), 2);
+    EXPECT_EQ(s.conn->scalar(QStringLiteral("Select Count(*) From XStudents Where State=7")).toInt(), 2);
+    // the scratch query runs statements that return no rows
+    db::Query q(s.conn.get());
+    q.sql().setText(QStringLiteral("Select * Into XStudentsReStru From XStudents"));
+    EXPECT_EQ(q.execSQL(), 4);
+    EXPECT_THROW(q.open(), db::Error); // and refuses to read them as rows
+    q.sql().setText(QStringLiteral("Drop Table XStudentsReStru"));
+    q.execSQL();
+    EXPECT_FALSE(s.conn->tableExists(QStringLiteral("XStudentsReStru")));
 }
 
 } // namespace
