@@ -16,7 +16,9 @@ protected:
     void load(const QString& path, const QString& table) override;
 };
 
-// Access (Jet 3 and Jet 4) .mdb files through libmdb.
+// Access (Jet 3 and Jet 4) .mdb files through libmdb. libmdb trusts the file it reads and a
+// damaged one can crash it, so the reading runs in a child process; a crash, an exit or a hang
+// (two minutes) there comes back as the Error for a damaged file. Jet 3 texts are read as GBK.
 class AccessTable : public Table {
 protected:
     void load(const QString& path, const QString& table) override;

@@ -219,7 +219,8 @@ void rc4Keystream(QByteArray& out, int n)
     }
 }
 
-QByteArray jetFile(const QList<UserTable>& tables)
+// `brokenMaps` leaves the user tables' usage maps empty, which libmdb does not survive.
+QByteArray jetFile(const QList<UserTable>& tables, bool brokenMaps = false)
 {
     QByteArray header(pageSize, '\0');
     header.replace(0, 20, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
@@ -244,7 +245,7 @@ QByteArray jetFile(const QList<UserTable>& tables)
         const int data = t.rows.isEmpty() ? 0 : page++;
         catalogRow(quint32(tdef), t.name, 0);
         const quint32 usage = quint32(maps.size());
-        maps << usageMap(data) << usageMap(0);
+        maps << (brokenMaps ? QByteArray() : usageMap(data)) << usageMap(0);
         pages << tdefPage(t.cols, quint32(t.rows.size()), usage, usage + 1, false);
         if (data) {
             QList<QByteArray> rows;
@@ -366,6 +367,7 @@ TEST(Access, ForeignAndDamagedFilesAreRefused)
         {"a Jet header over zero pages", jetHead + QByteArray(3 * 4096, '\0'), "已损坏"},
         {"no table catalog", noCatalog, "已损坏"},
         {"unknown version", unknownVersion, "已损坏"},
+        {"a table without usage map", jetFile({{"T", {{"A", Long}}, {Row{{longCell(1)}}}}}, true), "已损坏"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
