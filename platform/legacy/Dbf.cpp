@@ -196,8 +196,11 @@ void DbfTable::load(const QString& path, const QString&)
         df.type = char(f[11]);
         df.length = f[16];
         df.field.decimals = f[17];
-        if (df.type == 'C' && version != 0x30 && version != 0x31 && version != 0x32)
-            df.length += f[17] * 256, df.field.decimals = 0; // Clipper's long texts
+        if (df.type == 'C' && version != 0x30 && version != 0x31 && version != 0x32) {
+            // Clipper keeps the high byte of a long text's width in the decimals byte.
+            df.length += f[17] * 256;
+            df.field.decimals = 0;
+        }
         df.offset = offset;
         offset += df.length;
         const uchar flags = (version == 0x30 || version == 0x31 || version == 0x32) ? f[18] : 0;

@@ -102,7 +102,6 @@ void ParadoxTable::load(const QString& path, const QString&)
     const uchar fileType = d[0x04];
     const int blockSize = d[0x05] * 0x400;
     const int firstBlock = le16(d + 0x0E);
-    const int fileBlocks = le16(d + 0x0C);
     const int numFields = le16(d + 0x21);
     const uchar version = d[0x39];
     if ((fileType != 0 && fileType != 2) || d[0x05] < 1 || d[0x05] > 32 || version < 3 || version > 15 ||
@@ -163,8 +162,9 @@ void ParadoxTable::load(const QString& path, const QString&)
         fields_.append(f.field);
 
     QSet<int> seen;
+    const qint64 blocksInFile = (size - headerSize) / blockSize + 1;
     for (int block = firstBlock; block != 0;) {
-        if (seen.contains(block) || seen.size() > fileBlocks)
+        if (seen.contains(block) || seen.size() > blocksInFile)
             throw damaged(QStringLiteral("数据块链接成环"));
         seen.insert(block);
         const qint64 start = headerSize + qint64(block - 1) * blockSize;
