@@ -3,6 +3,7 @@
 #include "platform/db/Jet.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 
 #include <QDir>
@@ -473,4 +474,18 @@ void TLFilterF::reject()
     Accepted = 0;
     ConditionSQL.clear();
     QDialog::reject();
+}
+
+std::optional<QString> RunFilterDialog(QWidget* owner, const QString& filterFile,
+                                       const std::function<void(TLFilterF&)>& offerFields)
+{
+    TLFilterF filter(owner);
+    if (offerFields)
+        offerFields(filter);
+    filter.LoadConditions(filterFile);
+    ui::showModal(filter);
+    filter.SaveConditions(filterFile);
+    if (filter.Accepted != 1)
+        return std::nullopt;
+    return filter.ConditionSQL;
 }

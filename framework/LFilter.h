@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -114,3 +115,9 @@ private:
     void selectCell(int row, TFilterColumn column);
     QList<TFilterField> fields_;
 };
+
+// The caller's protocol in one place: creates the builder with the owner, lets the caller offer its
+// fields, loads the filter file, shows the builder modally, saves the file whatever the outcome and
+// answers the condition when the user executed it (none otherwise). Join it with JoinCondition.
+std::optional<QString> RunFilterDialog(QWidget* owner, const QString& filterFile,
+                                       const std::function<void(TLFilterF&)>& offerFields);
