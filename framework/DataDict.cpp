@@ -39,13 +39,9 @@ bool listed(const QStringList& names, const QString& fieldName)
 
 void clearMenu(QMenu* menu)
 {
-    if (!menu)
-        return;
-    const QList<QAction*> items = menu->actions();
-    menu->clear();
-    for (QAction* a : items)
-        if (a->parent() == menu)
-            delete a;
+    // Items the menu owns go with it.
+    if (menu)
+        menu->clear();
 }
 
 } // namespace
