@@ -214,7 +214,9 @@ TLFilterF::TLFilterF(QWidget* owner) : QDialog(owner)
     DBGrid1 = new ui::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(&ClientDataSet1);
+    // Rows come and go through the commands above, deletions with their question.
     DBGrid1->setAllowInsert(false);
+    DBGrid1->setAllowDelete(false);
     setupColumns();
     layout->addWidget(DBGrid1, 1);
 
@@ -407,11 +409,18 @@ void TLFilterF::AddCondition()
     if (!DBGrid1->postEdit())
         return;
     ClientDataSet1.append();
-    ClientDataSet1.fieldByName(QStringLiteral("FieldCaption")).setAsString(fields_.isEmpty() ? QString() : fields_.first().caption);
-    ClientDataSet1.fieldByName(QStringLiteral("Operater")).setAsString(FilterOperators().first());
-    ClientDataSet1.fieldByName(QStringLiteral("FilterValue")).setAsString(QString());
-    ClientDataSet1.fieldByName(QStringLiteral("Linker")).setAsString(AndWord);
-    ClientDataSet1.post();
+    try {
+        // A caption wider than the table's column is refused, never cut.
+        ClientDataSet1.fieldByName(QStringLiteral("FieldCaption")).setAsString(fields_.isEmpty() ? QString() : fields_.first().caption);
+        ClientDataSet1.fieldByName(QStringLiteral("Operater")).setAsString(FilterOperators().first());
+        ClientDataSet1.fieldByName(QStringLiteral("FilterValue")).setAsString(QString());
+        ClientDataSet1.fieldByName(QStringLiteral("Linker")).setAsString(AndWord);
+        ClientDataSet1.post();
+    } catch (const db::Error& e) {
+        ClientDataSet1.cancel();
+        ui::info(e.message());
+        return;
+    }
     selectCell(ClientDataSet1.currentRow(), TFilterColumn::Value);
 }
 
