@@ -53,6 +53,36 @@ void OpenDataDict(db::Query& dict, const QString& tableName)
     dict.open();
 }
 
+TDictGridRules DictGridRulesFor(TDictGridWindow window, QToolButton* sortButton, QMenu* sortMenu)
+{
+    TDictGridRules r;
+    r.sortButton = sortButton;
+    r.sortMenu = sortMenu;
+    switch (window) {
+    case TDictGridWindow::Registry:
+        r.keyColumnsAlways = true;
+        r.readOnly = QStringList{QStringLiteral("Name")};
+        r.dateCheck = true;
+        break;
+    case TDictGridWindow::Graduates:
+        r.keyColumnsAlways = true;
+        break;
+    case TDictGridWindow::StudentQuery:
+        r.keyColumnsAlways = true;
+        r.highlighted << QStringLiteral("Name");
+        break;
+    case TDictGridWindow::ChangeQuery:
+        r.highlighted << QStringLiteral("Name");
+        break;
+    case TDictGridWindow::DailyHub:
+        r.highlighted << QStringLiteral("Name");
+        r.sortButton = nullptr;
+        r.sortMenu = nullptr;
+        break;
+    }
+    return r;
+}
+
 void CheckDateText(db::Field& field, const QString& text)
 {
     if (const auto d = text::parseDate(text.trimmed())) {

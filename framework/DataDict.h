@@ -33,6 +33,17 @@ struct TDictGridRules {
     QMenu* sortMenu = nullptr;
 };
 
+// The list windows built from the dictionary, each with its own rules.
+enum class TDictGridWindow {
+    Registry,     // TLStuMangF: StudentNo highlighted, Name read-only, date check, sorts
+    Graduates,    // TLOverStuDF: StudentNo highlighted, sorts (the window makes the grid read-only)
+    StudentQuery, // TDStuMangQyF: StudentNo and Name highlighted, sorts
+    ChangeQuery,  // TDSurprizeF: shown rows only, StudentNo and Name highlighted, sorts
+    DailyHub,     // TDSduMlgF: shown rows only, StudentNo and Name highlighted, no sorting
+};
+// The rules of a window; the sort menus are the window's own (ignored for the hub).
+TDictGridRules DictGridRulesFor(TDictGridWindow window, QToolButton* sortButton = nullptr, QMenu* sortMenu = nullptr);
+
 // Clears the grid's columns and both sort menus, reopens the dictionary rows and builds them anew:
 // in FieldIndex order, one column per shown non-system row (the key rows too when the rules say so),
 // titled FieldName_c, FieldColWidth as its width unless -1; one sort item per row with CanIndex and

@@ -39,14 +39,7 @@ struct Dict : ::testing::Test {
         return c.scalar(QStringLiteral("Select %1 from XDataDict where TableName='XStudents' and FieldName=:F").arg(QLatin1String(column)),
                         {{"F", QString::fromLatin1(field)}}).toInt();
     }
-    static TDictGridRules registry()
-    {
-        TDictGridRules r;
-        r.keyColumnsAlways = true;
-        r.readOnly = QStringList{"Name"};
-        r.dateCheck = true;
-        return r;
-    }
+    static TDictGridRules registry() { return DictGridRulesFor(TDictGridWindow::Registry); }
 };
 
 QStringList titles(const ui::DBGrid& g)
@@ -72,9 +65,12 @@ TEST_F(Dict, ColumnsFollowFieldIndexWithCaptionsWidthsAndKeyColumns)
         const char* what;
         TDictGridRules rules;
         QStringList fields;
+        bool nameHighlighted;
     } cases[] = {
-        {"the registry: StudentNo and Name always", registry(), QStringList{shown.first(), "Name"} + shown.mid(1)},
-        {"the hub: shown rows only", TDictGridRules{false, {"StudentNo", "Name"}, {}, false, false, nullptr, nullptr}, shown},
+        {"the registry: StudentNo and Name always", registry(), QStringList{shown.first(), "Name"} + shown.mid(1), false},
+        {"the student query: StudentNo and Name always", DictGridRulesFor(TDictGridWindow::StudentQuery),
+         QStringList{shown.first(), "Name"} + shown.mid(1), true},
+        {"the hub: shown rows only", DictGridRulesFor(TDictGridWindow::DailyHub), shown, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -96,7 +92,7 @@ TEST_F(Dict, ColumnsFollowFieldIndexWithCaptionsWidthsAndKeyColumns)
         if (const int name = grid.columnOfField("Name"); name >= 0) {
             EXPECT_EQ(grid.columnTitle(name), QStringLiteral("姓名"));
             EXPECT_TRUE(grid.columnReadOnly(name));
-            EXPECT_EQ(grid.column(name).color.isValid(), k.rules.highlighted.contains("Name"));
+            EXPECT_EQ(grid.column(name).color.isValid(), k.nameHighlighted);
         }
     }
 }
@@ -105,10 +101,8 @@ TEST_F(Dict, SortItemsDateCheckAndCodePickLists)
 {
     QToolButton button;
     QMenu menu;
-    TDictGridRules rules = registry();
+    TDictGridRules rules = DictGridRulesFor(TDictGridWindow::Registry, &button, &menu);
     rules.codePickLists = true;
-    rules.sortButton = &button;
-    rules.sortMenu = &menu;
     ui::DBGrid grid;
     grid.setDataset(&students);
     BuildGridColumns(&grid, dict, rules);
