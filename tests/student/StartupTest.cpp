@@ -74,6 +74,12 @@ TEST(Startup, FreshInstallationOpensAndBringsTheSchemaUpToDate)
     EXPECT_TRUE(s.main->U1->isEnabled());
     EXPECT_TRUE(s.main->ToolButton1->isEnabled());
     EXPECT_EQ(s.dml->ADOConnSys.scalar(QStringLiteral("Select OnLine from LUsers where SysUser=1")).toInt(), 1);
+    // The system menu's account commands open their windows.
+    seams.modal.on(QStringLiteral("TLUsersF"), [](QDialog&) { return int(QDialog::Rejected); });
+    seams.modal.on(QStringLiteral("TLEditPwdF"), [](QDialog&) { return int(QDialog::Rejected); });
+    s.main->U1->trigger();
+    s.main->command(QStringLiteral("N_EditPwd"))->trigger();
+    EXPECT_EQ(seams.modal.opened(), (QStringList{"TLLoginF", "TLUsersF", "TLEditPwdF"}));
     // A second run creates nothing.
     db::Command cmd;
     EXPECT_EQ(EnsureRuntimeTables(&cmd, &s.dml->ADOConnShared), 0);
@@ -88,6 +94,25 @@ TEST(Startup, FreshInstallationOpensAndBringsTheSchemaUpToDate)
     db::Connection sys(inst.systemDb());
     sys.open();
     EXPECT_EQ(sys.scalar(QStringLiteral("Select OnLine from LUsers where SysUser=1")).toInt(), 0);
+}
+
+TEST(Startup, OperatorGetsNoUserManagement)
+{
+    testsupport::Seams seams;
+    Installation inst;
+    sql(inst.systemDb(), QStringLiteral("Insert into LUsers (UserName, PassWord, CanLogin) values ('Oper', '', 1)"));
+    seams.modal.on(QStringLiteral("TLLoginF"), [](QDialog& d) {
+        auto& login = static_cast<TLLoginF&>(d);
+        login.Edit1->setEditText(QStringLiteral("Oper"));
+        login.BitBtn1->click();
+        return login.result();
+    });
+    rolvane::Session s = rolvane::startUp(inst.path(), 0);
+    ASSERT_TRUE(s.main);
+    EXPECT_FALSE(s.dml->IsSuperUser);
+    EXPECT_FALSE(s.main->U1->isEnabled());
+    EXPECT_FALSE(s.main->ToolButton1->isEnabled());
+    EXPECT_TRUE(s.main->command(QStringLiteral("N_EditPwd"))->isEnabled());
 }
 
 TEST(Startup, CancelledLoginEndsTheProgramWithNothingWritten)
