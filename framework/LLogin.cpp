@@ -197,8 +197,11 @@ void TLLoginF::okClicked()
         return refuse(QStringLiteral("登录密码不正确，确认您是否按了Caps Lock键，再重新输入密码进行登录！"), Edit2, Edit2);
 
     const bool superUser = fw::number(users, QStringLiteral("SuperUser")) == 1;
-    if (!fw::guarded(users, [&] { LDmlF->SetOnLine(name); }))
+    const QString previousUser = LDmlF->CurrentUserName;
+    if (!fw::guarded(users, [&] { LDmlF->SetOnLine(name); })) {
+        LDmlF->CurrentUserName = previousUser;
         return;
+    }
     LDmlF->IsSuperUser = superUser;
     if (enableUserManagement_)
         enableUserManagement_(superUser);

@@ -447,3 +447,35 @@ TEST_F(Recovery, LastStepSetsNothingForARecordThatFailsTheQuestions)
     RunPasswordWizard(nullptr, info); // shows nothing
     EXPECT_EQ(seams.modal.opened().size(), 1);
 }
+
+TEST_F(Login, RefusedPostsGoToTheErrorBoxAndTheDialogsStayOpen)
+{
+    db::Connection& sys = dml->ADOConnSys;
+    sys.execute(QStringLiteral("Create Trigger NoInsert Before Insert On LUsers Begin Select Raise(Abort, 'no insert'); End"));
+    sys.execute(QStringLiteral("Create Trigger NoUpdate Before Update On LUsers Begin Select Raise(Abort, 'no update'); End"));
+    auto d = dialog();
+    d->show();
+    // The on-line mark cannot be written: no login.
+    EXPECT_EQ(logIn(*d, admin("Name"), admin("Password")), 0);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(seams.prompter.shown().back().icon, ui::Icon::Error);
+    EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("no update")));
+    EXPECT_TRUE(enabled.isEmpty());
+    EXPECT_TRUE(dml->CurrentUserName.isEmpty());
+    EXPECT_EQ(dml->qyUsers.state(), db::Dataset::State::Browse);
+
+    seams.modal.once(QStringLiteral("TLNewUserf"), [&](QDialog& w) {
+        auto& f = static_cast<TLNewUserf&>(w);
+        f.show();
+        f.Edit1->setText(QStringLiteral("Neo"));
+        f.ComboBox1->setCurrentIndex(0);
+        seams.prompter.yes();
+        f.BitBtn1->click();
+        EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("no insert")));
+        EXPECT_EQ(f.Edit1->text(), QStringLiteral("Neo")); // nothing cleared
+        EXPECT_TRUE(f.isVisible());
+        return int(QDialog::Rejected);
+    });
+    d->NewUserLink->click();
+    EXPECT_EQ(count(), 1);
+}
