@@ -11,10 +11,12 @@
 
 #include <QFile>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,6 +117,8 @@ TLLoginF::TLLoginF(std::function<void(bool)> enableUserManagement, QWidget* pare
     top->addStretch();
     Panel2->hide();
     resize(400, CompactHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     connect(Edit1, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { BitBtn1->setEnabled(!t.isEmpty()); });

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -478,4 +479,22 @@ TEST_F(Login, RefusedPostsGoToTheErrorBoxAndTheDialogsStayOpen)
     });
     d->NewUserLink->click();
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(Login, HidingForSelfRegistrationKeepsTheRunningLogin)
+{
+    auto d = dialog();
+    bool hidden = false, closedByTimer = false;
+    seams.modal.once(QStringLiteral("TLNewUserf"), [&](QDialog&) {
+        hidden = !d->isVisible();
+        return int(QDialog::Rejected);
+    });
+    QTimer::singleShot(0, d.get(), [&] { d->NewUserLink->click(); });
+    QTimer::singleShot(50, d.get(), [&] {
+        closedByTimer = d->isVisible();
+        d->reject();
+    });
+    d->exec();
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(closedByTimer);
 }
