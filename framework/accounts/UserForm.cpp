@@ -58,10 +58,11 @@ TUserForm::TUserForm(const QString& objectName, const QString& caption, const QS
     Edit4->setMaxLength(30);
     Edit5 = lineEdit(this, "Edit5");
     Edit5->setMaxLength(100);
-    Edit6 = lineEdit(this, "Edit6");
+    // Answers are secrets like the password: masked while typed.
+    Edit6 = lineEdit(this, "Edit6", true);
     Edit7 = lineEdit(this, "Edit7");
     Edit7->setMaxLength(100);
-    Edit8 = lineEdit(this, "Edit8");
+    Edit8 = lineEdit(this, "Edit8", true);
 
     BitBtn1 = button(this, "BitBtn1", okCaption);
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("返回(&R)"));

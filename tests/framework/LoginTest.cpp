@@ -498,3 +498,25 @@ TEST_F(Login, HidingForSelfRegistrationKeepsTheRunningLogin)
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(closedByTimer);
 }
+
+TEST_F(Login, EnterMovesThroughTheRegistrationFields)
+{
+    TLNewUserf f;
+    f.show();
+    EXPECT_EQ(f.Edit6->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.Edit8->echoMode(), QLineEdit::Password);
+    struct Step { QWidget* from; QWidget* to; };
+    const Step steps[] = {{f.Edit1, f.Edit2}, {f.Edit3, f.ComboBox1}, {f.ComboBox1, f.ComboBox2},
+                          {f.ComboBox2->lineEdit(), f.Edit4}, {f.Edit8, f.Edit1}}; // Register disabled: back to the name
+    for (const Step& s : steps) {
+        s.from->setFocus();
+        QTest::keyClick(s.from, Qt::Key_Return);
+        EXPECT_EQ(f.focusWidget(), s.to) << s.from->objectName().toStdString();
+    }
+    f.Edit1->setText(QStringLiteral("Neo"));
+    f.ComboBox1->setCurrentIndex(0);
+    f.Edit8->setFocus();
+    QTest::keyClick(f.Edit8, Qt::Key_Return);
+    EXPECT_EQ(f.focusWidget(), f.BitBtn1);
+    EXPECT_TRUE(seams.prompter.shown().empty()); // Enter never registers by itself
+}
