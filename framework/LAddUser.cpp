@@ -35,12 +35,12 @@ bool TLAddUserF::loadAccount(const QString& userID)
     db::Query& users = LDmlF->qyUsers;
     if (!findUser(users, userID))
         return false;
-    Edit1->setText(fw::text(users, QStringLiteral("UserName")));
-    ComboBox1->setCurrentIndex(fw::number(users, QStringLiteral("SuperUser")) == 1 ? 1 : 0);
-    ComboBox2->setEditText(fw::text(users, QStringLiteral("CertificateName")));
-    Edit4->setText(fw::text(users, QStringLiteral("CertificateNo")));
-    Edit5->setText(fw::text(users, QStringLiteral("Question1")));
-    Edit7->setText(fw::text(users, QStringLiteral("Question2")));
+    Edit1->setText(fw::userText(users, QStringLiteral("UserName")));
+    ComboBox1->setCurrentIndex(fw::userNumber(users, QStringLiteral("SuperUser")) == 1 ? 1 : 0);
+    ComboBox2->setEditText(fw::userText(users, QStringLiteral("CertificateName")));
+    Edit4->setText(fw::userText(users, QStringLiteral("CertificateNo")));
+    Edit5->setText(fw::userText(users, QStringLiteral("Question1")));
+    Edit7->setText(fw::userText(users, QStringLiteral("Question2")));
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) {
         e->setReadOnly(true);
         e->setStyleSheet(QStringLiteral("QLineEdit{background-color:silver;}"));
@@ -59,8 +59,8 @@ void TLAddUserF::okClicked()
     db::Query& users = LDmlF->qyUsers;
     bool kept1 = false, kept2 = false;
     if (!create && findUser(users, EditUserID)) {
-        kept1 = !fw::text(users, QStringLiteral("Answer1")).isEmpty();
-        kept2 = !fw::text(users, QStringLiteral("Answer2")).isEmpty();
+        kept1 = !fw::userText(users, QStringLiteral("Answer1")).isEmpty();
+        kept2 = !fw::userText(users, QStringLiteral("Answer2")).isEmpty();
     }
     const bool complete = protectionComplete(kept1, kept2);
     if (!complete
@@ -109,8 +109,8 @@ void TLAddUserF::okClicked()
     if (create) {
         if (LUsersF) {
             TUserInfo info;
-            info.UserID = fw::text(users, QStringLiteral("UserID"));
-            info.LoginState = fw::number(users, QStringLiteral("OnLine")) == 1 ? QStringLiteral("已登录")
+            info.UserID = fw::userText(users, QStringLiteral("UserID"));
+            info.LoginState = fw::userNumber(users, QStringLiteral("OnLine")) == 1 ? QStringLiteral("已登录")
                                                                                 : QStringLiteral("未登录");
             info.UserClass = TUserInfo::className(userClass);
             info.UserKind = QStringLiteral("自定义用户");

@@ -75,7 +75,7 @@ void TLEditPwdF::done(int r)
 void TLEditPwdF::okClicked()
 {
     db::Query& users = LDmlF->qyUsers;
-    if (!found_ || !fw::verifySecret(fw::text(users, QStringLiteral("PassWord")), Edit1->text())) {
+    if (!found_ || !fw::verifySecret(fw::userText(users, QStringLiteral("PassWord")), Edit1->text())) {
         ui::info(QStringLiteral("旧密码不正确，请重新输入！"));
         Edit1->setFocus();
         return;

@@ -73,10 +73,10 @@ void RunPasswordWizard(QWidget* owner, TGetPassWordInfo& info)
 
 int CheckRecoveryRecord(const TGetPassWordInfo& info)
 {
-    if (!findExactly(info.UserName) || fw::number(users(), QStringLiteral("AutoFindPassWord")) == 0)
+    if (!findExactly(info.UserName) || fw::userNumber(users(), QStringLiteral("AutoFindPassWord")) == 0)
         return 1;
     db::Query& q = users();
-    if (info.CertificateNo != fw::text(q, QStringLiteral("CertificateNo"))
+    if (info.CertificateNo != fw::userText(q, QStringLiteral("CertificateNo"))
         || !fw::checkSecret(q, QStringLiteral("Answer1"), info.Answer1)
         || !fw::checkSecret(q, QStringLiteral("Answer2"), info.Answer2))
         return 2;
@@ -157,7 +157,7 @@ void TLGetPwd1F::next()
         return refuse(QStringLiteral("请输入用户名称！"), Edit1);
     if (!findExactly(name))
         return refuse(QStringLiteral("没有此用户，请重新录入用户名！"), Edit1);
-    if (fw::number(users(), QStringLiteral("AutoFindPassWord")) == 0)
+    if (fw::userNumber(users(), QStringLiteral("AutoFindPassWord")) == 0)
         return refuse(QStringLiteral("此用户没有申请密码保护功能，请重新录入用户名！"), Edit1);
     PassWordInfo.UserName = name;
     leave(PassWordInfo.Step + 1, Accepted);
@@ -187,10 +187,10 @@ TLGetPwd2F::TLGetPwd2F(QWidget* parent)
 void TLGetPwd2F::showEvent(QShowEvent* e)
 {
     found_ = findExactly(PassWordInfo.UserName);
-    const QString kind = found_ ? fw::text(users(), QStringLiteral("CertificateName")) : QString();
+    const QString kind = found_ ? fw::userText(users(), QStringLiteral("CertificateName")) : QString();
     Label1->setText(QStringLiteral("您的") + kind + QStringLiteral("号码？"));
-    Label2->setText(found_ ? fw::text(users(), QStringLiteral("Question1")) : QString());
-    Label3->setText(found_ ? fw::text(users(), QStringLiteral("Question2")) : QString());
+    Label2->setText(found_ ? fw::userText(users(), QStringLiteral("Question1")) : QString());
+    Label3->setText(found_ ? fw::userText(users(), QStringLiteral("Question2")) : QString());
     Edit1->setText(PassWordInfo.CertificateNo);
     Edit2->setText(PassWordInfo.Answer1);
     Edit3->setText(PassWordInfo.Answer2);
@@ -213,8 +213,8 @@ void TLGetPwd2F::next()
         keepBoxes();
         return leave(1, Rejected);
     }
-    const QString kind = fw::text(q, QStringLiteral("CertificateName"));
-    if (Edit1->text() != fw::text(q, QStringLiteral("CertificateNo")))
+    const QString kind = fw::userText(q, QStringLiteral("CertificateName"));
+    if (Edit1->text() != fw::userText(q, QStringLiteral("CertificateNo")))
         return refuse(kind + QStringLiteral("号码不正确，不能取回密码！"), Edit1);
     bool ok = false;
     if (!fw::guarded(q, [&] { ok = fw::checkSecret(q, QStringLiteral("Answer1"), Edit2->text()); }))

@@ -191,7 +191,7 @@ void TLLoginF::okClicked()
     };
     if (!users.locate(QStringLiteral("UserName"), name, db::Dataset::CaseInsensitive))
         return refuse(QStringLiteral("用户名不存在，请重新输入！"), Edit1, Edit1->lineEdit());
-    if (fw::number(users, QStringLiteral("CanLogin")) == 0)
+    if (fw::userNumber(users, QStringLiteral("CanLogin")) == 0)
         return refuse(QStringLiteral("此用户被禁用(或是一个未启用的新用户)，请重新输入用户名称和密码进行登录！"), Edit1,
                       Edit1->lineEdit());
     bool matched = false;
@@ -200,7 +200,7 @@ void TLLoginF::okClicked()
     if (!matched)
         return refuse(QStringLiteral("登录密码不正确，确认您是否按了Caps Lock键，再重新输入密码进行登录！"), Edit2, Edit2);
 
-    const bool superUser = fw::number(users, QStringLiteral("SuperUser")) == 1;
+    const bool superUser = fw::userNumber(users, QStringLiteral("SuperUser")) == 1;
     const QString previousUser = LDmlF->CurrentUserName;
     if (!fw::guarded(users, [&] { LDmlF->SetOnLine(name); })) {
         LDmlF->CurrentUserName = previousUser;

@@ -141,15 +141,15 @@ void TLUsersF::loadUsers()
     users.open();
     for (users.first(); !users.eof(); users.next()) {
         TUserInfo info;
-        info.UserID = fw::text(users, QStringLiteral("UserID"));
-        info.LoginState = fw::number(users, QStringLiteral("OnLine")) == 1 ? QStringLiteral("已登录")
+        info.UserID = fw::userText(users, QStringLiteral("UserID"));
+        info.LoginState = fw::userNumber(users, QStringLiteral("OnLine")) == 1 ? QStringLiteral("已登录")
                                                                             : QStringLiteral("未登录");
-        const int superUser = fw::number(users, QStringLiteral("SuperUser"));
-        const bool builtIn = fw::number(users, QStringLiteral("SysUser")) == 1;
+        const int superUser = fw::userNumber(users, QStringLiteral("SuperUser"));
+        const bool builtIn = fw::userNumber(users, QStringLiteral("SysUser")) == 1;
         info.UserClass = TUserInfo::className(superUser);
         info.UserKind = builtIn ? BuiltIn : QStringLiteral("自定义用户");
-        info.EnableState = fw::number(users, QStringLiteral("CanLogin")) == 1 ? Enabled : Disabled;
-        addUserItem(fw::text(users, QStringLiteral("UserName")), builtIn ? 2 : (superUser == 1 ? 1 : 0), info);
+        info.EnableState = fw::userNumber(users, QStringLiteral("CanLogin")) == 1 ? Enabled : Disabled;
+        addUserItem(fw::userText(users, QStringLiteral("UserName")), builtIn ? 2 : (superUser == 1 ? 1 : 0), info);
     }
 }
 

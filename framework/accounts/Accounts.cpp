@@ -6,13 +6,13 @@
 
 namespace fw {
 
-QString text(db::Dataset& users, const QString& field) { return users.fieldByName(field).asString(); }
+QString userText(db::Dataset& users, const QString& field) { return users.fieldByName(field).asString(); }
 
-int number(db::Dataset& users, const QString& field) { return users.fieldByName(field).asInteger(); }
+int userNumber(db::Dataset& users, const QString& field) { return users.fieldByName(field).asInteger(); }
 
 bool checkSecret(db::Dataset& users, const QString& field, const QString& typed)
 {
-    const QString stored = text(users, field);
+    const QString stored = userText(users, field);
     if (!verifySecret(stored, typed))
         return false;
     if (needsRehash(stored)) {
@@ -35,7 +35,7 @@ void setSecret(db::Dataset& users, const QString& field, const QString& typed)
 
 void hashPlainSecret(db::Dataset& users, const QString& field)
 {
-    const QString stored = text(users, field);
+    const QString stored = userText(users, field);
     if (!stored.isEmpty() && !isHashedSecret(stored))
         setSecret(users, field, stored);
 }

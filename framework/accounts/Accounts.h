@@ -22,7 +22,7 @@ void hashPlainSecret(db::Dataset& users, const QString& field);
 bool guarded(db::Dataset& users, const std::function<void()>& work);
 
 // Text values of the account tables: "" for null.
-QString text(db::Dataset& users, const QString& field);
-int number(db::Dataset& users, const QString& field);
+QString userText(db::Dataset& users, const QString& field);
+int userNumber(db::Dataset& users, const QString& field);
 
 } // namespace fw
