@@ -5,6 +5,8 @@
 #include "framework/LAbout.h"
 #include "framework/LCompactDB.h"
 #include "framework/LDml.h"
+#include "framework/LEditPwd.h"
+#include "framework/LUsers.h"
 #include "framework/RunWindow.h"
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
@@ -57,8 +59,8 @@ std::vector<Menu> menus()
     using S = QStyle;
     return {
         {"系统(&S)",
-         {{"N_EditPwd", "修改密码(&L)", "修改当前登录用户的用户密码。", nullptr, nullptr, S::SP_DialogApplyButton, nullptr},
-          {"U1", "用户管理(&U)", "管理Halvern系统用户", "ToolButton1", "用户管理", S::SP_DirHomeIcon, nullptr},
+         {{"N_EditPwd", "修改密码(&L)", "修改当前登录用户的用户密码。", nullptr, nullptr, S::SP_DialogApplyButton, &TLMainF::editPassword},
+          {"U1", "用户管理(&U)", "管理Halvern系统用户", "ToolButton1", "用户管理", S::SP_DirHomeIcon, &TLMainF::manageUsers},
           Sep,
           {"N_Exit", "退出系统(&Q)", "退出Halvern学籍管理系统", "ToolButton17", "退出系统", S::SP_DialogCloseButton,
            &TLMainF::exitProgram}}},
@@ -288,6 +290,10 @@ void TLMainF::showHelp()
 }
 
 void TLMainF::showAbout() { fw::runWindow<TLAboutF>(fw::Program::Student, nullptr); }
+
+void TLMainF::editPassword() { fw::runWindow<TLEditPwdF>(this); }
+
+void TLMainF::manageUsers() { fw::runWindow<TLUsersF>(LUsersF, this); }
 
 void TLMainF::showDataCfg() { fw::runWindow<TLDataCfgF>(nullptr); }
 

@@ -58,6 +58,8 @@ public:
     void showHelp();
     void showAbout();
     void showDataCfg();
+    void editPassword();
+    void manageUsers();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,26 +1,24 @@
 #include "student/registry/Startup.h"
 
+#include "framework/LLogin.h"
 #include "framework/LStart.h"
+#include "platform/ui/Modal.h"
 
 #include <QCoreApplication>
 
 namespace rolvane {
 namespace {
 
-// Stands in for the login dialog until it is built: the built-in administrator logs in.
-bool login(TLDmlF& dml, TLMainF& main)
+// The login dialog; true when the user logged in. It enables user management for administrators.
+bool login(TLMainF& main)
 {
-    db::Query q(&dml.ADOConnSys);
-    q.setSql(QStringLiteral("Select UserName, SuperUser from LUsers where SysUser=1 order by UserID"));
-    q.open();
-    if (q.isEmpty())
-        return false;
-    dml.SetOnLine(q.fieldByName(QStringLiteral("UserName")).asString());
-    dml.IsSuperUser = q.fieldByName(QStringLiteral("SuperUser")).asInteger() == 1;
-    main.U1->setEnabled(dml.IsSuperUser);
-    if (QAction* t = main.findChild<QAction*>(QStringLiteral("ToolButton1")))
-        t->setEnabled(dml.IsSuperUser);
-    return true;
+    auto dialog = std::make_unique<TLLoginF>([&main](bool superUser) {
+        main.U1->setEnabled(superUser);
+        if (QAction* t = main.findChild<QAction*>(QStringLiteral("ToolButton1")))
+            t->setEnabled(superUser);
+    });
+    ui::showModal(*dialog);
+    return dialog->LoginSucceeded == 1;
 }
 
 } // namespace
@@ -44,7 +42,7 @@ Session startUp(const QString& exeDir, int pumpCount)
         QCoreApplication::processEvents();
     splash.reset();
 
-    if (!login(*s.dml, *s.main)) {
+    if (!login(*s.main)) {
         s.dml.reset();
         s.main.reset();
     }

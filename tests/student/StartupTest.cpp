@@ -1,3 +1,4 @@
+#include "framework/LLogin.h"
 #include "framework/RuntimeSchema.h"
 #include "platform/text/IniFile.h"
 #include "student/registry/Startup.h"
@@ -6,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using testsupport::Installation;
@@ -23,6 +27,18 @@ void sql(const QString& file, const QString& statement)
     c.execute(statement);
 }
 
+QString admin(const char* key) { return testsupport::setupValue(QStringLiteral("Administrator"), QString::fromLatin1(key)); }
+
+// Types the built-in administrator's name and password into the login dialog and presses OK.
+int logInAsAdmin(QDialog& d)
+{
+    auto& login = static_cast<TLLoginF&>(d);
+    login.Edit1->setEditText(admin("Name"));
+    login.Edit2->setText(admin("Password"));
+    login.BitBtn1->click();
+    return login.result();
+}
+
 QByteArray bytes(const QString& file)
 {
     QFile f(file);
@@ -36,6 +52,7 @@ TEST(Startup, FreshInstallationOpensAndBringsTheSchemaUpToDate)
     testsupport::Seams seams;
     Installation inst;
     sql(inst.sharedDb(), QStringLiteral("Update XClassStru Set CodeKind=0"));
+    seams.modal.on(QStringLiteral("TLLoginF"), logInAsAdmin);
     rolvane::Session s = rolvane::startUp(inst.path(), 0);
     ASSERT_TRUE(s.main);
     EXPECT_TRUE(seams.prompter.shown().empty()) << seams.prompter.last().toStdString();
@@ -50,11 +67,19 @@ TEST(Startup, FreshInstallationOpensAndBringsTheSchemaUpToDate)
     EXPECT_EQ(s.dml->ADOConnShared.scalar(QStringLiteral("Select SignID from ZSignTable")).toInt(), -1);
     EXPECT_EQ(s.dml->ADOConnShared.scalar(QStringLiteral("Select ClassID from ZSignTable")).toInt(), 0);
     EXPECT_EQ(s.dml->ADOConnShared.scalar(QStringLiteral("Select StudentID from XHealth")).toInt(), 0);
-    // The stand-in login marks the built-in administrator on-line and opens user management to it.
-    EXPECT_EQ(s.dml->CurrentUserName, testsupport::setupValue(QStringLiteral("Administrator"), QStringLiteral("Name")));
+    // The login marks the built-in administrator on-line and opens user management to it.
+    EXPECT_EQ(seams.modal.opened(), QStringList{QStringLiteral("TLLoginF")});
+    EXPECT_EQ(s.dml->CurrentUserName, admin("Name"));
     EXPECT_TRUE(s.dml->IsSuperUser);
     EXPECT_TRUE(s.main->U1->isEnabled());
+    EXPECT_TRUE(s.main->ToolButton1->isEnabled());
     EXPECT_EQ(s.dml->ADOConnSys.scalar(QStringLiteral("Select OnLine from LUsers where SysUser=1")).toInt(), 1);
+    // The system menu's account commands open their windows.
+    seams.modal.on(QStringLiteral("TLUsersF"), [](QDialog&) { return int(QDialog::Rejected); });
+    seams.modal.on(QStringLiteral("TLEditPwdF"), [](QDialog&) { return int(QDialog::Rejected); });
+    s.main->U1->trigger();
+    s.main->command(QStringLiteral("N_EditPwd"))->trigger();
+    EXPECT_EQ(seams.modal.opened(), (QStringList{"TLLoginF", "TLUsersF", "TLEditPwdF"}));
     // A second run creates nothing.
     db::Command cmd;
     EXPECT_EQ(EnsureRuntimeTables(&cmd, &s.dml->ADOConnShared), 0);
@@ -69,6 +94,44 @@ TEST(Startup, FreshInstallationOpensAndBringsTheSchemaUpToDate)
     db::Connection sys(inst.systemDb());
     sys.open();
     EXPECT_EQ(sys.scalar(QStringLiteral("Select OnLine from LUsers where SysUser=1")).toInt(), 0);
+}
+
+TEST(Startup, OperatorGetsNoUserManagement)
+{
+    testsupport::Seams seams;
+    Installation inst;
+    sql(inst.systemDb(), QStringLiteral("Insert into LUsers (UserName, PassWord, CanLogin) values ('Oper', '', 1)"));
+    seams.modal.on(QStringLiteral("TLLoginF"), [](QDialog& d) {
+        auto& login = static_cast<TLLoginF&>(d);
+        login.Edit1->setEditText(QStringLiteral("Oper"));
+        login.BitBtn1->click();
+        return login.result();
+    });
+    rolvane::Session s = rolvane::startUp(inst.path(), 0);
+    ASSERT_TRUE(s.main);
+    EXPECT_FALSE(s.dml->IsSuperUser);
+    EXPECT_FALSE(s.main->U1->isEnabled());
+    EXPECT_FALSE(s.main->ToolButton1->isEnabled());
+    EXPECT_TRUE(s.main->command(QStringLiteral("N_EditPwd"))->isEnabled());
+}
+
+TEST(Startup, CancelledLoginEndsTheProgramWithNothingWritten)
+{
+    testsupport::Seams seams;
+    Installation inst;
+    const QByteArray before = bytes(inst.systemDb());
+    seams.modal.on(QStringLiteral("TLLoginF"), [](QDialog& d) {
+        static_cast<TLLoginF&>(d).BitBtn2->click();
+        return d.result();
+    });
+    rolvane::Session s = rolvane::startUp(inst.path(), 0);
+    EXPECT_FALSE(s.main);
+    EXPECT_FALSE(s.dml);
+    EXPECT_TRUE(seams.prompter.shown().empty());
+    const text::IniFile ini(inst.file(QStringLiteral("System/System.Ini")));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("UserNames")));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("CurUserName")));
+    EXPECT_EQ(bytes(inst.systemDb()), before);
 }
 
 TEST(Startup, BadInstallationsEndWithTheirMessageAndLoseNothing)
@@ -121,6 +184,7 @@ TEST(Startup, SchemaErrorsAreShownAndStartUpGoesOn)
     testsupport::Seams seams;
     Installation inst;
     sql(inst.sharedDb(), QStringLiteral("Drop Table XClassStru"));
+    seams.modal.on(QStringLiteral("TLLoginF"), logInAsAdmin);
     rolvane::Session s = rolvane::startUp(inst.path(), 0);
     ASSERT_TRUE(s.main);
     ASSERT_EQ(seams.prompter.shown().size(), 1u);
@@ -166,6 +230,7 @@ TEST(Startup, CompactionKeepsTheDataAndReconnects)
 {
     testsupport::Seams seams;
     Installation inst;
+    seams.modal.on(QStringLiteral("TLLoginF"), logInAsAdmin);
     rolvane::Session s = rolvane::startUp(inst.path(), 0);
     ASSERT_TRUE(s.main);
     db::Connection& c = s.dml->ADOConnShared;
