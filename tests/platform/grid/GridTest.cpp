@@ -284,3 +284,29 @@ TEST(GridModel, OverAQuery)
     q.close();
     EXPECT_EQ(m.rowCount(), 0);
 }
+
+TEST_F(GradeGrid, HandlersMayPutColumnsBackAndTakeBackDeletes)
+{
+    // the fixed head of three columns never changes
+    QObject::connect(&grid, &DBGrid::columnMoved, &grid, [this](int from, int to) {
+        if (from <= 2)
+            grid.moveColumn(to, from);
+        else if (to <= 2)
+            grid.moveColumn(to, 3);
+    });
+    grid.horizontalHeader()->moveSection(1, 4);
+    EXPECT_EQ(grid.visualFieldOrder(), (QStringList{"StudentNo", "Name", "ExamNumber", "语文", "数学"}));
+    grid.horizontalHeader()->moveSection(4, 0);
+    EXPECT_EQ(grid.visualFieldOrder(), (QStringList{"StudentNo", "Name", "ExamNumber", "数学", "语文"}));
+
+    // a window whose grid never deletes rows takes the delete back at once
+    t.afterDelete = [](db::Dataset& d) { static_cast<ds::MemTable&>(d).undoLastChange(); };
+    grid.setCurrentIndex(cell(1, 2));
+    seams.prompter.yes();
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(t.changeCount(), 0);
+    EXPECT_EQ(grid.model()->data(cell(1, 1)).toString(), "李四");
+    t.afterDelete = nullptr;
+}
