@@ -211,15 +211,6 @@ MemTable::UpdateStatus MemTable::statusOfSlot(int slot) const
     return modified ? UpdateStatus::Modified : m_slots[size_t(slot)].recorded;
 }
 
-MemTable::RowImage MemTable::originalOf(int slot) const
-{
-    for (const auto& c : m_log)
-        if (c.slot == slot)
-            return c.kind == Change::Insert ? RowImage{} : c.before;
-    const Bookmark b = m_slots[size_t(slot)].b;
-    return b ? imageOf(b) : RowImage{};
-}
-
 MemTable::UpdateStatus MemTable::updateStatus() const
 {
     const int s = slotOfCurrent();
@@ -482,6 +473,33 @@ void MemTable::mergeChangeLog()
     m_slots = std::move(kept);
 }
 
+std::vector<MemTable::Pending> MemTable::pendingRows() const
+{
+    std::vector<Pending> out;
+    std::unordered_map<int, size_t> at;
+    for (int i = 0; i < int(m_log.size()); ++i) {
+        const Change& c = m_log[size_t(i)];
+        auto it = at.find(c.slot);
+        if (it == at.end()) {
+            it = at.emplace(c.slot, out.size()).first;
+            out.push_back(Pending{c.slot, UpdateStatus::Modified, i, {}});
+        }
+        Pending& p = out[it->second];
+        if (c.kind == Change::Insert) {
+            p.status = UpdateStatus::Inserted;
+        } else if (c.kind == Change::Delete) {
+            if (p.status != UpdateStatus::Inserted)
+                p.status = UpdateStatus::Deleted;
+        } else {
+            p.changed.resize(std::max(p.changed.size(), c.changed.size()), false);
+            for (size_t k = 0; k < c.changed.size(); ++k)
+                if (c.changed[k])
+                    p.changed[k] = true;
+        }
+    }
+    return out;
+}
+
 std::unique_ptr<MemTable> MemTable::delta() const
 {
     Snapshot s;
@@ -491,30 +509,21 @@ std::unique_ptr<MemTable> MemTable::delta() const
     else
         s.fields = m_defs;
     const size_t n = s.fields.size();
-    std::vector<bool> seen(m_slots.size(), false);
-    for (const auto& c : m_log) {
-        if (seen[size_t(c.slot)])
-            continue;
-        seen[size_t(c.slot)] = true;
-        const Slot& sl = m_slots[size_t(c.slot)];
-        switch (statusOfSlot(c.slot)) {
+    for (const Pending& p : pendingRows()) {
+        const Slot& sl = m_slots[size_t(p.slot)];
+        switch (p.status) {
         case UpdateStatus::Inserted:
             s.rows.push_back({true, UpdateStatus::Inserted, imageOf(sl.b)});
             break;
         case UpdateStatus::Deleted:
-            s.rows.push_back({true, UpdateStatus::Deleted, originalOf(c.slot)});
+            s.rows.push_back({true, UpdateStatus::Deleted, m_log[size_t(p.first)].before});
             break;
         default: {
-            s.rows.push_back({true, UpdateStatus::Unmodified, originalOf(c.slot)});
-            std::vector<bool> changed(n, false);
-            for (const auto& e : m_log)
-                if (e.slot == c.slot && e.kind == Change::Modify)
-                    for (size_t i = 0; i < n && i < e.changed.size(); ++i)
-                        changed[i] = changed[i] || e.changed[i];
+            s.rows.push_back({true, UpdateStatus::Unmodified, m_log[size_t(p.first)].before});
             RowImage now = imageOf(sl.b);
             now.unassigned.resize(n, false);
             for (size_t i = 0; i < n; ++i)
-                if (!changed[i])
+                if (i >= p.changed.size() || !p.changed[i])
                     now.unassigned[i] = true;
             s.rows.push_back({true, UpdateStatus::Modified, std::move(now)});
         }

@@ -166,7 +166,14 @@ private:
     Bookmark addImage(const RowImage& img);
     void applyOrder();
     UpdateStatus statusOfSlot(int slot) const;
-    RowImage originalOf(int slot) const;
+    // The rows the log touches, in the order of their first change, in one pass over the log.
+    struct Pending {
+        int slot;
+        UpdateStatus status;
+        int first;                 // the row's first log entry: its values as loaded, unless inserted
+        std::vector<bool> changed; // fields any modification assigned
+    };
+    std::vector<Pending> pendingRows() const;
     int slotOfCurrent() const;
     // Re-lays the rows after an undo: images by slot (live rows only), the cursor on followSlot.
     void rebuild(const std::unordered_map<int, RowImage>& replaced, int followSlot);

@@ -149,6 +149,19 @@ TEST_F(GradeGrid, ARefusedValueKeepsTheOldOneAndSaysWhy)
     EXPECT_EQ(t.valueAt(0, 2).toString(), "A1");
     grid.postEdit();
     EXPECT_EQ(t.changeCount(), 0);
+
+    // a row the dataset refuses to post keeps the grid on it, still being edited
+    t.beforePost = [](db::Dataset&) { throw db::Error(QStringLiteral("成绩不能保存")); };
+    seams.prompter.clear();
+    type(0, 3, "99");
+    grid.setCurrentIndex(cell(2, 3));
+    EXPECT_TRUE(seams.prompter.saw("成绩不能保存"));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(t.currentRow(), 0);
+    EXPECT_EQ(t.state(), db::Dataset::State::Edit);
+    t.beforePost = nullptr;
+    t.cancel();
+    EXPECT_EQ(t.valueAt(0, 3).toDouble(), 90.0);
 }
 
 TEST_F(GradeGrid, KeyFilterDropsRefusedCharacters)
