@@ -339,7 +339,7 @@ void MemTable::writeRow(RowWrite& w)
         return;
     auto it = m_slotOf.find(w.bookmark);
     if (it == m_slotOf.end())
-        return;
+        throw Error(QStringLiteral("内部错误：修改记录中找不到这一行。"));
     if (m_logChanges) {
         Change c{Change::Modify, it->second, {}, w.changed};
         for (int i = 0; i < n; ++i)
@@ -357,7 +357,7 @@ void MemTable::deleteRow(const std::vector<QVariant>& oldValues, Bookmark b)
 {
     auto it = m_slotOf.find(b);
     if (it == m_slotOf.end())
-        return;
+        throw Error(QStringLiteral("内部错误：修改记录中找不到这一行。"));
     const int slot = it->second;
     const bool inserted = std::any_of(m_log.begin(), m_log.end(), [&](const Change& c) { return c.slot == slot && c.kind == Change::Insert; });
     if (inserted || !m_logChanges) {
