@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 namespace ds {
@@ -335,7 +336,7 @@ void MemTable::writeRow(RowWrite& w)
             m_log.push_back(Change{Change::Insert, int(m_slots.size()) - 1, {}, {}});
         return;
     }
-    if (std::none_of(w.changed.begin(), w.changed.end(), [](bool c) { return c; }))
+    if (m_replaying || std::none_of(w.changed.begin(), w.changed.end(), [](bool c) { return c; }))
         return;
     auto it = m_slotOf.find(w.bookmark);
     if (it == m_slotOf.end())
@@ -412,6 +413,51 @@ void MemTable::rebuild(const std::unordered_map<int, RowImage>& replaced, int fo
     enableControls();
 }
 
+bool MemTable::undoInPlace(const Change& c, bool followChange)
+{
+    // A modified row that is in view takes its old values back through an edit of its own, so
+    // bookmarks stay and nothing else is re-laid; the window's edit, post and scroll events stay quiet.
+    const Bookmark b = m_slots[size_t(c.slot)].b;
+    if (!b || !bookmarkValid(b) || std::any_of(c.before.unassigned.begin(), c.before.unassigned.end(), [](bool u) { return u; }))
+        return false;
+    const Bookmark keep = bookmark();
+    auto saved = std::make_tuple(beforeEdit, afterEdit, beforePost, afterPost, afterScroll, afterCancel);
+    beforeEdit = afterEdit = beforePost = afterPost = afterScroll = afterCancel = nullptr;
+    auto restore = [&] { std::tie(beforeEdit, afterEdit, beforePost, afterPost, afterScroll, afterCancel) = saved; };
+    m_replaying = true;
+    bool ok = true;
+    try {
+        gotoBookmark(b);
+        edit();
+        for (int i = 0; i < fieldCount() && size_t(i) < c.changed.size(); ++i) {
+            if (!c.changed[size_t(i)])
+                continue;
+            db::Field& f = field(i);
+            const bool ro = f.readOnly();
+            f.setReadOnly(false);
+            try {
+                f.setValue(c.before.values[size_t(i)]);
+            } catch (...) {
+                f.setReadOnly(ro);
+                throw;
+            }
+            f.setReadOnly(ro);
+        }
+        post();
+    } catch (const Error&) {
+        if (state() != State::Browse)
+            cancel();
+        ok = false;
+    }
+    m_replaying = false;
+    if (ok && !followChange && keep && keep != b && bookmarkValid(keep))
+        gotoBookmark(keep);
+    restore();
+    if (ok && bookmark() != keep && afterScroll)
+        afterScroll(*this);
+    return ok;
+}
+
 bool MemTable::undoLastChange(bool followChange)
 {
     if (state() == State::Edit || state() == State::Insert) {
@@ -429,6 +475,9 @@ bool MemTable::undoLastChange(bool followChange)
         m_slots[size_t(c.slot)].gone = true;
         break;
     case Change::Modify:
+        if (undoInPlace(c, followChange))
+            return true;
+        [[fallthrough]];
     case Change::Delete:
         replaced[c.slot] = std::move(c.before);
         follow = followChange ? c.slot : -1;

@@ -177,6 +177,7 @@ private:
     int slotOfCurrent() const;
     // Re-lays the rows after an undo: images by slot (live rows only), the cursor on followSlot.
     void rebuild(const std::unordered_map<int, RowImage>& replaced, int followSlot);
+    bool undoInPlace(const Change& c, bool followChange);
     void fetchFromConnection();
 
     std::vector<db::FieldDef> m_defs;
@@ -186,6 +187,7 @@ private:
     bool m_assignAutoInc = false;
     qint64 m_autoIncSeed = 0;
     bool m_logChanges = true;
+    bool m_replaying = false; // an undo writes the old values back: not a change of its own
 
     std::vector<Slot> m_slots; // natural order
     std::unordered_map<Bookmark, int> m_slotOf;

@@ -73,9 +73,13 @@ TEST_F(Conditions, AutoIncrementNumbersRowsAndNeverReusesANumber)
 
 TEST_F(Conditions, EditTwiceThenUndoStepsBackOneChangeAtATime)
 {
+    t.setRecNo(3);
+    const auto mark = t.bookmark();
     setValue(2, "FilterValue", "女");
     setValue(2, "FilterValue", "未知");
     EXPECT_EQ(t.changeCount(), 2);
+    int posts = 0;
+    t.afterPost = [&](db::Dataset&) { ++posts; };
     t.first();
     ASSERT_TRUE(t.undoLastChange(true));
     EXPECT_EQ(t.recNo(), 2) << "the cursor follows the change";
@@ -86,6 +90,9 @@ TEST_F(Conditions, EditTwiceThenUndoStepsBackOneChangeAtATime)
     EXPECT_EQ(t.updateStatus(), Status::Unmodified);
     EXPECT_EQ(t.changeCount(), 0);
     EXPECT_FALSE(t.undoLastChange());
+    EXPECT_EQ(posts, 0) << "an undo is not a post the window hears of";
+    EXPECT_NO_THROW(t.gotoBookmark(mark)) << "bookmarks outlive an undo of an edit";
+    EXPECT_EQ(t.fieldByName("FieldCaption").asString(), "学号");
 }
 
 TEST_F(Conditions, UndoOfADeleteBringsTheRowBackInItsPlace)
