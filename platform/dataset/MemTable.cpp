@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 namespace ds {
@@ -211,15 +212,6 @@ MemTable::UpdateStatus MemTable::statusOfSlot(int slot) const
     return modified ? UpdateStatus::Modified : m_slots[size_t(slot)].recorded;
 }
 
-MemTable::RowImage MemTable::originalOf(int slot) const
-{
-    for (const auto& c : m_log)
-        if (c.slot == slot)
-            return c.kind == Change::Insert ? RowImage{} : c.before;
-    const Bookmark b = m_slots[size_t(slot)].b;
-    return b ? imageOf(b) : RowImage{};
-}
-
 MemTable::UpdateStatus MemTable::updateStatus() const
 {
     const int s = slotOfCurrent();
@@ -344,11 +336,11 @@ void MemTable::writeRow(RowWrite& w)
             m_log.push_back(Change{Change::Insert, int(m_slots.size()) - 1, {}, {}});
         return;
     }
-    if (std::none_of(w.changed.begin(), w.changed.end(), [](bool c) { return c; }))
+    if (m_replaying || std::none_of(w.changed.begin(), w.changed.end(), [](bool c) { return c; }))
         return;
     auto it = m_slotOf.find(w.bookmark);
     if (it == m_slotOf.end())
-        return;
+        throw Error(QStringLiteral("内部错误：修改记录中找不到这一行。"));
     if (m_logChanges) {
         Change c{Change::Modify, it->second, {}, w.changed};
         for (int i = 0; i < n; ++i)
@@ -366,7 +358,7 @@ void MemTable::deleteRow(const std::vector<QVariant>& oldValues, Bookmark b)
 {
     auto it = m_slotOf.find(b);
     if (it == m_slotOf.end())
-        return;
+        throw Error(QStringLiteral("内部错误：修改记录中找不到这一行。"));
     const int slot = it->second;
     const bool inserted = std::any_of(m_log.begin(), m_log.end(), [&](const Change& c) { return c.slot == slot && c.kind == Change::Insert; });
     if (inserted || !m_logChanges) {
@@ -421,6 +413,51 @@ void MemTable::rebuild(const std::unordered_map<int, RowImage>& replaced, int fo
     enableControls();
 }
 
+bool MemTable::undoInPlace(const Change& c, bool followChange)
+{
+    // A modified row that is in view takes its old values back through an edit of its own, so
+    // bookmarks stay and nothing else is re-laid; the window's edit, post and scroll events stay quiet.
+    const Bookmark b = m_slots[size_t(c.slot)].b;
+    if (!b || !bookmarkValid(b) || std::any_of(c.before.unassigned.begin(), c.before.unassigned.end(), [](bool u) { return u; }))
+        return false;
+    const Bookmark keep = bookmark();
+    auto saved = std::make_tuple(beforeEdit, afterEdit, beforePost, afterPost, afterScroll, afterCancel);
+    beforeEdit = afterEdit = beforePost = afterPost = afterScroll = afterCancel = nullptr;
+    auto restore = [&] { std::tie(beforeEdit, afterEdit, beforePost, afterPost, afterScroll, afterCancel) = saved; };
+    m_replaying = true;
+    bool ok = true;
+    try {
+        gotoBookmark(b);
+        edit();
+        for (int i = 0; i < fieldCount() && size_t(i) < c.changed.size(); ++i) {
+            if (!c.changed[size_t(i)])
+                continue;
+            db::Field& f = field(i);
+            const bool ro = f.readOnly();
+            f.setReadOnly(false);
+            try {
+                f.setValue(c.before.values[size_t(i)]);
+            } catch (...) {
+                f.setReadOnly(ro);
+                throw;
+            }
+            f.setReadOnly(ro);
+        }
+        post();
+    } catch (const Error&) {
+        if (state() != State::Browse)
+            cancel();
+        ok = false;
+    }
+    m_replaying = false;
+    if (ok && !followChange && keep && keep != b && bookmarkValid(keep))
+        gotoBookmark(keep);
+    restore();
+    if (ok && bookmark() != keep && afterScroll)
+        afterScroll(*this);
+    return ok;
+}
+
 bool MemTable::undoLastChange(bool followChange)
 {
     if (state() == State::Edit || state() == State::Insert) {
@@ -438,6 +475,9 @@ bool MemTable::undoLastChange(bool followChange)
         m_slots[size_t(c.slot)].gone = true;
         break;
     case Change::Modify:
+        if (undoInPlace(c, followChange))
+            return true;
+        [[fallthrough]];
     case Change::Delete:
         replaced[c.slot] = std::move(c.before);
         follow = followChange ? c.slot : -1;
@@ -482,6 +522,33 @@ void MemTable::mergeChangeLog()
     m_slots = std::move(kept);
 }
 
+std::vector<MemTable::Pending> MemTable::pendingRows() const
+{
+    std::vector<Pending> out;
+    std::unordered_map<int, size_t> at;
+    for (int i = 0; i < int(m_log.size()); ++i) {
+        const Change& c = m_log[size_t(i)];
+        auto it = at.find(c.slot);
+        if (it == at.end()) {
+            it = at.emplace(c.slot, out.size()).first;
+            out.push_back(Pending{c.slot, UpdateStatus::Modified, i, {}});
+        }
+        Pending& p = out[it->second];
+        if (c.kind == Change::Insert) {
+            p.status = UpdateStatus::Inserted;
+        } else if (c.kind == Change::Delete) {
+            if (p.status != UpdateStatus::Inserted)
+                p.status = UpdateStatus::Deleted;
+        } else {
+            p.changed.resize(std::max(p.changed.size(), c.changed.size()), false);
+            for (size_t k = 0; k < c.changed.size(); ++k)
+                if (c.changed[k])
+                    p.changed[k] = true;
+        }
+    }
+    return out;
+}
+
 std::unique_ptr<MemTable> MemTable::delta() const
 {
     Snapshot s;
@@ -491,30 +558,21 @@ std::unique_ptr<MemTable> MemTable::delta() const
     else
         s.fields = m_defs;
     const size_t n = s.fields.size();
-    std::vector<bool> seen(m_slots.size(), false);
-    for (const auto& c : m_log) {
-        if (seen[size_t(c.slot)])
-            continue;
-        seen[size_t(c.slot)] = true;
-        const Slot& sl = m_slots[size_t(c.slot)];
-        switch (statusOfSlot(c.slot)) {
+    for (const Pending& p : pendingRows()) {
+        const Slot& sl = m_slots[size_t(p.slot)];
+        switch (p.status) {
         case UpdateStatus::Inserted:
             s.rows.push_back({true, UpdateStatus::Inserted, imageOf(sl.b)});
             break;
         case UpdateStatus::Deleted:
-            s.rows.push_back({true, UpdateStatus::Deleted, originalOf(c.slot)});
+            s.rows.push_back({true, UpdateStatus::Deleted, m_log[size_t(p.first)].before});
             break;
         default: {
-            s.rows.push_back({true, UpdateStatus::Unmodified, originalOf(c.slot)});
-            std::vector<bool> changed(n, false);
-            for (const auto& e : m_log)
-                if (e.slot == c.slot && e.kind == Change::Modify)
-                    for (size_t i = 0; i < n && i < e.changed.size(); ++i)
-                        changed[i] = changed[i] || e.changed[i];
+            s.rows.push_back({true, UpdateStatus::Unmodified, m_log[size_t(p.first)].before});
             RowImage now = imageOf(sl.b);
             now.unassigned.resize(n, false);
             for (size_t i = 0; i < n; ++i)
-                if (!changed[i])
+                if (i >= p.changed.size() || !p.changed[i])
                     now.unassigned[i] = true;
             s.rows.push_back({true, UpdateStatus::Modified, std::move(now)});
         }

@@ -166,10 +166,18 @@ private:
     Bookmark addImage(const RowImage& img);
     void applyOrder();
     UpdateStatus statusOfSlot(int slot) const;
-    RowImage originalOf(int slot) const;
+    // The rows the log touches, in the order of their first change, in one pass over the log.
+    struct Pending {
+        int slot;
+        UpdateStatus status;
+        int first;                 // the row's first log entry: its values as loaded, unless inserted
+        std::vector<bool> changed; // fields any modification assigned
+    };
+    std::vector<Pending> pendingRows() const;
     int slotOfCurrent() const;
     // Re-lays the rows after an undo: images by slot (live rows only), the cursor on followSlot.
     void rebuild(const std::unordered_map<int, RowImage>& replaced, int followSlot);
+    bool undoInPlace(const Change& c, bool followChange);
     void fetchFromConnection();
 
     std::vector<db::FieldDef> m_defs;
@@ -179,6 +187,7 @@ private:
     bool m_assignAutoInc = false;
     qint64 m_autoIncSeed = 0;
     bool m_logChanges = true;
+    bool m_replaying = false; // an undo writes the old values back: not a change of its own
 
     std::vector<Slot> m_slots; // natural order
     std::unordered_map<Bookmark, int> m_slotOf;

@@ -83,15 +83,12 @@ void MemTable::applyUpdates(db::Connection& conn, const QString& table, const QS
 
     // new keys of inserted rows, by slot, put into the rows once everything is written
     std::unordered_map<Bookmark, RowImage> withKeys;
-    std::vector<bool> done(m_slots.size(), false);
     conn.beginTransaction();
     try {
-        for (const auto& c : m_log) {
-            if (done[size_t(c.slot)])
-                continue;
-            done[size_t(c.slot)] = true;
-            const Slot& sl = m_slots[size_t(c.slot)];
-            const UpdateStatus st = statusOfSlot(c.slot);
+        for (const Pending& pr : pendingRows()) {
+            const Slot& sl = m_slots[size_t(pr.slot)];
+            const UpdateStatus st = pr.status;
+            const RowImage* loaded = st == UpdateStatus::Inserted ? nullptr : &m_log[size_t(pr.first)].before;
             QVariantMap params;
             if (st == UpdateStatus::Inserted) {
                 RowImage now = imageOf(sl.b);
@@ -118,11 +115,11 @@ void MemTable::applyUpdates(db::Connection& conn, const QString& table, const QS
                     withKeys[sl.b] = std::move(now);
                 }
             } else if (st == UpdateStatus::Deleted) {
-                const QString where = whereKey(originalOf(c.slot), params);
+                const QString where = whereKey(*loaded, params);
                 if (conn.execute(QStringLiteral("Delete From %1 Where %2").arg(qt, where), params) != 1)
                     throw Error(QStringLiteral("要删除的记录已被其他用户修改或删除。"));
             } else if (st == UpdateStatus::Modified) {
-                const RowImage original = originalOf(c.slot);
+                const RowImage& original = *loaded;
                 const RowImage now = imageOf(sl.b);
                 QStringList sets;
                 for (int i : writable) {

@@ -164,7 +164,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
     connect(h, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int size) {
         if (logicalIndex < 0 || logicalIndex >= m_model->columnCount())
             return;
-        if (size == 0 && horizontalHeader()->isSectionHidden(logicalIndex))
+        if (size == 0) // hiding a section: it keeps its width for when it shows again
             return;
         m_model->column(logicalIndex).width = size;
         emit columnResized(visual(logicalIndex), size);

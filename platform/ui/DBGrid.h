@@ -81,6 +81,7 @@ public:
     std::vector<int> selectedRowNumbers() const;            // positions, top to bottom
     void selectAllRows();
 
+    bool isEditing() const { return state() == EditingState; } // a cell editor is open
     // Takes an open editor's text into the row and posts it; a refusal is shown and answers false.
     bool postEdit();
     // What Enter does (also for tests).

@@ -239,8 +239,12 @@ bool DatasetModel::setCellText(int row, int column, const QString& text)
         return false;
     db::Field* f = fieldOf(column);
     try {
-        if (m_ds->currentRow() != row)
+        if (m_ds->currentRow() != row) {
+            // leaving an untouched new row drops it, and the rows below move up
+            if (m_ds->state() == db::Dataset::State::Insert && !m_ds->modified() && row > m_ds->currentRow())
+                --row;
             m_ds->setRecNo(row + 1); // posts the row being left
+        }
         // text the cell already shows changes nothing (and logs nothing)
         if (f->textOf(m_ds->valueAt(row, f->index())) == text && !(text.isEmpty() && !f->isNull()))
             return true;

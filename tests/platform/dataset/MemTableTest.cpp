@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QTemporaryDir>
+#include <set>
 #include <gtest/gtest.h>
 
 using db::FieldType;
@@ -72,9 +73,13 @@ TEST_F(Conditions, AutoIncrementNumbersRowsAndNeverReusesANumber)
 
 TEST_F(Conditions, EditTwiceThenUndoStepsBackOneChangeAtATime)
 {
+    t.setRecNo(3);
+    const auto mark = t.bookmark();
     setValue(2, "FilterValue", "女");
     setValue(2, "FilterValue", "未知");
     EXPECT_EQ(t.changeCount(), 2);
+    int posts = 0;
+    t.afterPost = [&](db::Dataset&) { ++posts; };
     t.first();
     ASSERT_TRUE(t.undoLastChange(true));
     EXPECT_EQ(t.recNo(), 2) << "the cursor follows the change";
@@ -85,6 +90,9 @@ TEST_F(Conditions, EditTwiceThenUndoStepsBackOneChangeAtATime)
     EXPECT_EQ(t.updateStatus(), Status::Unmodified);
     EXPECT_EQ(t.changeCount(), 0);
     EXPECT_FALSE(t.undoLastChange());
+    EXPECT_EQ(posts, 0) << "an undo is not a post the window hears of";
+    EXPECT_NO_THROW(t.gotoBookmark(mark)) << "bookmarks outlive an undo of an edit";
+    EXPECT_EQ(t.fieldByName("FieldCaption").asString(), "学号");
 }
 
 TEST_F(Conditions, UndoOfADeleteBringsTheRowBackInItsPlace)
@@ -364,4 +372,77 @@ TEST(MemTablePacket, DamagedTruncatedOrForeignFilesAreRefusedAndChangeNothing)
     }
     EXPECT_THROW(t.loadFromFile("/nonexistent/x.Flt"), db::Error);
     EXPECT_EQ(t.recordCount(), 1);
+}
+
+// Random edits, deletes, appends, undos, merges and cancels against a plain list of rows.
+TEST(MemTableLog, AgreesWithASimpleModelOverManyChanges)
+{
+    using Rows = std::vector<std::pair<int, QString>>;
+    MemTable t;
+    t.addFieldDef("K", FieldType::Integer);
+    t.addFieldDef("V", FieldType::String, 10);
+    t.createDataset();
+    Rows rows;
+    for (int k = 0; k < 8; ++k) {
+        t.appendRecord({k, QStringLiteral("v%1").arg(k)});
+        rows.push_back({k, QStringLiteral("v%1").arg(k)});
+    }
+    t.mergeChangeLog();
+    std::vector<Rows> undo; // the rows before each logged change
+    Rows merged = rows;
+    std::set<int> insertedSinceMerge;
+    int nextKey = 100;
+    quint32 seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    auto locateRow = [&](int key) { ASSERT_TRUE(t.locate("K", key)) << key; };
+    for (int step = 0; step < 400; ++step) {
+        const int op = rnd(10);
+        if (op < 3 || rows.empty()) {
+            undo.push_back(rows);
+            const int k = nextKey++;
+            t.appendRecord({k, QStringLiteral("n%1").arg(k)});
+            rows.push_back({k, QStringLiteral("n%1").arg(k)});
+            insertedSinceMerge.insert(k);
+        } else if (op < 6) {
+            auto& r = rows[size_t(rnd(int(rows.size())))];
+            undo.push_back(rows);
+            locateRow(r.first);
+            t.edit();
+            r.second = QStringLiteral("e%1").arg(step);
+            t.fieldByName("V").setValue(r.second);
+            t.post();
+        } else if (op < 7) {
+            const int i = rnd(int(rows.size()));
+            if (insertedSinceMerge.count(rows[size_t(i)].first))
+                continue; // such a delete leaves no trace in the log; covered elsewhere
+            undo.push_back(rows);
+            locateRow(rows[size_t(i)].first);
+            t.remove();
+            rows.erase(rows.begin() + i);
+        } else if (op < 9) {
+            EXPECT_EQ(t.undoLastChange(), !undo.empty());
+            if (!undo.empty()) {
+                rows = undo.back();
+                undo.pop_back();
+            }
+        } else if (rnd(2)) {
+            t.mergeChangeLog();
+            undo.clear();
+            merged = rows;
+            insertedSinceMerge.clear();
+        } else {
+            t.cancelUpdates();
+            undo.clear();
+            rows = merged;
+            insertedSinceMerge.clear();
+        }
+        ASSERT_EQ(t.changeCount(), int(undo.size())) << "step " << step;
+        Rows have;
+        for (int r = 0; r < t.rowCount(); ++r)
+            have.push_back({t.valueAt(r, 0).toInt(), t.valueAt(r, 1).toString()});
+        ASSERT_EQ(have, rows) << "step " << step << " op " << op;
+    }
 }
