@@ -168,7 +168,8 @@ UnitDates NewUnitDates(db::Connection* c, const NewUnit& u, const QDate& today)
         q.setSql(QStringLiteral("Select ClassStartDate, LengthOfSchooling, OverDate from XClassStru where ID=:AID"));
         q.paramByName(QStringLiteral("AID")).setValue(u.parentId);
         q.open();
-        if (!q.isEmpty())
+        // A parent without a start date (the school row) gives the defaults.
+        if (!q.isEmpty() && q.field(0).asDate().isValid())
             return {q.field(0).asDate(), q.field(1).asInteger(), q.field(2).asDate()};
     }
     return {QDate(today.year(), 9, 1), 3, QDate(today.year() + 3, 9, 1)};
@@ -190,7 +191,7 @@ int CreateUnit(db::Connection* c, const NewUnit& u, bool withRules, const QDate&
     q.fieldByName(QStringLiteral("CodeKind")).setAsInteger(u.kind);
     q.fieldByName(QStringLiteral("ClassStartDate")).setValue(d.start);
     q.fieldByName(QStringLiteral("LengthOfSchooling")).setAsInteger(d.years);
-    q.fieldByName(QStringLiteral("OverDate")).setValue(d.over);
+    q.fieldByName(QStringLiteral("OverDate")).setValue(d.over.isValid() ? QVariant(d.over) : QVariant());
     q.post();
     const int id = q.fieldByName(QStringLiteral("ID")).asInteger();
     if (withRules) {

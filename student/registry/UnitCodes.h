@@ -69,8 +69,8 @@ struct UnitDates {
     int years = 0;
     QDate over;
 };
-// A class takes its parent's dates; a category, or a class whose parent row is missing, starts on
-// 1 September of today's year for three years.
+// A class takes its parent's dates; a category, or a class whose parent row is missing or has no
+// start date, starts on 1 September of today's year for three years.
 UnitDates NewUnitDates(db::Connection* c, const NewUnit& u, const QDate& today);
 int CreateUnit(db::Connection* c, const NewUnit& u, bool withRules, const QDate& today);
 
