@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace rolvane;
 
@@ -353,4 +354,34 @@ TEST(UnitSet, AttributeDialogsCheckTheirInputAndReplaceTheRules)
                   QStringLiteral("2008-07-01"));
     }
     EXPECT_EQ(GenerateStudentNo(f.c, c1, QStringLiteral("女")), QStringLiteral("07050001"));
+}
+
+TEST(UnitCodes, AFailingBranchWriteLeavesNothingHalfWritten)
+{
+    Fixture f;
+    const QString p = f.school;
+    const int top = f.idOf(p);
+    auto add = [&](const QString& code, const QString& parent) {
+        f.c->execute(QStringLiteral("Insert into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
+                                    "values (:C, :C, :P, 2, 1)"),
+                     {{"C", code}, {"P", parent}});
+        return f.idOf(code);
+    };
+    const int a = add(p + QStringLiteral("8"), p), b = add(p + QStringLiteral("9"), p);
+    // The engine refuses any write that touches b.
+    const char* triggers = "CREATE TRIGGER no_rules BEFORE INSERT ON XStudentNoRole WHEN NEW.UnitID = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                           "CREATE TRIGGER no_codes BEFORE UPDATE ON XClassStru WHEN OLD.ID = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    ASSERT_EQ(sqlite3_exec(f.c->handle(), QString::fromLatin1(triggers).arg(b).toUtf8().constData(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    EXPECT_THROW(WidenChildCodes(f.c, p), db::Error);
+    EXPECT_EQ(f.value(QStringLiteral("Select UnitCode from XClassStru where ID=:I"), {{"I", a}}).toString(),
+              p + QStringLiteral("8"));
+    EXPECT_THROW(SaveUnitAttributes(f.c, {top, a, b}, QDate(2005, 9, 1), 3, {{QStringLiteral("顺序号"), 0, 4, QStringLiteral("自动")}}),
+                 db::Error);
+    EXPECT_TRUE(f.rules(a).isEmpty());
+    EXPECT_TRUE(f.value(QStringLiteral("Select OverDate from XClassStru where ID=:I"), {{"I", a}}).isNull());
+    EXPECT_FALSE(f.c->inTransaction());
 }
