@@ -3,6 +3,7 @@
 #include "framework/AppInfo.h"
 #include "framework/Helpers.h"
 #include "framework/LAbout.h"
+#include "framework/LCodes.h"
 #include "framework/LCompactDB.h"
 #include "framework/LDml.h"
 #include "framework/LEditPwd.h"
@@ -10,6 +11,8 @@
 #include "framework/RunWindow.h"
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
+#include "student/registry/LStateCfg.h"
+#include "student/registry/LUnitSet.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -65,12 +68,15 @@ std::vector<Menu> menus()
           {"N_Exit", "退出系统(&Q)", "退出Halvern学籍管理系统", "ToolButton17", "退出系统", S::SP_DialogCloseButton,
            &TLMainF::exitProgram}}},
         {"基础数据管理(&B)",
-         {{"N_Codes", "代码数据管理(&C)", "管理系统中所用到的代码数据。", "ToolButton4", "代码管理", S::SP_FileDialogListView, nullptr},
-          {"N_UnitSet", "班级机构管理(&U)", "用户单位设置，配置班级属性。", "ToolButton3", "班级机构管理", S::SP_DirOpenIcon, nullptr},
+         {{"N_Codes", "代码数据管理(&C)", "管理系统中所用到的代码数据。", "ToolButton4", "代码管理", S::SP_FileDialogListView,
+           &TLMainF::showCodes},
+          {"N_UnitSet", "班级机构管理(&U)", "用户单位设置，配置班级属性。", "ToolButton3", "班级机构管理", S::SP_DirOpenIcon,
+           &TLMainF::showUnitSet},
           Sep,
           {"N_DataCfg", "数据库配置(&D)", "配置系统中的数据属性。", nullptr, nullptr, S::SP_DriveHDIcon,
            &TLMainF::showDataCfg, true},
-          {"N_StateCfg", "学生状态配置(&Y)", "配置系统动作发生时学生的状态。", nullptr, nullptr, S::SP_FileDialogDetailedView, nullptr}}},
+          {"N_StateCfg", "学生状态配置(&Y)", "配置系统动作发生时学生的状态。", nullptr, nullptr, S::SP_FileDialogDetailedView,
+           &TLMainF::showStateCfg}}},
         {"学籍数据管理(&M)",
          {{"N_ToSchl", "学生入学管理(&I)", "学生入学管理。", "ToolButton12", "学生入学管理", S::SP_FileDialogNewFolder, nullptr},
           {"N_ToShl", "学生入籍管理(&J)", "对入学的学生进行分班、自动分配学号，并进行入籍处理。", "ToolButton7", "学生入籍管理",
@@ -296,6 +302,12 @@ void TLMainF::editPassword() { fw::runWindow<TLEditPwdF>(this); }
 void TLMainF::manageUsers() { fw::runWindow<TLUsersF>(LUsersF, this); }
 
 void TLMainF::showDataCfg() { fw::runWindow<TLDataCfgF>(nullptr); }
+
+void TLMainF::showCodes() { fw::runWindow<TLCodesF>(nullptr); }
+
+void TLMainF::showUnitSet() { fw::runWindow<TLUnitSetF>(LUnitSetF, nullptr); }
+
+void TLMainF::showStateCfg() { fw::runWindow<TLStateCfgF>(nullptr); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

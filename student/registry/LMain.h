@@ -54,6 +54,9 @@ public:
 
     // The commands of this window.
     void exitProgram() { close(); }
+    void showCodes();
+    void showUnitSet();
+    void showStateCfg();
     void compactDatabase();
     void showHelp();
     void showAbout();
