@@ -129,6 +129,8 @@ Dataset::Dataset() = default;
 
 Dataset::~Dataset()
 {
+    for (auto* o : std::vector<DatasetObserver*>(m_observers))
+        o->datasetDestroyed(*this);
     for (auto& r : m_rows)
         freeRow(r);
 }

@@ -27,6 +27,8 @@ public:
     virtual void rowRemoved(Dataset&, int /*row*/) {}
     virtual void currentChanged(Dataset&, int /*row*/) {} // the cursor moved (-1: no row)
     virtual void stateChanged(Dataset&) {}
+    // The dataset is going away: forget it (a window's query may die before the window's grid).
+    virtual void datasetDestroyed(Dataset&) {}
 };
 
 // Rows held in memory with fields, a cursor, bookmarks, locate, an in-memory filter, sorting and an

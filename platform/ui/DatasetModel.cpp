@@ -57,6 +57,14 @@ void DatasetModel::setDataset(db::Dataset* ds)
     fullReset();
 }
 
+void DatasetModel::datasetDestroyed(db::Dataset& ds)
+{
+    if (&ds != m_ds)
+        return;
+    m_ds = nullptr; // no removeObserver: the dataset is being destroyed
+    fullReset();
+}
+
 void DatasetModel::setColumns(std::vector<GridColumn> columns)
 {
     m_default = false;

@@ -91,6 +91,7 @@ private:
     void rowRemoved(db::Dataset&, int row) override;
     void currentChanged(db::Dataset&, int row) override;
     void stateChanged(db::Dataset&) override;
+    void datasetDestroyed(db::Dataset&) override;
 
     void resolveFields();
     std::vector<GridColumn> defaultColumns() const;

@@ -323,3 +323,20 @@ TEST_F(GradeGrid, HandlersMayPutColumnsBackAndTakeBackDeletes)
     EXPECT_EQ(grid.model()->data(cell(1, 1)).toString(), "李四");
     t.afterDelete = nullptr;
 }
+
+TEST(DBGridLifetime, ADatasetDestroyedBeforeItsGridIsForgotten)
+{
+    // A window's query member dies before the window's child grid.
+    auto grid = std::make_unique<ui::DBGrid>();
+    {
+        ds::MemTable t;
+        t.addFieldDef(QStringLiteral("A"), db::FieldType::Integer);
+        t.createDataset();
+        t.appendRecord({1});
+        grid->setDataset(&t);
+        EXPECT_EQ(grid->datasetModel()->rowCount(), 1);
+    }
+    EXPECT_EQ(grid->dataset(), nullptr);
+    EXPECT_EQ(grid->datasetModel()->rowCount(), 0);
+    grid.reset(); // must not touch the dead dataset
+}
