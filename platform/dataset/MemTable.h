@@ -84,7 +84,7 @@ public:
     // Appends a row and posts it; values by field position (shorter lists leave the rest unassigned).
     void appendRecord(const QVariantList& values);
     // A MemTable re-reads nothing on refresh unless it loads from a connection.
-    void refresh();
+    void refresh() override;
 
     // ---- Binary packets (.Flt, .HVT) ----
     // A pending edit is posted first.

@@ -51,7 +51,7 @@ public:
     bool active() const { return m_state != State::Inactive; }
     void setActive(bool on) { on ? open() : close(); }
     State state() const { return m_state; }
-    void refresh(); // re-reads the rows, keeping the cursor on the same row when it still exists
+    virtual void refresh(); // re-reads the rows, keeping the cursor on the same row when it still exists
 
     // Fields
     int fieldCount() const { return int(m_fields.size()); }
