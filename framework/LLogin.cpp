@@ -140,6 +140,11 @@ TLLoginF::TLLoginF(std::function<void(bool)> enableUserManagement, QWidget* pare
     LoginSucceeded = 0;
     fillUserNames();
     BitBtn1->setEnabled(!Edit1->currentText().isEmpty());
+    // The last user's name is already there: the password is what is left to type.
+    if (!Edit1->currentText().isEmpty())
+        Edit2->setFocus();
+    else
+        Edit1->setFocus();
 }
 
 TLLoginF::~TLLoginF() { closeUsers(); }
