@@ -22,14 +22,18 @@ namespace excel {
 
 enum class Kind : uint8_t { Blank, Number, Shared, Text, Bool, Error, FormulaText };
 
+// 24 bytes: a large export holds a million of them.
 struct Worksheet::Cell {
+    union {
+        double number = 0; // Number; Bool as 0/1
+        int text;          // shared string index (Shared) or local text index (Text, Error, FormulaText)
+    };
     int column = 0;
     int style = 0;
-    int text = -1;     // shared string index (Shared) or local text index (Text, Error, FormulaText)
-    int formula = -1;  // index into formulas_
-    double number = 0; // Number; Bool as 0/1
+    int formula = -1; // index into formulas_
     Kind kind = Kind::Blank;
 };
+static_assert(sizeof(Worksheet::Cell) <= 24);
 
 struct Worksheet::Row {
     std::vector<Cell> cells; // by column
@@ -88,6 +92,40 @@ bool parseRef(const char* s, int& row, int& column)
     column = c;
     return true;
 }
+
+// A part's bytes built by hand: appends without the per-call bookkeeping of QByteArray.
+class Sink {
+public:
+    explicit Sink(qsizetype reserve) { buf_.resize(std::max<qsizetype>(reserve, 4096)); }
+    qsizetype size() const { return len_; }
+    void append(const char* s, qsizetype n)
+    {
+        if (len_ + n > buf_.size())
+            grow(n);
+        std::memcpy(buf_.data() + len_, s, size_t(n));
+        len_ += n;
+    }
+    template <size_t N>
+    Sink& operator+=(const char (&s)[N]) { append(s, qsizetype(N - 1)); return *this; }
+    Sink& operator+=(const QByteArray& b) { append(b.constData(), b.size()); return *this; }
+    Sink& operator+=(char c)
+    {
+        if (len_ == buf_.size())
+            grow(1);
+        buf_.data()[len_++] = c;
+        return *this;
+    }
+    QByteArray take()
+    {
+        buf_.resize(len_);
+        return std::move(buf_);
+    }
+
+private:
+    void grow(qsizetype n) { buf_.resize(std::max(buf_.size() * 2, len_ + n)); }
+    QByteArray buf_;
+    qsizetype len_ = 0;
+};
 
 template <typename Out>
 void appendRef(Out& out, int row, int column)
@@ -467,10 +505,26 @@ Worksheet::Column& Worksheet::columnInfo(int column)
 int Worksheet::defaultStyle(int row, int column) const
 {
     auto r = rows_.find(row);
-    if (r != rows_.end() && r->second.style >= 0)
-        return r->second.style;
+    return defaultStyle(r != rows_.end() ? &r->second : nullptr, column);
+}
+
+int Worksheet::defaultStyle(const Row* row, int column) const
+{
+    if (row && row->style >= 0)
+        return row->style;
     const Column* c = columnAt(column);
     return c && c->style >= 0 ? c->style : 0;
+}
+
+Worksheet::Row& Worksheet::rowAt(int row)
+{
+    // Cells are mostly written row by row: the last row is found without a search. Rows are never
+    // removed from rows_, so the pointer stays valid.
+    if (!lastRow_ || lastRowNumber_ != row) {
+        lastRow_ = &rows_[row];
+        lastRowNumber_ = row;
+    }
+    return *lastRow_;
 }
 
 Worksheet::Cell& Worksheet::touch(int row, int column)
@@ -479,12 +533,17 @@ Worksheet::Cell& Worksheet::touch(int row, int column)
     ensureLoaded();
     dirty_ = true;
     book_->sheetChanged();
-    auto& cells = rows_[row].cells;
+    Row& r = rowAt(row);
+    auto& cells = r.cells;
     if (cells.empty() || cells.back().column < column) {
+        // A grid's rows are as wide as the one before: sized once instead of grown by doubling.
+        if (cells.empty() && widthHint_ > 1)
+            cells.reserve(widthHint_);
         Cell c;
         c.column = column;
-        c.style = defaultStyle(row, column);
+        c.style = defaultStyle(&r, column);
         cells.push_back(c);
+        widthHint_ = cells.size();
         return cells.back();
     }
     auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& a, int c) { return a.column < c; });
@@ -492,7 +551,7 @@ Worksheet::Cell& Worksheet::touch(int row, int column)
         return *it;
     Cell c;
     c.column = column;
-    c.style = defaultStyle(row, column);
+    c.style = defaultStyle(&r, column);
     return *cells.insert(it, c);
 }
 
@@ -1089,8 +1148,10 @@ QByteArray Worksheet::serialize()
     const QByteArray shell = xml::save(*doc_);
     const qsizetype at = shell.indexOf(Marker);
     // Built straight into the part's bytes: a large sheet's XML exists once.
-    QByteArray out;
-    out.reserve(shell.size() + qsizetype(rows_.size()) * 64);
+    qsizetype cells = 0;
+    for (const auto& [n, row] : rows_)
+        cells += qsizetype(row.cells.size());
+    Sink out(shell.size() + qsizetype(rows_.size()) * 64 + cells * 36);
     out.append(shell.constData(), at);
 
     const QByteArray rowTag = QByteArray::fromStdString(pre + "row"), cTag = QByteArray::fromStdString(pre + "c"),
@@ -1141,7 +1202,12 @@ QByteArray Worksheet::serialize()
             }
             switch (c.kind) {
             case Kind::Shared: out += " t=\"s\""; break;
-            case Kind::Text: out += c.formula >= 0 ? " t=\"str\"" : " t=\"inlineStr\""; break;
+            case Kind::Text:
+                if (c.formula >= 0)
+                    out += " t=\"str\"";
+                else
+                    out += " t=\"inlineStr\"";
+                break;
             case Kind::FormulaText: out += " t=\"str\""; break;
             case Kind::Bool: out += " t=\"b\""; break;
             case Kind::Error: out += " t=\"e\""; break;
@@ -1175,12 +1241,19 @@ QByteArray Worksheet::serialize()
                     value([&] { xml::appendEscaped(out, localTexts_.value(c.text).toUtf8()); });
                 } else {
                     const QString s = localTexts_.value(c.text);
-                    out += '<' + isTag + "><" + tTag;
+                    out += '<';
+                    out += isTag;
+                    out += "><";
+                    out += tTag;
                     if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
                         out += " xml:space=\"preserve\"";
                     out += '>';
                     xml::appendEscaped(out, s.toUtf8());
-                    out += "</" + tTag + "></" + isTag + '>';
+                    out += "</";
+                    out += tTag;
+                    out += "></";
+                    out += isTag;
+                    out += '>';
                 }
                 break;
             }
@@ -1194,7 +1267,7 @@ QByteArray Worksheet::serialize()
     }
     out.append(shell.constData() + at + qsizetype(sizeof Marker - 1), shell.size() - at - qsizetype(sizeof Marker - 1));
     data.remove_children();
-    return out;
+    return out.take();
 }
 
 // ---------------------------------------------------------------- Range

@@ -163,6 +163,8 @@ private:
     const Cell* find(int row, int column) const;
     Cell& touch(int row, int column);
     int defaultStyle(int row, int column) const;
+    int defaultStyle(const Row* row, int column) const;
+    Row& rowAt(int row);
     Column& columnInfo(int column);
     const Column* columnAt(int column) const;
     QVariant valueOf(const Cell& c) const;
@@ -178,6 +180,9 @@ private:
     QByteArray source_;
     std::unique_ptr<pugi::xml_document> doc_;
     std::map<int, Row> rows_;
+    Row* lastRow_ = nullptr;   // rows_[lastRowNumber_]
+    int lastRowNumber_ = 0;
+    size_t widthHint_ = 0;     // cells of the row last appended to
     std::vector<Column> columns_;  // index column - 1
     std::vector<CellRange> merges_;
     QStringList localTexts_;       // inline strings, formula texts, error values
