@@ -118,11 +118,12 @@ public:
     QByteArray take()
     {
         buf_.resize(len_);
+        buf_.squeeze();
         return std::move(buf_);
     }
 
 private:
-    void grow(qsizetype n) { buf_.resize(std::max(buf_.size() * 2, len_ + n)); }
+    void grow(qsizetype n) { buf_.resize(std::max(buf_.size() + buf_.size() / 2, len_ + n)); }
     QByteArray buf_;
     qsizetype len_ = 0;
 };
@@ -1151,7 +1152,8 @@ QByteArray Worksheet::serialize()
     qsizetype cells = 0;
     for (const auto& [n, row] : rows_)
         cells += qsizetype(row.cells.size());
-    Sink out(shell.size() + qsizetype(rows_.size()) * 64 + cells * 36);
+    // About what a text cell of a long sheet takes: <c r="K12345" s="1" t="s"><v>123456</v></c>
+    Sink out(shell.size() + qsizetype(rows_.size()) * 32 + cells * 44);
     out.append(shell.constData(), at);
 
     const QByteArray rowTag = QByteArray::fromStdString(pre + "row"), cTag = QByteArray::fromStdString(pre + "c"),
