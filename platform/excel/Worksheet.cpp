@@ -22,18 +22,20 @@ namespace excel {
 
 enum class Kind : uint8_t { Blank, Number, Shared, Text, Bool, Error, FormulaText };
 
-// 24 bytes: a large export holds a million of them.
+// 16 bytes: a large export holds a million of them. The few formulas of a template are kept
+// beside the cells, by position.
 struct Worksheet::Cell {
     union {
         double number = 0; // Number; Bool as 0/1
         int text;          // shared string index (Shared) or local text index (Text, Error, FormulaText)
     };
-    int column = 0;
     int style = 0;
-    int formula = -1; // index into formulas_
+    uint16_t column = 0;
     Kind kind = Kind::Blank;
+    bool formula = false; // formulas_[formulaAt_[position(row, column)]]
 };
-static_assert(sizeof(Worksheet::Cell) <= 24);
+static_assert(sizeof(Worksheet::Cell) <= 16);
+static_assert(MaxColumns <= 0xFFFF);
 
 struct Worksheet::Row {
     std::vector<Cell> cells; // by column
@@ -409,7 +411,7 @@ void Worksheet::parseRows(const char* data, size_t size)
                 }
                 nextCol = cc + 1;
                 Cell cell;
-                cell.column = cc;
+                cell.column = uint16_t(cc);
                 cell.style = std::max(0, cn.attribute("s").as_int());
                 const char* t = cn.attribute("t").value();
                 pugi::xml_node v = xml::child(cn, "v");
@@ -417,7 +419,8 @@ void Worksheet::parseRows(const char* data, size_t size)
                     xml::ByteWriter w;
                     f.print(w, "", pugi::format_raw);
                     formulas_.emplace_back(w.out.constData(), size_t(w.out.size()));
-                    cell.formula = int(formulas_.size() - 1);
+                    formulaAt_.insert(position(r, cc), int(formulas_.size() - 1));
+                    cell.formula = true;
                 }
                 if (!*t || !std::strcmp(t, "n")) {
                     if (v) {
@@ -541,7 +544,7 @@ Worksheet::Cell& Worksheet::touch(int row, int column)
         if (cells.empty() && widthHint_ > 1)
             cells.reserve(widthHint_);
         Cell c;
-        c.column = column;
+        c.column = uint16_t(column);
         c.style = defaultStyle(&r, column);
         cells.push_back(c);
         widthHint_ = cells.size();
@@ -551,7 +554,7 @@ Worksheet::Cell& Worksheet::touch(int row, int column)
     if (it != cells.end() && it->column == column)
         return *it;
     Cell c;
-    c.column = column;
+    c.column = uint16_t(column);
     c.style = defaultStyle(&r, column);
     return *cells.insert(it, c);
 }
@@ -625,7 +628,7 @@ void Worksheet::setValue(int row, int column, const QVariant& v)
     if (!v.isValid() || v.isNull()) {
         if (Cell* c = find(row, column)) {
             c->kind = Kind::Blank;
-            c->formula = -1;
+            c->formula = false;
             if (c->style == 0) { // nothing left of it
                 auto& cells = rows_[row].cells;
                 cells.erase(cells.begin() + (c - cells.data()));
@@ -638,7 +641,7 @@ void Worksheet::setValue(int row, int column, const QVariant& v)
     if (v.typeId() == QMetaType::QString && v.toString().size() > 32767)
         throw Error(QStringLiteral("单元格 %1 的文字超过了32767个字符，无法写入。").arg(cellName(row, column)));
     Cell& c = touch(row, column);
-    c.formula = -1;
+    c.formula = false;
     Styles& st = book_->styles();
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -943,10 +946,10 @@ void Worksheet::copy(const CellRange& src, const CellRange& dst)
             std::erase_if(merges_, [&](const CellRange& m) { return m.intersects(area); });
             for (const Source& s : cells) {
                 Cell c = s.cell;
-                c.column = c0 + (c.column - src.firstColumn);
+                c.column = uint16_t(c0 + (c.column - src.firstColumn));
                 // Formulas are not re-addressed: the copy carries the value they showed.
-                if (c.formula >= 0) {
-                    c.formula = -1;
+                if (c.formula) {
+                    c.formula = false;
                     if (c.kind == Kind::FormulaText)
                         c.kind = Kind::Text;
                 }
@@ -1163,7 +1166,7 @@ QByteArray Worksheet::serialize()
         const bool custom = row.height >= 0 || row.style >= 0 || row.hidden || !row.attrs.empty();
         bool anyCell = false;
         for (const Cell& c : row.cells)
-            anyCell = anyCell || c.kind != Kind::Blank || c.style != 0 || c.formula >= 0;
+            anyCell = anyCell || c.kind != Kind::Blank || c.style != 0 || c.formula;
         if (!custom && !anyCell)
             continue;
         out += '<';
@@ -1190,7 +1193,7 @@ QByteArray Worksheet::serialize()
         }
         out += '>';
         for (const Cell& c : row.cells) {
-            if (c.kind == Kind::Blank && c.style == 0 && c.formula < 0)
+            if (c.kind == Kind::Blank && c.style == 0 && !c.formula)
                 continue;
             out += '<';
             out += cTag;
@@ -1205,7 +1208,7 @@ QByteArray Worksheet::serialize()
             switch (c.kind) {
             case Kind::Shared: out += " t=\"s\""; break;
             case Kind::Text:
-                if (c.formula >= 0)
+                if (c.formula)
                     out += " t=\"str\"";
                 else
                     out += " t=\"inlineStr\"";
@@ -1215,13 +1218,15 @@ QByteArray Worksheet::serialize()
             case Kind::Error: out += " t=\"e\""; break;
             default: break;
             }
-            if (c.kind == Kind::Blank && c.formula < 0) {
+            if (c.kind == Kind::Blank && !c.formula) {
                 out += "/>";
                 continue;
             }
             out += '>';
-            if (c.formula >= 0)
-                out.append(formulas_[size_t(c.formula)].data(), qsizetype(formulas_[size_t(c.formula)].size()));
+            if (c.formula) {
+                const std::string& f = formulas_[size_t(formulaAt_.value(position(n, c.column)))];
+                out.append(f.data(), qsizetype(f.size()));
+            }
             auto value = [&](auto&& body) {
                 out += '<';
                 out += vTag;
@@ -1239,7 +1244,7 @@ QByteArray Worksheet::serialize()
             case Kind::Error:
             case Kind::FormulaText: value([&] { xml::appendEscaped(out, localTexts_.value(c.text).toUtf8()); }); break;
             case Kind::Text:
-                if (c.formula >= 0) {
+                if (c.formula) {
                     value([&] { xml::appendEscaped(out, localTexts_.value(c.text).toUtf8()); });
                 } else {
                     const QString s = localTexts_.value(c.text);

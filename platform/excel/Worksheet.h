@@ -2,6 +2,7 @@
 #include "platform/excel/Address.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -187,6 +188,8 @@ private:
     std::vector<CellRange> merges_;
     QStringList localTexts_;       // inline strings, formula texts, error values
     std::vector<std::string> formulas_;
+    QHash<qint64, int> formulaAt_; // by position(): index into formulas_
+    static qint64 position(int row, int column) { return qint64(row) << 16 | column; }
     double defaultRowHeight_ = -1;
     double defaultColWidth_ = -1;  // file width units; -1: from baseColWidth
     double baseColWidth_ = 8;

@@ -9,7 +9,7 @@
 using namespace excel;
 using namespace exceltest;
 
-TEST(ExcelSharedStrings, TextsAreKeptOnceAndWrittenAsTheyWere)
+TEST(ExcelStorage, TextsAreKeptOnceAndWrittenAsTheyWere)
 {
     SharedStrings t;
     // Enough texts to grow the index several times; some are added again.
@@ -42,7 +42,7 @@ TEST(ExcelSharedStrings, TextsAreKeptOnceAndWrittenAsTheyWere)
     }
 }
 
-TEST(ExcelSharedStrings, ARepeatedReadEntryIsKeptAndTheFirstIsReused)
+TEST(ExcelStorage, ARepeatedReadEntryIsKeptAndTheFirstIsReused)
 {
     QTemporaryDir dir;
     const QString path = Workbook::create()->saveAs(dir.filePath("dup.xlsx"));
@@ -66,4 +66,28 @@ TEST(ExcelSharedStrings, ARepeatedReadEntryIsKeptAndTheFirstIsReused)
               QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" uniqueCount=\"4\">"
                          "<si><t>甲</t></si><si><t>乙</t></si><si><r><t>甲</t></r></si><si><t>丙</t></si></sst>"));
+}
+
+TEST(ExcelStorage, FormulasStayWithTheirCellsWhileOthersChange)
+{
+    QTemporaryDir dir;
+    const QString path = Workbook::create()->saveAs(dir.filePath("f.xlsx"));
+    Package p = Package::read(path, "f");
+    p.setPart("xl/worksheets/sheet1.xml",
+              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+              "<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\"><f>A1*2</f><v>4</v></c>"
+              "<c r=\"C1\" t=\"str\"><f>\"x\"&amp;\"y\"</f><v>xy</v></c></row></sheetData></worksheet>");
+    p.write(path, "f");
+
+    auto wb = Workbook::open(path);
+    Worksheet* s = wb->sheet(1);
+    s->setValue(1, 2, 5.0);
+    s->range("A1:C1").copy(s->range("A3:C3"));
+    s->setValue(2, 1, QStringLiteral("新"));
+    wb->save();
+    const QByteArray xml = partOf(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains("<c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\"><v>5</v></c>"
+                             "<c r=\"C1\" t=\"str\"><f>\"x\"&amp;\"y\"</f><v>xy</v></c>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<c r=\"A3\"><v>2</v></c><c r=\"B3\"><v>5</v></c><c r=\"C3\" t=\"inlineStr\"><is><t>xy</t></is></c>"))
+        << xml.constData();
 }
