@@ -274,7 +274,7 @@ TEST(ReportLayout, PageSetupFollowsTheSettings)
     EXPECT_EQ(gen.g.CreateLayout(), nullptr);
 }
 
-// Writes the PDF the layouts produce; HV_REPORT_PDF=path keeps a copy to look at.
+// Writes the PDFs the layouts produce; HV_REPORT_PDF=/path/report%1.pdf keeps them (%1 the layout).
 TEST(ReportLayout, RendersToPdf)
 {
     Generator gen(60);
@@ -282,14 +282,17 @@ TEST(ReportLayout, RendersToPdf)
     gen.g.ReportInfo->TitleText = QStringLiteral("学生成绩一览表");
     gen.g.ReportInfo->TitleFont.Height = -20;
     gen.g.ReportInfo->TitleFont.Style = fsBold;
-    auto l = gen.g.CreateLayout();
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("report.pdf"));
-    if (const QByteArray keep = qgetenv("HV_REPORT_PDF"); !keep.isEmpty())
-        path = QString::fromLocal8Bit(keep);
-    QString error;
-    ASSERT_TRUE(l->SavePdf(path, &error)) << error.toStdString();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    for (int layout : {0, 1}) {
+        gen.g.ReportLayout = layout;
+        auto l = gen.g.CreateLayout();
+        QString path = dir.filePath(QStringLiteral("report%1.pdf").arg(layout));
+        if (const QByteArray keep = qgetenv("HV_REPORT_PDF"); !keep.isEmpty())
+            path = QString::fromLocal8Bit(keep).arg(layout);
+        QString error;
+        ASSERT_TRUE(l->SavePdf(path, &error)) << error.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    }
 }
