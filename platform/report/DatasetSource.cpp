@@ -6,6 +6,7 @@ void DatasetSource::setDataset(const db::Dataset* dataset)
 {
     ds_ = dataset;
     index_.clear();
+    recent_.clear();
     seen_.clear();
 }
 
@@ -24,15 +25,23 @@ int DatasetSource::indexOf(const QString& field) const
     // Fields change when the dataset is reopened with other columns.
     if (seen_.size() != ds_->fieldCount() || (ds_->fieldCount() > 0 && seen_.first() != ds_->field(0).fieldName())) {
         index_.clear();
+        recent_.clear();
         seen_ = ds_->fieldNames();
     }
+    // Layouts ask by the same few names for every cell: an exact match needs no case folding.
+    for (const auto& [name, index] : recent_)
+        if (name == field)
+            return index;
     const QString key = field.toLower();
     auto it = index_.constFind(key);
-    if (it != index_.constEnd())
+    if (it != index_.constEnd()) {
+        recent_.push_back({field, *it});
         return *it;
+    }
     const db::Field* f = ds_->findField(field);
     const int i = f ? f->index() : -1;
     index_.insert(key, i);
+    recent_.push_back({field, i});
     return i;
 }
 

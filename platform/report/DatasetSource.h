@@ -3,6 +3,8 @@
 #include "platform/report/DataSource.h"
 
 #include <QHash>
+#include <utility>
+#include <vector>
 
 namespace report {
 
@@ -27,6 +29,7 @@ private:
     int indexOf(const QString& field) const;
     const db::Dataset* ds_;
     mutable QHash<QString, int> index_; // lower-case name -> field index, for the field list seen
+    mutable std::vector<std::pair<QString, int>> recent_; // names as asked, exactly
     mutable QStringList seen_;
 };
 
