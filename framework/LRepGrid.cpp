@@ -10,6 +10,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -30,11 +31,16 @@ namespace {
 
 const QString kFilter = QStringLiteral("Report Files(*.rep)|*.rep");
 
-// Both text forms of a hint: the tool tip and the status bar's text.
+// Both text forms of a hint: the tool tip and the status bar's text, also on the inner widgets the
+// mouse is really over.
 void setHint(QWidget* w, const QString& hint)
 {
     w->setToolTip(hint);
     w->setStatusTip(hint);
+    for (QAbstractScrollArea* view : w->findChildren<QAbstractScrollArea*>())
+        view->viewport()->setStatusTip(hint);
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(w))
+        view->viewport()->setStatusTip(hint);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "support/Seams.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QStatusTipEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -67,6 +69,10 @@ TEST(ReportGenerator, PrepareCopiesTheRowsAndBuildsTheLists)
     TLRepGridF& g = gen.g;
     EXPECT_EQ(g.windowTitle(), QStringLiteral("报表管理器 -- 测试"));
     EXPECT_EQ(gen.pupils.table.recNo(), 1); // moved to its first row
+    EXPECT_EQ(g.StatusPanel->text(), QStringLiteral("准备！"));
+    QStatusTipEvent tip(g.DBGrid1->statusTip());
+    QCoreApplication::sendEvent(&g, &tip);
+    EXPECT_EQ(g.StatusPanel->text(), QStringLiteral("要打印的数据。拖动列头可以改变某列的打印顺序，也可以改变列的打印宽度。"));
     EXPECT_EQ(g.ClientDataSet1.recordCount(), 4);
     EXPECT_EQ(g.CheckListBox1->count(), 5);
     EXPECT_TRUE(g.CheckListBox1->item(2).checked);
