@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -40,6 +41,18 @@ void setChecked(ui::ListView* list, const QString& caption, bool on)
     const int r = rowOf(list, caption);
     ASSERT_GE(r, 0) << caption.toStdString();
     list->model()->setData(list->model()->index(r, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+// HV_REPORT_PNG=/path/shot-%1.png keeps pictures of the windows to look at.
+void shot(QWidget& w, const QString& name)
+{
+    const QByteArray out = qgetenv("HV_REPORT_PNG");
+    if (out.isEmpty())
+        return;
+    w.resize(w.size().expandedTo(w.sizeHint()));
+    w.show();
+    QCoreApplication::processEvents();
+    w.grab().save(QString::fromLocal8Bit(out).arg(name));
 }
 
 } // namespace
@@ -70,6 +83,7 @@ TEST(ReportGenerator, PrepareCopiesTheRowsAndBuildsTheLists)
     EXPECT_EQ(g.windowTitle(), QStringLiteral("报表管理器 -- 测试"));
     EXPECT_EQ(gen.pupils.table.recNo(), 1); // moved to its first row
     EXPECT_EQ(g.StatusPanel->text(), QStringLiteral("准备！"));
+    shot(g, QStringLiteral("generator"));
     QStatusTipEvent tip(g.DBGrid1->statusTip());
     QCoreApplication::sendEvent(&g, &tip);
     EXPECT_EQ(g.StatusPanel->text(), QStringLiteral("要打印的数据。拖动列头可以改变某列的打印顺序，也可以改变列的打印宽度。"));
@@ -143,6 +157,11 @@ TEST(ReportGenerator, SettingsDialogEditsACopy)
     {
         TDoRepInfoF dlg;
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("报表属性设置"));
+        for (int i = 0; i < dlg.PageControl1->count(); ++i) {
+            dlg.PageControl1->setCurrentIndex(i);
+            shot(dlg, QStringLiteral("settings%1").arg(i));
+        }
+        dlg.PageControl1->setCurrentIndex(0);
         // The totals page offers the numeric columns, the auto-increment key among them.
         QStringList offered;
         for (int r = 0; r < dlg.LVTotals->count(); ++r)
@@ -313,6 +332,8 @@ TEST(PrintPreview, ZoomPagesAndCursors)
     QTemporaryDir images;
     TFormyl f(doc.get(), nullptr, images.path());
     EXPECT_EQ(f.qrpreview1->pageCursor().shape(), Qt::ArrowCursor); // no cursor files: the default one
+    f.resize(1000, 700);
+    shot(f, QStringLiteral("preview"));
 
     // Zoom: clicks step by 10, never below 10; the box follows every zoom within its range.
     f.qrpreview1->setZoom(15);
