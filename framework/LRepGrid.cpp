@@ -63,43 +63,6 @@ bool IsTotalsNumeric(db::FieldType t)
     }
 }
 
-void AutoFitGridColumns(ui::DBGrid* grid)
-{
-    if (!grid)
-        return;
-    const QFontMetrics fm = grid->canvasFontMetrics();
-    const int n = grid->columnCount();
-    std::vector<int> widths(size_t(n), 0);
-    for (int i = 0; i < n; ++i)
-        widths[size_t(i)] = fm.horizontalAdvance(grid->columnTitle(i));
-    db::Dataset* ds = grid->dataset();
-    if (ds && ds->active()) {
-        std::vector<int> fields(size_t(n), -1);
-        for (int i = 0; i < n; ++i)
-            if (const db::Field* f = ds->findField(grid->columnFieldName(i)))
-                fields[size_t(i)] = f->index();
-        ds->disableControls();
-        try {
-            if (!ds->bof())
-                ds->first();
-            for (int measured = 0; measured < 1001 && !ds->eof(); ++measured) {
-                for (int i = 0; i < n; ++i)
-                    if (fields[size_t(i)] >= 0) {
-                        const db::Field& f = ds->field(fields[size_t(i)]);
-                        if (!f.isBlob())
-                            widths[size_t(i)] = std::max(widths[size_t(i)], fm.horizontalAdvance(f.asString()));
-                    }
-                ds->next();
-            }
-        } catch (...) {
-            ds->enableControls();
-            throw;
-        }
-        ds->enableControls();
-    }
-    for (int i = 0; i < n; ++i)
-        grid->setColumnWidth(i, widths[size_t(i)] + 10);
-}
 
 TLRepGridF::TLRepGridF(QWidget* owner)
     : QDialog(owner, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),

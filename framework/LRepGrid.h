@@ -19,10 +19,6 @@ class DBGrid;
 class ListView;
 } // namespace ui
 
-// Sets each column's width from its title and the texts of at most the first 1001 records (in the
-// grid's font), plus 10 pixels. The dataset is left on the record after the last one measured.
-void AutoFitGridColumns(ui::DBGrid* grid);
-
 // The report generator ("报表生成器"): prints any list. The caller hands it a dataset, the fields to
 // print and their captions; it copies the rows, lets the user choose, order and size the columns and
 // edit the report settings, and previews or prints through one of the two run-time layouts.
