@@ -3,14 +3,17 @@
 #include "framework/AppInfo.h"
 #include "framework/Helpers.h"
 #include "framework/LAbout.h"
+#include "framework/LBakDB.h"
 #include "framework/LCodes.h"
 #include "framework/LCompactDB.h"
 #include "framework/LDml.h"
 #include "framework/LEditPwd.h"
+#include "framework/LRestoreDB.h"
 #include "framework/LUsers.h"
 #include "framework/RunWindow.h"
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
+#include "student/registry/ClearData.h"
 #include "student/registry/LStateCfg.h"
 #include "student/registry/LUnitSet.h"
 
@@ -101,15 +104,17 @@ std::vector<Menu> menus()
           Sep,
           {"N_Totals", "数据统计中心(&T)", "数据统计，成生各种统计报表。", "ToolButton10", "数据统计中心", S::SP_ComputerIcon, nullptr}}},
         {"数据综合管理(&Z)",
-         {{"N_BakDB", "数据备份(&B)", "备份用户数据。", "ToolButton19", "数据备份", S::SP_DialogSaveButton, nullptr},
-          {"N_RestoreDB", "数据恢复(&R)", "恢复用户数据。", "ToolButton20", "数据恢复", S::SP_DialogOpenButton, nullptr},
+         {{"N_BakDB", "数据备份(&B)", "备份用户数据。", "ToolButton19", "数据备份", S::SP_DialogSaveButton,
+           &TLMainF::showBakDB},
+          {"N_RestoreDB", "数据恢复(&R)", "恢复用户数据。", "ToolButton20", "数据恢复", S::SP_DialogOpenButton,
+           &TLMainF::showRestoreDB},
           Sep,
           {"N_DbOut", "数据转出(&O)", "转出学籍数据。", "ToolButton22", "数据转出", S::SP_ArrowUp, nullptr},
           {"N_DBentry", "数据转入(&I)", "转入学籍数据。", "ToolButton23", "数据转入", S::SP_ArrowDown, nullptr},
           Sep,
           {"N_Compact", "数据压缩(&Z)", "", nullptr, nullptr, S::SP_DriveHDIcon, &TLMainF::compactDatabase},
           Sep,
-          {"N_ClearData", "数据清空(&C)", "", nullptr, nullptr, S::SP_TrashIcon, nullptr}}},
+          {"N_ClearData", "数据清空(&C)", "", nullptr, nullptr, S::SP_TrashIcon, &TLMainF::clearData}}},
         {"系统帮助(&H)",
          {{"N_Help", "帮助主题(&T)", "帮助主题。", "ToolButton16", "帮助", S::SP_DialogHelpButton, &TLMainF::showHelp},
           {"N_HelpIndex", "索引…(&I)", "帮助索引。", nullptr, nullptr, S::SP_DialogHelpButton, nullptr, true},
@@ -308,6 +313,12 @@ void TLMainF::showCodes() { fw::runWindow<TLCodesF>(nullptr); }
 void TLMainF::showUnitSet() { fw::runWindow<TLUnitSetF>(LUnitSetF, nullptr); }
 
 void TLMainF::showStateCfg() { fw::runWindow<TLStateCfgF>(nullptr); }
+
+void TLMainF::showBakDB() { fw::runWindow<TLBakDBF>(LBakDBF, nullptr); }
+
+void TLMainF::showRestoreDB() { fw::runWindow<TLRestoreDBF>(LRestoreDBF, this); }
+
+void TLMainF::clearData() { ClearAllData(); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

@@ -63,6 +63,9 @@ public:
     void showDataCfg();
     void editPassword();
     void manageUsers();
+    void showBakDB();
+    void showRestoreDB();
+    void clearData();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,0 +1,47 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace db { class Connection; }
+
+namespace fw {
+
+// Whether two names reach one file (links and letter case as the file system resolves them).
+bool sameDatabaseFile(const QString& a, const QString& b);
+
+// Copies the school database into `target` through the engine's online backup, so the database may
+// stay open, here and in other copies of the program, while it runs. `live` is used when connected,
+// the file `liveFile` otherwise. With replaceExisting false an existing `target` stays as it is and
+// the backup fails. Never writes onto the database itself. db::Error on failure; `target` is then as
+// it was.
+void backupSchoolDatabase(db::Connection& live, const QString& liveFile, const QString& target, bool replaceExisting);
+
+} // namespace fw
+
+// The backup window: the school database into a file the user names.
+class TLBakDBF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLBakDBF(QWidget* parent = nullptr);
+
+    // The grade program's backup never replaces an existing file; set from the data module's program.
+    bool KeepExistingFile = false;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit1 = nullptr;          // the chosen file, read-only
+    QToolButton* SpeedButton1 = nullptr; // "…"
+    QPushButton* BitBtn1 = nullptr;      // "备份数据(&B)"
+    QPushButton* BitBtn2 = nullptr;      // "取消备份(&C)"
+
+    void chooseFile();
+    void okClicked();
+};
+
+// The window while it is open.
+extern TLBakDBF* LBakDBF;

@@ -1,0 +1,60 @@
+#pragma once
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace fw {
+
+// Whether the open database `candidate` can stand in for the school database whose tables and views
+// are `liveTables`: every live name but those beginning with "CG" or "ZS" (grade tables and
+// registration books, which the programs make when they need them) is among the candidate's,
+// without regard to case. With requireSchoolUnit, `schoolUnits` (a query on the candidate) must also
+// find a row when the walk reaches "XClassStru". An empty live list passes nothing. db::Error when
+// the candidate cannot be read.
+bool backupHasLiveTables(db::Connection& candidate, db::Query& schoolUnits, const QStringList& liveTables,
+                         bool requireSchoolUnit);
+
+} // namespace fw
+
+// The restore window: a backup checked and put in place of the school database.
+class TLRestoreDBF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLRestoreDBF(QWidget* parent = nullptr);
+    ~TLRestoreDBF() override;
+
+    // The grade program's check does not look for the school unit; set from the data module's program.
+    bool SkipSchoolUnitTest = false;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit1 = nullptr;          // the chosen file, read-only
+    QToolButton* SpeedButton1 = nullptr; // "…"
+    QPushButton* BitBtn1 = nullptr;      // "恢复数据(&B)"
+    QPushButton* BitBtn2 = nullptr;      // "取消恢复(&C)"
+
+    // The check's own connection and its query of the top school units.
+    db::Connection ADOConnection1;
+    db::Query ADOQuery1{&ADOConnection1};
+
+    // The school database's tables and views when the window was made.
+    const QStringList& liveTables() const { return liveTables_; }
+
+    void chooseFile();
+    void okClicked();
+    bool IsValidBackup(const QString& file);
+
+private:
+    QStringList liveTables_;
+};
+
+// The window while it is open.
+extern TLRestoreDBF* LRestoreDBF;
