@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -126,9 +127,7 @@ TDToSchlF::TDToSchlF(QWidget* parent) : QDialog(parent)
     N_Modify->setObjectName(QStringLiteral("N_Modify"));
     N_Delete = PopupMenu1->addAction(QStringLiteral("删除(&D)"));
     N_Delete->setObjectName(QStringLiteral("N_Delete"));
-    N_Delete->setShortcut(QKeySequence(Qt::Key_Delete));
-    N_Delete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    DBGrid1->addAction(N_Delete);
+    DBGrid1->installEventFilter(this); // the Delete key
 
     auto run = [this](QAction* a, void (TDToSchlF::*command)()) {
         connect(a, &QAction::triggered, this, [this, command] { guarded(command); });
@@ -196,6 +195,18 @@ bool TDToSchlF::event(QEvent* e)
         return true;
     }
     return QDialog::event(e);
+}
+
+bool TDToSchlF::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+            guarded(&TDToSchlF::deleteStudent);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TDToSchlF::guarded(void (TDToSchlF::*command)())

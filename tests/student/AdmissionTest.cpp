@@ -303,7 +303,7 @@ TEST(Admission, DeleteAsksWithTheName)
     TDToSchlF& w = f.open();
     LDmlF->ADOQyToSchl.last();
     f.seams.prompter.no();
-    w.N_Delete->trigger();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Delete);
     EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("你真的要删除学生【周九】吗？"));
     EXPECT_EQ(f.column("Name").size(), 2);
     f.seams.prompter.yes();
