@@ -159,8 +159,9 @@ TDNewMdiStuF::TDNewMdiStuF(QWidget* parent) : QDialog(parent)
         setWindowTitle(QStringLiteral("新增"));
     } else {
         fillFromRow();
-        setWindowTitle(QStringLiteral("修改〖") + list().fieldByName(QStringLiteral("Name")).asString()
-                       + QStringLiteral("〗……"));
+        const db::Query& q = list();
+        const QString name = q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("Name")).asString() : QString();
+        setWindowTitle(QStringLiteral("修改〖") + name + QStringLiteral("〗……"));
         Button1->setText(QStringLiteral("修改(&M)"));
     }
     Button1->setEnabled(!Name->text().isEmpty());

@@ -334,6 +334,21 @@ TEST(Admission, FiltersReplaceEachOtherAndNeverOutliveTheWindow)
     f.open();
     EXPECT_EQ(f.listed().size(), 3);
     EXPECT_TRUE(QFileInfo::exists(LDmlF->TempPath + QStringLiteral("StudtnesRS.Flt")));
+
+    // A condition the database refuses leaves the list closed; a new student still goes to the table.
+    db::Query& q = LDmlF->ADOQyToSchl;
+    q.close();
+    q.setSql(QStringLiteral("Select * From XToSchool Where (NoSuchColumn = 1)"));
+    EXPECT_ANY_THROW(q.open());
+    EXPECT_EQ(f.w->StatusPanel1->text(), QStringLiteral("[学生人数]:0"));
+    EXPECT_FALSE(f.w->ToolButton2->isEnabled());
+    f.dialog(&TDToSchlF::addStudent, [](TDNewMdiStuF& d) {
+        d.Name->setText(QStringLiteral("丁"));
+        d.Button1->click();
+        d.reject();
+    });
+    EXPECT_EQ(f.listed().size(), 4);
+    EXPECT_EQ(f.column("Name").size(), 4);
 }
 
 TEST(Admission, ExportAsksFirst)
