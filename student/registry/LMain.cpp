@@ -14,6 +14,7 @@
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
 #include "student/registry/ClearData.h"
+#include "student/registry/DToSchl.h"
 #include "student/registry/LStateCfg.h"
 #include "student/registry/LUnitSet.h"
 
@@ -81,7 +82,7 @@ std::vector<Menu> menus()
           {"N_StateCfg", "学生状态配置(&Y)", "配置系统动作发生时学生的状态。", nullptr, nullptr, S::SP_FileDialogDetailedView,
            &TLMainF::showStateCfg}}},
         {"学籍数据管理(&M)",
-         {{"N_ToSchl", "学生入学管理(&I)", "学生入学管理。", "ToolButton12", "学生入学管理", S::SP_FileDialogNewFolder, nullptr},
+         {{"N_ToSchl", "学生入学管理(&I)", "学生入学管理。", "ToolButton12", "学生入学管理", S::SP_FileDialogNewFolder, &TLMainF::showToSchl},
           {"N_ToShl", "学生入籍管理(&J)", "对入学的学生进行分班、自动分配学号，并进行入籍处理。", "ToolButton7", "学生入籍管理",
            S::SP_ArrowRight, nullptr},
           Sep,
@@ -319,6 +320,7 @@ void TLMainF::showBakDB() { fw::runWindow<TLBakDBF>(LBakDBF, nullptr); }
 void TLMainF::showRestoreDB() { fw::runWindow<TLRestoreDBF>(LRestoreDBF, this); }
 
 void TLMainF::clearData() { ClearAllData(); }
+void TLMainF::showToSchl() { fw::runWindow<TDToSchlF>(DToSchlF, nullptr); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

@@ -57,6 +57,7 @@ public:
     void showCodes();
     void showUnitSet();
     void showStateCfg();
+    void showToSchl();
     void compactDatabase();
     void showHelp();
     void showAbout();
