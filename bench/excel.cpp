@@ -23,6 +23,8 @@ constexpr int Cols = 20;
 QString cellText(int r, int c) { return QStringLiteral("%1-%2学生").arg(r, 5, 10, QLatin1Char('0')).arg(c); }
 
 size_t heapInUse() { return mallinfo2().uordblks; }
+// Large blocks (big arrays) are mapped outside the heap: counted too, so the figure is the whole.
+size_t mappedInUse() { return mallinfo2().hblkhd; }
 
 } // namespace
 
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
     // Ours: new workbook, "@" on A:IV, titles and texts, saved.
     size_t before = heapInUse();
     size_t peak = before;
+    const size_t mappedBefore = mappedInUse();
+    size_t mappedPeak = mappedBefore;
     auto t0 = Clock::now();
     {
         excel::Application xl;
@@ -47,8 +51,11 @@ int main(int argc, char** argv)
             for (int c = 1; c <= Cols; ++c)
                 s->setValue(r, c, cellText(r, c));
         peak = std::max(peak, heapInUse());
-        std::printf("filled in %.2f s\n", since(t0));
+        mappedPeak = std::max(mappedPeak, mappedInUse());
+        const double filled = since(t0);
+        std::printf("filled in %.2f s\n", filled);
         book->saveAs(dir.filePath(QStringLiteral("ours.xlsx")));
+        std::printf("saved in %.2f s\n", since(t0) - filled);
     }
     const double ours = since(t0);
 
@@ -74,5 +81,7 @@ int main(int argc, char** argv)
     std::printf("export %d x %d: workbook layer %.2f s, libxlsxwriter constant-memory %.2f s, ratio %.2f (goal <= 1.5)\n",
                 rows, Cols, ours, floor, ours / floor);
     std::printf("heap held by the workbook before saving: %.1f MB\n", double(peak - before) / 1e6);
+    std::printf("with mapped blocks: %.1f MB (%.0f bytes per cell)\n", double(peak - before + mappedPeak - mappedBefore) / 1e6,
+                double(peak - before + mappedPeak - mappedBefore) / (double(rows + 1) * Cols));
     return 0;
 }

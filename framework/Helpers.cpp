@@ -169,7 +169,7 @@ void AutoFitGridColumns(ui::DBGrid* grid)
             ds->first();
         for (int count = 0; count < 1001 && !ds->eof(); ++count) {
             for (int i = 0; i < n; ++i)
-                if (db::Field* f = grid->columnField(i))
+                if (db::Field* f = grid->columnField(i); f && !f->isBlob()) // never fetch a photo to measure it
                     widths[size_t(i)] = std::max(widths[size_t(i)], fm.horizontalAdvance(f->displayText()));
             ds->next();
         }

@@ -204,13 +204,10 @@ void Workbook::loadParts(const QString& shown)
         for (auto si : sst.document_element().children()) {
             if (!xml::is(si, "si"))
                 continue;
-            sst_ << textOfSi(si);
             xml::ByteWriter w;
             si.print(w, "", pugi::format_raw);
-            sstXml_.emplace_back(w.out.constData(), size_t(w.out.size()));
+            sst_.addRead(textOfSi(si), std::string(w.out.constData(), size_t(w.out.size())));
         }
-        for (int i = int(sst_.size()) - 1; i >= 0; --i)
-            sstIndex_.insert(sst_[i], i);
     }
 
     int tab = 0, position = 0, activePos = xml::child(xml::child(root, "bookViews"), "workbookView").attribute("activeTab").as_int();
@@ -399,18 +396,14 @@ Worksheet* Workbook::addSheet(const QString& name)
     return raw;
 }
 
-QString Workbook::sharedText(int index) const { return sst_.value(index); }
+QString Workbook::sharedText(int index) const { return sst_.text(index); }
 
-int Workbook::addShared(const QString& text)
+int Workbook::addShared(QStringView text)
 {
-    auto it = sstIndex_.constFind(text);
-    if (it != sstIndex_.cend())
-        return *it;
-    sst_ << text;
-    sstXml_.emplace_back();
-    sstIndex_.insert(text, int(sst_.size() - 1));
-    sstDirty_ = true;
-    return int(sst_.size() - 1);
+    const int before = sst_.size();
+    const int i = sst_.add(text);
+    sstDirty_ = sstDirty_ || sst_.size() != before;
+    return i;
 }
 
 QString Workbook::addRelationship(const QString& part, const QString& type, const QString& target)
@@ -603,27 +596,18 @@ void Workbook::writeTo(const QString& path)
             addRelationship(workbookPart_, RelStrings, Package::relativeTarget(workbookPart_, sstPart_));
             addContentOverride(sstPart_, TypeStrings);
         }
-        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
+        QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
         out += NsMain;
         out += '"';
         if (!sstPrefix_.isEmpty()) {
-            out += " xmlns:" + sstPrefix_.chopped(1).toStdString() + "=\"";
+            out += " xmlns:" + sstPrefix_.chopped(1).toUtf8() + "=\"";
             out += NsMain;
             out += '"';
         }
-        out += " uniqueCount=\"" + std::to_string(sst_.size()) + "\">";
-        for (qsizetype i = 0; i < sst_.size(); ++i) {
-            if (!sstXml_[size_t(i)].empty()) {
-                out += sstXml_[size_t(i)];
-                continue;
-            }
-            const QString& t = sst_[i];
-            out += (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace())) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-            xml::appendEscaped(out, t.toUtf8());
-            out += "</t></si>";
-        }
+        out += " uniqueCount=\"" + QByteArray::number(sst_.size()) + "\">";
+        sst_.appendXml(out);
         out += "</sst>";
-        package_->setPart(sstPart_, QByteArray(out.data(), qsizetype(out.size())));
+        package_->setPart(sstPart_, out);
     }
     if (styles_->dirty())
         package_->setPart(stylesPart_, styles_->save());

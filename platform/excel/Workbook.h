@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/excel/SharedStrings.h"
 #include "platform/excel/Worksheet.h"
 
 #include <QHash>
@@ -57,7 +58,7 @@ public:
     Styles& styles() { return *styles_; }
     const Styles& styles() const { return *styles_; }
     QString sharedText(int index) const;
-    int addShared(const QString& text);
+    int addShared(QStringView text);
     bool date1904() const { return date1904_; }
     void sheetChanged() { changed_ = true; }
     bool nameTaken(const QString& name, const Worksheet* except) const;
@@ -90,10 +91,8 @@ private:
     QString sstPrefix_;
     QSet<QString> stale_; // sheet parts whose bytes were dropped after a save
     int active_ = 0;
-    // Shared strings: texts, the original <si> markup of each read entry (rich text kept), lookup.
-    QStringList sst_;
-    std::vector<std::string> sstXml_;
-    QHash<QString, int> sstIndex_;
+    // Shared strings, with the original <si> markup of each read entry (rich text kept).
+    SharedStrings sst_;
     bool sstDirty_ = false;
     bool workbookDirty_ = false;
     bool typesDirty_ = false;

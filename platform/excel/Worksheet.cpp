@@ -22,14 +22,20 @@ namespace excel {
 
 enum class Kind : uint8_t { Blank, Number, Shared, Text, Bool, Error, FormulaText };
 
+// 16 bytes: a large export holds a million of them. The few formulas of a template are kept
+// beside the cells, by position.
 struct Worksheet::Cell {
-    int column = 0;
+    union {
+        double number = 0; // Number; Bool as 0/1
+        int text;          // shared string index (Shared) or local text index (Text, Error, FormulaText)
+    };
     int style = 0;
-    int text = -1;     // shared string index (Shared) or local text index (Text, Error, FormulaText)
-    int formula = -1;  // index into formulas_
-    double number = 0; // Number; Bool as 0/1
+    uint16_t column = 0;
     Kind kind = Kind::Blank;
+    bool formula = false; // formulas_[formulaAt_[position(row, column)]]
 };
+static_assert(sizeof(Worksheet::Cell) <= 16);
+static_assert(MaxColumns <= 0xFFFF);
 
 struct Worksheet::Row {
     std::vector<Cell> cells; // by column
@@ -88,6 +94,41 @@ bool parseRef(const char* s, int& row, int& column)
     column = c;
     return true;
 }
+
+// A part's bytes built by hand: appends without the per-call bookkeeping of QByteArray.
+class Sink {
+public:
+    explicit Sink(qsizetype reserve) { buf_.resize(std::max<qsizetype>(reserve, 4096)); }
+    qsizetype size() const { return len_; }
+    void append(const char* s, qsizetype n)
+    {
+        if (len_ + n > buf_.size())
+            grow(n);
+        std::memcpy(buf_.data() + len_, s, size_t(n));
+        len_ += n;
+    }
+    template <size_t N>
+    Sink& operator+=(const char (&s)[N]) { append(s, qsizetype(N - 1)); return *this; }
+    Sink& operator+=(const QByteArray& b) { append(b.constData(), b.size()); return *this; }
+    Sink& operator+=(char c)
+    {
+        if (len_ == buf_.size())
+            grow(1);
+        buf_.data()[len_++] = c;
+        return *this;
+    }
+    QByteArray take()
+    {
+        buf_.resize(len_);
+        buf_.squeeze();
+        return std::move(buf_);
+    }
+
+private:
+    void grow(qsizetype n) { buf_.resize(std::max(buf_.size() + buf_.size() / 2, len_ + n)); }
+    QByteArray buf_;
+    qsizetype len_ = 0;
+};
 
 template <typename Out>
 void appendRef(Out& out, int row, int column)
@@ -370,7 +411,7 @@ void Worksheet::parseRows(const char* data, size_t size)
                 }
                 nextCol = cc + 1;
                 Cell cell;
-                cell.column = cc;
+                cell.column = uint16_t(cc);
                 cell.style = std::max(0, cn.attribute("s").as_int());
                 const char* t = cn.attribute("t").value();
                 pugi::xml_node v = xml::child(cn, "v");
@@ -378,7 +419,8 @@ void Worksheet::parseRows(const char* data, size_t size)
                     xml::ByteWriter w;
                     f.print(w, "", pugi::format_raw);
                     formulas_.emplace_back(w.out.constData(), size_t(w.out.size()));
-                    cell.formula = int(formulas_.size() - 1);
+                    formulaAt_.insert(position(r, cc), int(formulas_.size() - 1));
+                    cell.formula = true;
                 }
                 if (!*t || !std::strcmp(t, "n")) {
                     if (v) {
@@ -467,10 +509,26 @@ Worksheet::Column& Worksheet::columnInfo(int column)
 int Worksheet::defaultStyle(int row, int column) const
 {
     auto r = rows_.find(row);
-    if (r != rows_.end() && r->second.style >= 0)
-        return r->second.style;
+    return defaultStyle(r != rows_.end() ? &r->second : nullptr, column);
+}
+
+int Worksheet::defaultStyle(const Row* row, int column) const
+{
+    if (row && row->style >= 0)
+        return row->style;
     const Column* c = columnAt(column);
     return c && c->style >= 0 ? c->style : 0;
+}
+
+Worksheet::Row& Worksheet::rowAt(int row)
+{
+    // Cells are mostly written row by row: the last row is found without a search. Rows are never
+    // removed from rows_, so the pointer stays valid.
+    if (!lastRow_ || lastRowNumber_ != row) {
+        lastRow_ = &rows_[row];
+        lastRowNumber_ = row;
+    }
+    return *lastRow_;
 }
 
 Worksheet::Cell& Worksheet::touch(int row, int column)
@@ -479,20 +537,25 @@ Worksheet::Cell& Worksheet::touch(int row, int column)
     ensureLoaded();
     dirty_ = true;
     book_->sheetChanged();
-    auto& cells = rows_[row].cells;
+    Row& r = rowAt(row);
+    auto& cells = r.cells;
     if (cells.empty() || cells.back().column < column) {
+        // A grid's rows are as wide as the one before: sized once instead of grown by doubling.
+        if (cells.empty() && widthHint_ > 1)
+            cells.reserve(widthHint_);
         Cell c;
-        c.column = column;
-        c.style = defaultStyle(row, column);
+        c.column = uint16_t(column);
+        c.style = defaultStyle(&r, column);
         cells.push_back(c);
+        widthHint_ = cells.size();
         return cells.back();
     }
     auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& a, int c) { return a.column < c; });
     if (it != cells.end() && it->column == column)
         return *it;
     Cell c;
-    c.column = column;
-    c.style = defaultStyle(row, column);
+    c.column = uint16_t(column);
+    c.style = defaultStyle(&r, column);
     return *cells.insert(it, c);
 }
 
@@ -565,7 +628,7 @@ void Worksheet::setValue(int row, int column, const QVariant& v)
     if (!v.isValid() || v.isNull()) {
         if (Cell* c = find(row, column)) {
             c->kind = Kind::Blank;
-            c->formula = -1;
+            c->formula = false;
             if (c->style == 0) { // nothing left of it
                 auto& cells = rows_[row].cells;
                 cells.erase(cells.begin() + (c - cells.data()));
@@ -578,7 +641,7 @@ void Worksheet::setValue(int row, int column, const QVariant& v)
     if (v.typeId() == QMetaType::QString && v.toString().size() > 32767)
         throw Error(QStringLiteral("单元格 %1 的文字超过了32767个字符，无法写入。").arg(cellName(row, column)));
     Cell& c = touch(row, column);
-    c.formula = -1;
+    c.formula = false;
     Styles& st = book_->styles();
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -883,10 +946,10 @@ void Worksheet::copy(const CellRange& src, const CellRange& dst)
             std::erase_if(merges_, [&](const CellRange& m) { return m.intersects(area); });
             for (const Source& s : cells) {
                 Cell c = s.cell;
-                c.column = c0 + (c.column - src.firstColumn);
+                c.column = uint16_t(c0 + (c.column - src.firstColumn));
                 // Formulas are not re-addressed: the copy carries the value they showed.
-                if (c.formula >= 0) {
-                    c.formula = -1;
+                if (c.formula) {
+                    c.formula = false;
                     if (c.kind == Kind::FormulaText)
                         c.kind = Kind::Text;
                 }
@@ -1089,8 +1152,11 @@ QByteArray Worksheet::serialize()
     const QByteArray shell = xml::save(*doc_);
     const qsizetype at = shell.indexOf(Marker);
     // Built straight into the part's bytes: a large sheet's XML exists once.
-    QByteArray out;
-    out.reserve(shell.size() + qsizetype(rows_.size()) * 64);
+    qsizetype cells = 0;
+    for (const auto& [n, row] : rows_)
+        cells += qsizetype(row.cells.size());
+    // About what a text cell of a long sheet takes: <c r="K12345" s="1" t="s"><v>123456</v></c>
+    Sink out(shell.size() + qsizetype(rows_.size()) * 32 + cells * 44);
     out.append(shell.constData(), at);
 
     const QByteArray rowTag = QByteArray::fromStdString(pre + "row"), cTag = QByteArray::fromStdString(pre + "c"),
@@ -1100,7 +1166,7 @@ QByteArray Worksheet::serialize()
         const bool custom = row.height >= 0 || row.style >= 0 || row.hidden || !row.attrs.empty();
         bool anyCell = false;
         for (const Cell& c : row.cells)
-            anyCell = anyCell || c.kind != Kind::Blank || c.style != 0 || c.formula >= 0;
+            anyCell = anyCell || c.kind != Kind::Blank || c.style != 0 || c.formula;
         if (!custom && !anyCell)
             continue;
         out += '<';
@@ -1127,7 +1193,7 @@ QByteArray Worksheet::serialize()
         }
         out += '>';
         for (const Cell& c : row.cells) {
-            if (c.kind == Kind::Blank && c.style == 0 && c.formula < 0)
+            if (c.kind == Kind::Blank && c.style == 0 && !c.formula)
                 continue;
             out += '<';
             out += cTag;
@@ -1141,19 +1207,26 @@ QByteArray Worksheet::serialize()
             }
             switch (c.kind) {
             case Kind::Shared: out += " t=\"s\""; break;
-            case Kind::Text: out += c.formula >= 0 ? " t=\"str\"" : " t=\"inlineStr\""; break;
+            case Kind::Text:
+                if (c.formula)
+                    out += " t=\"str\"";
+                else
+                    out += " t=\"inlineStr\"";
+                break;
             case Kind::FormulaText: out += " t=\"str\""; break;
             case Kind::Bool: out += " t=\"b\""; break;
             case Kind::Error: out += " t=\"e\""; break;
             default: break;
             }
-            if (c.kind == Kind::Blank && c.formula < 0) {
+            if (c.kind == Kind::Blank && !c.formula) {
                 out += "/>";
                 continue;
             }
             out += '>';
-            if (c.formula >= 0)
-                out.append(formulas_[size_t(c.formula)].data(), qsizetype(formulas_[size_t(c.formula)].size()));
+            if (c.formula) {
+                const std::string& f = formulas_[size_t(formulaAt_.value(position(n, c.column)))];
+                out.append(f.data(), qsizetype(f.size()));
+            }
             auto value = [&](auto&& body) {
                 out += '<';
                 out += vTag;
@@ -1171,16 +1244,23 @@ QByteArray Worksheet::serialize()
             case Kind::Error:
             case Kind::FormulaText: value([&] { xml::appendEscaped(out, localTexts_.value(c.text).toUtf8()); }); break;
             case Kind::Text:
-                if (c.formula >= 0) {
+                if (c.formula) {
                     value([&] { xml::appendEscaped(out, localTexts_.value(c.text).toUtf8()); });
                 } else {
                     const QString s = localTexts_.value(c.text);
-                    out += '<' + isTag + "><" + tTag;
+                    out += '<';
+                    out += isTag;
+                    out += "><";
+                    out += tTag;
                     if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
                         out += " xml:space=\"preserve\"";
                     out += '>';
                     xml::appendEscaped(out, s.toUtf8());
-                    out += "</" + tTag + "></" + isTag + '>';
+                    out += "</";
+                    out += tTag;
+                    out += "></";
+                    out += isTag;
+                    out += '>';
                 }
                 break;
             }
@@ -1194,7 +1274,7 @@ QByteArray Worksheet::serialize()
     }
     out.append(shell.constData() + at + qsizetype(sizeof Marker - 1), shell.size() - at - qsizetype(sizeof Marker - 1));
     data.remove_children();
-    return out;
+    return out.take();
 }
 
 // ---------------------------------------------------------------- Range

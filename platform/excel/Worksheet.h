@@ -2,6 +2,7 @@
 #include "platform/excel/Address.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -163,6 +164,8 @@ private:
     const Cell* find(int row, int column) const;
     Cell& touch(int row, int column);
     int defaultStyle(int row, int column) const;
+    int defaultStyle(const Row* row, int column) const;
+    Row& rowAt(int row);
     Column& columnInfo(int column);
     const Column* columnAt(int column) const;
     QVariant valueOf(const Cell& c) const;
@@ -178,10 +181,15 @@ private:
     QByteArray source_;
     std::unique_ptr<pugi::xml_document> doc_;
     std::map<int, Row> rows_;
+    Row* lastRow_ = nullptr;   // rows_[lastRowNumber_]
+    int lastRowNumber_ = 0;
+    size_t widthHint_ = 0;     // cells of the row last appended to
     std::vector<Column> columns_;  // index column - 1
     std::vector<CellRange> merges_;
     QStringList localTexts_;       // inline strings, formula texts, error values
     std::vector<std::string> formulas_;
+    QHash<qint64, int> formulaAt_; // by position(): index into formulas_
+    static qint64 position(int row, int column) { return qint64(row) << 16 | column; }
     double defaultRowHeight_ = -1;
     double defaultColWidth_ = -1;  // file width units; -1: from baseColWidth
     double baseColWidth_ = 8;

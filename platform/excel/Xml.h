@@ -86,27 +86,59 @@ inline pugi::xml_node insertOrdered(pugi::xml_node parent, const char* name, std
     return parent.append_child(full.c_str());
 }
 
-// Escapes a text for an XML text node or attribute value.
+// Escapes a text for an XML text node or attribute value. Runs needing no escape are copied whole:
+// a large sheet passes every text through here.
+template <typename Out>
+inline void appendEscaped(Out& out, const char* s, size_t n)
+{
+    size_t run = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(s[i]);
+        if (ch > '>' || (ch >= 0x20 && ch != '&' && ch != '<' && ch != '>' && ch != '"'))
+            continue;
+        if (ch < 0x20 && (ch == '\t' || ch == '\n' || ch == '\r'))
+            continue;
+        out.append(s + run, decltype(out.size())(i - run));
+        run = i + 1;
+        switch (ch) {
+        case '&': out.append("&amp;", 5); break;
+        case '<': out.append("&lt;", 4); break;
+        case '>': out.append("&gt;", 4); break;
+        case '"': out.append("&quot;", 6); break;
+        default: {
+            // Control characters are not allowed in XML 1.0; Excel writes them as _xHHHH_.
+            char buf[16];
+            const int k = std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(ch));
+            out.append(buf, decltype(out.size())(k));
+        }
+        }
+    }
+    out.append(s + run, decltype(out.size())(n - run));
+}
+
 template <typename Out>
 inline void appendEscaped(Out& out, const QByteArray& utf8)
 {
-    for (char ch : utf8) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            // Control characters are not allowed in XML 1.0; Excel writes them as _xHHHH_.
-            if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(static_cast<unsigned char>(ch)));
-                out += static_cast<const char*>(buf);
-            } else {
-                out += ch;
-            }
-        }
-    }
+    appendEscaped(out, utf8.constData(), size_t(utf8.size()));
+}
+
+// Whether a UTF-8 text begins or ends with white space (QChar::isSpace), which xml:space must keep.
+inline bool edgeSpace(const char* s, size_t n)
+{
+    if (n == 0)
+        return false;
+    auto decode = [&](size_t at) {
+        const unsigned char b = static_cast<unsigned char>(s[at]);
+        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        char32_t cp = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : extra == 1 ? b & 0x1F : b;
+        for (int k = 1; k <= extra && at + size_t(k) < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[at + size_t(k)]) & 0x3F);
+        return cp;
+    };
+    size_t last = n - 1;
+    while (last > 0 && (static_cast<unsigned char>(s[last]) & 0xC0) == 0x80)
+        --last;
+    return QChar::isSpace(decode(0)) || QChar::isSpace(decode(last));
 }
 
 // Undoes Excel's _xHHHH_ escapes in a text read from a part.
