@@ -1,6 +1,7 @@
 #include "grade/exams/GradeHelpers.h"
 
 #include "framework/Helpers.h"
+#include "framework/LRepGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
@@ -34,6 +35,8 @@ void SetListChecks(ui::ListView* list, int mode)
         list->itemChanged(i);
     }
 }
+
+void SetReportLayout(TLRepGridF& generator, int value) { generator.ReportLayout = value; }
 
 void FillExamFieldList(db::Connection* connection, ui::DBGrid* grid, ui::ListView* list, int inputKind,
                        int subjectKind, int examId)

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QComboBox;
+class TLRepGridF;
 namespace db { class Connection; }
 namespace ui { class DBGrid; class ListView; }
 
@@ -18,6 +19,10 @@ QString UniqueCaption(const QString& base, const ui::ListView* list);
 
 // Mode 0 checks every item, 1 clears every check, 2 inverts each; other modes do nothing.
 void SetListChecks(ui::ListView* list, int mode);
+
+// Chooses the report generator's layout by the tag of the print command: 0 with the column-header
+// band, 1 without it; any other value prints nothing.
+void SetReportLayout(TLRepGridF& generator, int value);
 
 // The fields a grade import can write: 学号, 姓名, 考号, then the exam's subjects (inputKind -1:
 // every subject, otherwise only typed-in ones; subjectKind -1: both kinds, otherwise that kind).

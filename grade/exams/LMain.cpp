@@ -13,6 +13,10 @@
 #include "platform/db/Jet.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
+#if __has_include("framework/LBakDB.h") && __has_include("framework/LRestoreDB.h")
+#include "framework/LBakDB.h"
+#include "framework/LRestoreDB.h"
+#endif
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -82,8 +86,10 @@ std::vector<Menu> menus()
          {{"CustomItem3", "数据统计管理(&T)", "考试成绩的统计与分析。", "ToolButton10", "数据统计分析", S::SP_ComputerIcon,
            nullptr}}},
         {"CustomItem5", "数据综合管理(&Z)",
-         {{"CustomItem6", "数据备份(&B)", "备份用户数据库。", "ToolButton12", "数据备份", S::SP_DialogSaveButton, nullptr},
-          {"CustomItem7", "数据恢复(&R)", "恢复用户数据库。", "ToolButton13", "数据恢复", S::SP_DialogOpenButton, nullptr},
+         {{"CustomItem6", "数据备份(&B)", "备份用户数据库。", "ToolButton12", "数据备份", S::SP_DialogSaveButton,
+           HaveBackupWindows ? &TLMainF::CustomItem6Click : nullptr},
+          {"CustomItem7", "数据恢复(&R)", "恢复用户数据库。", "ToolButton13", "数据恢复", S::SP_DialogOpenButton,
+           HaveBackupWindows ? &TLMainF::CustomItem7Click : nullptr},
           Sep,
           {"CustomItem10", "成绩数据转出(&O)", "成绩数据转出", "ToolButton15", "成绩数据转出", S::SP_ArrowUp, nullptr},
           {"CustomItem9", "数据库转入成绩数据(&I)", "数据库转入成绩数据", "ToolButton16", "数据库转入成绩数据",
@@ -271,6 +277,21 @@ void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }
 void TLMainF::UsersClick() { fw::runWindow<TLUsersF>(LUsersF, this); }
 
 void TLMainF::CustomItem11Click() { fw::runWindow<TLCodesF>(nullptr); }
+
+// Both windows take the grade program's rules from the data module's program.
+void TLMainF::CustomItem6Click()
+{
+#if __has_include("framework/LBakDB.h") && __has_include("framework/LRestoreDB.h")
+    fw::runWindow<TLBakDBF>(LBakDBF, this);
+#endif
+}
+
+void TLMainF::CustomItem7Click()
+{
+#if __has_include("framework/LBakDB.h") && __has_include("framework/LRestoreDB.h")
+    fw::runWindow<TLRestoreDBF>(LRestoreDBF, this);
+#endif
+}
 
 void TLMainF::CustomItem23Click()
 {

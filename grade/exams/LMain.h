@@ -12,6 +12,13 @@ namespace db { class Command; class Query; }
 
 namespace markvane {
 
+// Whether the framework carries the backup and restore windows; their commands stay disabled until it does.
+#if __has_include("framework/LBakDB.h") && __has_include("framework/LRestoreDB.h")
+inline constexpr bool HaveBackupWindows = true;
+#else
+inline constexpr bool HaveBackupWindows = false;
+#endif
+
 class TLMainF;
 extern TLMainF* LMainF;
 
@@ -61,6 +68,8 @@ public:
     void UsersClick();
     void ExitClick() { close(); }
     void CustomItem11Click(); // code tables
+    void CustomItem6Click();  // backup
+    void CustomItem7Click();  // restore
     void CustomItem23Click(); // compaction of the school database
     void CustomItem14Click(); // clear-all of the grade data
     void HelpTip();

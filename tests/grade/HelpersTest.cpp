@@ -1,5 +1,8 @@
 #include "grade/exams/GradeHelpers.h"
 
+#include "framework/LRepGrid.h"
+#include "framework/LReportG.h"
+
 #include "platform/db/Connection.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
@@ -149,4 +152,20 @@ TEST(GradeHelpers, FillExamListKeepsTheThreeListsInStep)
     markvane::FillExamList(&e.c, &combo, ids, tables);
     EXPECT_EQ(combo.count(), 2);
     EXPECT_EQ(ids.size(), 2);
+}
+
+TEST(GradeHelpers, SetReportLayoutChoosesTheBands)
+{
+    TLRepGridF g;
+    EXPECT_EQ(g.ReportLayout, 0);
+    markvane::SetReportLayout(g, 1);
+    auto without = g.CreateLayout();
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->ColumnHeaderBand1, nullptr);
+    markvane::SetReportLayout(g, 0);
+    auto with = g.CreateLayout();
+    ASSERT_TRUE(with);
+    EXPECT_NE(with->ColumnHeaderBand1, nullptr);
+    markvane::SetReportLayout(g, 2);
+    EXPECT_FALSE(g.CreateLayout());
 }

@@ -49,6 +49,8 @@ TEST(GradeMainWindow, MenusInOrderWithHintsAndUnbuiltCommandsDisabled)
     TLMainF w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Halvern成绩管理系统"));
     EXPECT_EQ(w.StatusBar1->text(), QStringLiteral("就绪。"));
+    // The backup windows come with the framework; until then their commands wait, disabled.
+    const QString backup = markvane::HaveBackupWindows ? QString() : QStringLiteral(" (disabled)");
     const QStringList expected{
         "S1 系统(&S)",
         "  N18 修改密码(&L) [修改当前登录的用户的登录密码。]",
@@ -66,8 +68,8 @@ TEST(GradeMainWindow, MenusInOrderWithHintsAndUnbuiltCommandsDisabled)
         "CustomItem2 数据查询统计(&D)",
         "  CustomItem3 数据统计管理(&T) [考试成绩的统计与分析。] (disabled)",
         "CustomItem5 数据综合管理(&Z)",
-        "  CustomItem6 数据备份(&B) [备份用户数据库。] (disabled)",
-        "  CustomItem7 数据恢复(&R) [恢复用户数据库。] (disabled)",
+        "  CustomItem6 数据备份(&B) [备份用户数据库。]" + backup,
+        "  CustomItem7 数据恢复(&R) [恢复用户数据库。]" + backup,
         "  -",
         "  CustomItem10 成绩数据转出(&O) [成绩数据转出] (disabled)",
         "  CustomItem9 数据库转入成绩数据(&I) [数据库转入成绩数据] (disabled)",
@@ -154,6 +156,22 @@ TEST(GradeMainWindow, HintsHelpAndAbout)
     });
     w.command(QStringLiteral("N22"))->trigger();
     EXPECT_EQ(seams.modal.opened(), QStringList{QStringLiteral("TLAboutF")});
+}
+
+TEST(GradeMainWindow, BackupCommandsOpenTheFrameworkWindows)
+{
+    if (!markvane::HaveBackupWindows)
+        GTEST_SKIP() << "the framework has no backup windows yet";
+    testsupport::Seams seams;
+    testsupport::Installation inst;
+    TLDmlF dml(fw::Program::Grade, inst.path());
+    ASSERT_TRUE(dml.open());
+    TLMainF w;
+    for (const char* name : {"TLBakDBF", "TLRestoreDBF"})
+        seams.modal.on(QString::fromLatin1(name), [](QDialog&) { return int(QDialog::Rejected); });
+    w.command(QStringLiteral("ToolButton12"))->trigger();
+    w.command(QStringLiteral("CustomItem7"))->trigger();
+    EXPECT_EQ(seams.modal.opened(), (QStringList{"TLBakDBF", "TLRestoreDBF"}));
 }
 
 // Clear-all over a fresh installation with two exams, their grade tables, teachers and subjects.
