@@ -1,17 +1,19 @@
 #include "framework/AppInfo.h"
+#include "grade/exams/Startup.h"
 #include "platform/ui/Application.h"
-
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
     app.setApplicationName(fw::programName(fw::Program::Grade));
-    ui::Application::setTitle(QStringLiteral("Halvern成绩管理信息系统"));
+    ui::Application::setTitle(fw::programTitle(fw::Program::Grade));
     ui::setupAppearance(app);
-    QMainWindow w;
-    w.setWindowTitle(fw::programTitle(fw::Program::Grade));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+
+    markvane::Session s = markvane::startUp(QCoreApplication::applicationDirPath());
+    if (!s.main)
+        return 0;
+    s.main->show();
+    const int rc = app.exec();
+    markvane::shutDown(s);
+    return rc;
 }

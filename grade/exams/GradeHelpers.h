@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class TLRepGridF;
+namespace db { class Connection; }
+namespace ui { class DBGrid; class ListView; }
+
+// List routines of the grade program that several of its windows share.
+namespace markvane {
+
+// Pads text to at least `length` with `pad`: flag 0 in front, any other value behind. Longer text
+// comes back unchanged.
+QString PadText(const QString& text, QChar pad, int length, int flag);
+
+// The base followed by the smallest n = 1, 2, ... that no item of the list bears as its caption.
+QString UniqueCaption(const QString& base, const ui::ListView* list);
+
+// Mode 0 checks every item, 1 clears every check, 2 inverts each; other modes do nothing.
+void SetListChecks(ui::ListView* list, int mode);
+
+// Chooses the report generator's layout by the tag of the print command: 0 with the column-header
+// band, 1 without it; any other value prints nothing.
+void SetReportLayout(TLRepGridF& generator, int value);
+
+// The fields a grade import can write: 学号, 姓名, 考号, then the exam's subjects (inputKind -1:
+// every subject, otherwise only typed-in ones; subjectKind -1: both kinds, otherwise that kind).
+// Each item holds its column name (a QString); the grid gets one column per item. An exam without
+// such subjects leaves the list as it was.
+void FillExamFieldList(db::Connection* connection, ui::DBGrid* grid, ui::ListView* list, int inputKind,
+                       int subjectKind, int examId);
+
+// The exams' names into the combo box, their IDs and grade tables into the two lists, in step; the
+// first exam is selected. No exam: nothing changes. The ID list is appended to, never emptied.
+void FillExamList(db::Connection* connection, QComboBox* combo, QStringList& ids, QStringList& tableNames);
+
+} // namespace markvane

@@ -1,2 +1,0 @@
-// The grade program's windows grow in this folder.
-namespace grade { int examsUnit() { return 0; } }
