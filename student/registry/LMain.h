@@ -57,6 +57,7 @@ public:
     void showCodes();
     void showUnitSet();
     void showStateCfg();
+    void showStuMang();
     void compactDatabase();
     void showHelp();
     void showAbout();
