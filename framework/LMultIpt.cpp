@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,7 +72,8 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
         list = new ui::ListView(Step1);
         list->setObjectName(QString::fromLatin1(listName));
         list->setViewStyle(ui::ListView::ViewStyle::Report);
-        list->setColumns({caption});
+        list->setColumns({caption}, {200});
+        list->reportView()->setHeaderHidden(true);
         list->setImages({style()->standardIcon(QStyle::SP_FileIcon)});
         list->setMultiSelect(true);
         list->setDragEnabled(true);

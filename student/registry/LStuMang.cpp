@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
-#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -264,12 +263,9 @@ void TLStuMangF::guarded(const std::function<void()>& f)
 
 bool TLStuMangF::event(QEvent* e)
 {
-    if (e->type() == QEvent::StatusTip) {
-        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-        if (!tip.isEmpty())
-            StatusBar1->setText(tip);
+    // Hints show as tool tips; the panel keeps the count of the listing.
+    if (e->type() == QEvent::StatusTip)
         return true;
-    }
     return QDialog::event(e);
 }
 

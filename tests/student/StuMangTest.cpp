@@ -365,6 +365,7 @@ TEST_F(Registry, WizardRefusesBeforeWritingAnything)
         {"nothing set", {}, "不能执行！您至少要设置一列的值。"},
         {"bad date", {{"家庭地址", "x"}, {"出生日期", "2014-2-30"}}, "你录入的日期型数据有误，请重新录入！"},
         {"3.5 in an integer column", {{"家庭地址", "x"}, {"班级", "3.5"}}, "你录入的数值数据有误，请重新录入！"},
+        {"wider than the column", {{"家庭地址", "x"}, {"性别", "男男男男男"}}, nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -376,6 +377,8 @@ TEST_F(Registry, WizardRefusesBeforeWritingAnything)
         run.choose = {"S001"};
         run.values = k.values;
         seams.prompter.clear();
+        if (!k.message)
+            seams.prompter.yes();
         seams.modal.on("TLMultIptF", [&](QDialog& d) {
             run(d);
             EXPECT_FALSE(run.closed);
@@ -383,7 +386,11 @@ TEST_F(Registry, WizardRefusesBeforeWritingAnything)
             return d.result();
         });
         r.batchInput();
-        EXPECT_EQ(seams.prompter.messages(), QStringList{QString::fromUtf8(k.message)});
+        if (k.message)
+            EXPECT_EQ(seams.prompter.messages(), QStringList{QString::fromUtf8(k.message)});
+        else
+            EXPECT_EQ(seams.prompter.messages().size(), 1) << seams.prompter.texts().join('|').toStdString();
+        EXPECT_FALSE(r.ClientDataSet1.filtered());
         EXPECT_FALSE(r.dataChanged());
         EXPECT_EQ(r.ClientDataSet1.changeCount(), 0);
         w.reset();
@@ -409,4 +416,28 @@ TEST_F(Registry, WizardNextFollowsTheChosenList)
     r.batchInput();
     EXPECT_FALSE(r.dataChanged());
     EXPECT_FALSE(r.ClientDataSet1.controlsDisabled());
+}
+
+TEST_F(Registry, ClosingWithChangesOffersSaveNoOrCancel)
+{
+    TLStuMangF& r = open();
+    r.show();
+    setField("S001", "Tel", QStringLiteral("111"));
+    seams.prompter.cancel();
+    r.close();
+    EXPECT_TRUE(r.isVisible());
+    EXPECT_TRUE(r.dataChanged());
+    seams.prompter.yes();
+    r.close();
+    EXPECT_FALSE(r.isVisible());
+    EXPECT_EQ(db("Tel", "S001").toString(), QStringLiteral("111"));
+
+    TLStuMangF& again = open();
+    again.show();
+    setField("S002", "Tel", QStringLiteral("222"));
+    seams.prompter.no();
+    again.close();
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_TRUE(db("Tel", "S002").isNull());
+    EXPECT_EQ(seams.prompter.texts().count("数据已更改，您要保存数据吗？"), 3);
 }
