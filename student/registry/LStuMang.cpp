@@ -571,19 +571,17 @@ void TLStuMangF::gridDoubleClicked(int row, int column)
     }
 }
 
-void TLStuMangF::closeEvent(QCloseEvent* e)
+bool TLStuMangF::confirmClose()
 {
     if (DataChanged) {
         switch (ui::askCancel(askSaveText())) {
         case ui::Answer::Cancel:
-            e->ignore();
-            return;
+            return false;
         case ui::Answer::Yes:
             if (!SaveChanges()) {
                 // Nothing is lost: the window stays open with its changes.
                 ui::info(QStringLiteral("数据未能成功保存！"), QStringLiteral(" "));
-                e->ignore();
-                return;
+                return false;
             }
             SetModified(false);
             break;
@@ -593,8 +591,25 @@ void TLStuMangF::closeEvent(QCloseEvent* e)
         }
     }
     guarded([this] { SaveGridLayout(); });
-    e->accept();
+    return true;
+}
+
+void TLStuMangF::closeEvent(QCloseEvent* e)
+{
+    if (!confirmClose()) {
+        e->ignore();
+        return;
+    }
+    closing_ = true;
     QDialog::closeEvent(e);
+    closing_ = false;
+}
+
+void TLStuMangF::reject()
+{
+    // Esc closes the window too, with the same question.
+    if (closing_ || confirmClose())
+        QDialog::reject();
 }
 
 TLChgClassF::TLChgClassF(QWidget* owner) : QDialog(owner)

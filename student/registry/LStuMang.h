@@ -44,6 +44,7 @@ public:
     void setGrid();              // 设置数据网格
     void exportToExcel();        // 把数据导出到Excel
     void showHelp();             // 帮助
+    void reject() override;      // Esc: closes with the same question as the close box
 
     // Lists a tree node's current students (asks to save pending changes first).
     void listNode(ui::TreeNode* node);
@@ -87,10 +88,12 @@ private:
     void buildClassMenus();
     void gridDoubleClicked(int row, int column);
     void guarded(const std::function<void()>& f);
+    bool confirmClose(); // asks about pending changes and writes the column layout back
 
     bool DataChanged = false;
     int EnterMode = 0;
     bool TreeReady = false;
+    bool closing_ = false;
     QString nodeCaption_;
     QString statement_;
 };

@@ -441,3 +441,17 @@ TEST_F(Registry, ClosingWithChangesOffersSaveNoOrCancel)
     EXPECT_TRUE(db("Tel", "S002").isNull());
     EXPECT_EQ(seams.prompter.texts().count("数据已更改，您要保存数据吗？"), 3);
 }
+
+TEST_F(Registry, EscapeAsksLikeClosingAndWritesTheLayoutBack)
+{
+    TLStuMangF& r = open();
+    r.show();
+    r.DBGrid1->setColumnWidth(r.DBGrid1->columnOfField("Tel"), 123);
+    setField("S001", "Tel", QStringLiteral("111"));
+    seams.prompter.no();
+    r.reject();
+    EXPECT_FALSE(r.isVisible());
+    EXPECT_EQ(seams.prompter.texts(), QStringList{"数据已更改，您要保存数据吗？"});
+    EXPECT_TRUE(db("Tel", "S001").isNull());
+    EXPECT_EQ(c->scalar("Select FieldColWidth from XDataDict where TableName='XStudents' and FieldName='Tel'").toInt(), 123);
+}
