@@ -328,8 +328,15 @@ void TLStuMangF::listNode(ui::TreeNode* node)
 {
     if (!node || !node->data)
         return;
-    if (DataChanged && ui::ask(askSaveText()))
-        saveData();
+    if (!offerSave(askSaveText())) {
+        // The changes could not be written: they stay listed with their node.
+        if (listedNode_ && TreeView1->currentItem() != listedNode_) {
+            ui::TreeView::BuildGuard guard(*TreeView1);
+            TreeView1->setCurrentItem(listedNode_);
+        }
+        return;
+    }
+    listedNode_ = node;
     if (TreeView1->currentItem() != node) {
         ui::TreeView::BuildGuard guard(*TreeView1); // selecting is not a change of its own here
         TreeView1->setCurrentItem(node);
@@ -359,6 +366,14 @@ void TLStuMangF::saveData()
         SetModified(false);
     else
         ui::info(QStringLiteral("数据未能成功保存！"), QStringLiteral(" "));
+}
+
+bool TLStuMangF::offerSave(const QString& question)
+{
+    if (!DataChanged || !ui::ask(question))
+        return true;
+    saveData();
+    return !DataChanged;
 }
 
 void TLStuMangF::undoAll()
@@ -473,9 +488,8 @@ void TLStuMangF::MoveToClass(QAction* item)
 
 void TLStuMangF::filterData()
 {
-    if (DataChanged
-        && ui::ask(QStringLiteral("在过滤数据之前要保存数据，如果不保存，过滤之后更改的数据会丢失！\r\r") + askSaveText()))
-        saveData();
+    if (!offerSave(QStringLiteral("在过滤数据之前要保存数据，如果不保存，过滤之后更改的数据会丢失！\r\r") + askSaveText()))
+        return;
     const QString base = nodeStatement();
     const std::optional<QString> condition = RunFilterDialog(
         this, LDmlF->TempPath + QStringLiteral("Studtnes.Flt"), [this](TLFilterF& f) { f.AddGridFields(DBGrid1); });
@@ -488,7 +502,7 @@ void TLStuMangF::filterData()
 void TLStuMangF::removeFilter()
 {
     const QString base = nodeStatement();
-    if (base.isEmpty())
+    if (base.isEmpty() || !offerSave(askSaveText()))
         return;
     openStatement(base);
     showCount();

@@ -88,6 +88,8 @@ private:
     void buildClassMenus();
     void gridDoubleClicked(int row, int column);
     void guarded(const std::function<void()>& f);
+    // Before a reload: asks to save; false when the user chose to save and the save failed.
+    bool offerSave(const QString& question);
     bool confirmClose(); // asks about pending changes and writes the column layout back
 
     bool DataChanged = false;
@@ -95,6 +97,7 @@ private:
     bool TreeReady = false;
     bool closing_ = false;
     QString nodeCaption_;
+    ui::TreeNode* listedNode_ = nullptr;
     QString statement_;
 };
 

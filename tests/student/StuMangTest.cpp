@@ -455,3 +455,20 @@ TEST_F(Registry, EscapeAsksLikeClosingAndWritesTheLayoutBack)
     EXPECT_TRUE(db("Tel", "S001").isNull());
     EXPECT_EQ(c->scalar("Select FieldColWidth from XDataDict where TableName='XStudents' and FieldName='Tel'").toInt(), 123);
 }
+
+TEST_F(Registry, AFailedSaveBeforeAReloadKeepsTheListing)
+{
+    TLStuMangF& r = open();
+    setField("S002", "Tel", QStringLiteral("222"));
+    c->execute(QStringLiteral("Delete from XStudents where StudentNo='S002'"));
+    seams.prompter.yes();
+    r.listNode(node("二年级1班"));
+    EXPECT_EQ(seams.prompter.last(), QStringLiteral("数据未能成功保存！"));
+    EXPECT_EQ(r.TreeView1->currentItem()->text(0), QStringLiteral("一年级1班"));
+    EXPECT_EQ(listedNames(), (QStringList{"张三", "李四", "王五"}));
+    EXPECT_TRUE(r.dataChanged());
+    // Removing a filter asks too rather than dropping the changes.
+    seams.prompter.no();
+    r.removeFilter();
+    EXPECT_FALSE(r.dataChanged());
+}
