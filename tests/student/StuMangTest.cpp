@@ -1,4 +1,5 @@
 #include "student/registry/LStuMang.h"
+#include "student/registry/LMain.h"
 
 #include "framework/LDml.h"
 #include "framework/LFilter.h"
@@ -410,7 +411,16 @@ TEST_F(Registry, WizardNextFollowsTheChosenList)
         m.Button4->click();
         EXPECT_FALSE(m.Button5->isEnabled());
         EXPECT_EQ(m.ListView1->count(), 3);
-        m.Button6->click();
+        // Code pick lists of page two: the column's codes, a separator, the placeholder.
+        m.Button2->click();
+        m.Button5->click();
+        EXPECT_TRUE(m.ClientDataSet1.locate("F1", QStringLiteral("性别")));
+        const QStringList sex = m.CodeChoices(m.ClientDataSet1.recNo() - 1);
+        EXPECT_TRUE(sex.contains(QStringLiteral("女")));
+        EXPECT_EQ(sex.mid(sex.size() - 2), (QStringList{QString(), QStringLiteral("[此列不录入]")}));
+        EXPECT_TRUE(m.ClientDataSet1.locate("F1", QStringLiteral("家庭地址")));
+        EXPECT_TRUE(m.CodeChoices(m.ClientDataSet1.recNo() - 1).isEmpty());
+        m.Button8->click();
         return m.result();
     });
     r.batchInput();
@@ -471,4 +481,18 @@ TEST_F(Registry, AFailedSaveBeforeAReloadKeepsTheListing)
     seams.prompter.no();
     r.removeFilter();
     EXPECT_FALSE(r.dataChanged());
+}
+
+TEST_F(Registry, TheMainWindowOpensTheRegistry)
+{
+    TLMainF main;
+    bool seen = false;
+    seams.modal.on("TLStuMangF", [&](QDialog& d) {
+        seen = LStuMangF == &d;
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(main.command("N_StuMang")->isEnabled());
+    main.command("N_StuMang")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(LStuMangF, nullptr);
 }
