@@ -16,6 +16,7 @@
 #include "student/registry/ClearData.h"
 #include "student/registry/DToSchl.h"
 #include "student/registry/LStateCfg.h"
+#include "student/registry/LStuMang.h"
 #include "student/registry/LUnitSet.h"
 
 #include <QCloseEvent>
@@ -86,7 +87,7 @@ std::vector<Menu> menus()
           {"N_ToShl", "学生入籍管理(&J)", "对入学的学生进行分班、自动分配学号，并进行入籍处理。", "ToolButton7", "学生入籍管理",
            S::SP_ArrowRight, nullptr},
           Sep,
-          {"N_StuMang", "学生学籍管理(&X)", "进行学生学籍管理工作。", "ToolButton8", "学生学籍管理", S::SP_FileDialogContentsView, nullptr},
+          {"N_StuMang", "学生学籍管理(&X)", "进行学生学籍管理工作。", "ToolButton8", "学生学籍管理", S::SP_FileDialogContentsView, &TLMainF::showStuMang},
           {"N_Kpgl", "学籍卡片管理(&S)", "学生卡片管理，可生成学生学籍卡片。", nullptr, nullptr, S::SP_FileIcon, nullptr},
           {"N_Health", "学生健康管理(&H)", "", nullptr, nullptr, S::SP_FileIcon, nullptr},
           {"N_Sign", "学生报名登记(&S)", "", nullptr, nullptr, S::SP_FileIcon, nullptr}}},
@@ -321,6 +322,7 @@ void TLMainF::showRestoreDB() { fw::runWindow<TLRestoreDBF>(LRestoreDBF, this); 
 
 void TLMainF::clearData() { ClearAllData(); }
 void TLMainF::showToSchl() { fw::runWindow<TDToSchlF>(DToSchlF, nullptr); }
+void TLMainF::showStuMang() { fw::runWindow<TLStuMangF>(LStuMangF, this); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

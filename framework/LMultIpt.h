@@ -1,0 +1,91 @@
+#pragma once
+#include "platform/dataset/MemTable.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+namespace db { class Connection; class Dataset; }
+namespace ui { class DBGrid; class ListView; }
+
+// "批量录入向导": sets the same values in several columns for many students at once. Page one
+// chooses students from the target grid's rows, page two sets a value per offered column; the run
+// writes the values into the chosen rows of the grid's dataset, each row posted, so the owner's
+// change log holds them until the owner saves.
+class TLMultIptF : public QDialog {
+    Q_OBJECT
+public:
+    // target: the grid whose dataset (with the fields ID, StudentNo and Name) receives the values and
+    // whose columns are offered; dict: the open dictionary rows of its table (code pick lists);
+    // codes: the connection of the code tables. The dataset's controls stay disabled while the
+    // wizard exists.
+    TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner = nullptr);
+    ~TLMultIptF() override;
+
+    static QString SkipValue(); // "[此列不录入]"
+
+    // Appends a row (caption, value, field) to the value table and posts it.
+    void AddValueRow(const QString& caption, const QString& value, const QString& fieldName);
+    // Moves the selected students of one list to the end of the other, then enables "下一步&>>"
+    // exactly when the chosen list holds a student.
+    void MoveSelectedItems(ui::ListView* from, ui::ListView* to);
+
+    // The commands, as their controls run them.
+    void MoveRight();    // >
+    void MoveAllRight(); // >>
+    void MoveLeft();     // <
+    void MoveAllLeft();  // <<
+    void NextPage();     // 下一步&>>
+    void Execute();      // 执行(&E)
+
+    // The pick list of a value-table row: the codes of its column's type, then "[此列不录入]";
+    // empty when the column is free input or its type is gone.
+    QStringList CodeChoices(int row);
+    // Puts a chosen item into the row's value and posts it.
+    void PickValue(int row, const QString& text);
+
+    // The IDs of the chosen students, in list order.
+    QList<qlonglong> chosenIds() const;
+
+    QStackedWidget* PageControl1;
+    QWidget* Step1;
+    QWidget* Step2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3; // 可供录入的学生名单
+    QLabel* Label4; // 确定录入的学生名单
+    QLabel* Label5;
+    ui::ListView* ListView1; // left
+    ui::ListView* ListView2; // right
+    QPushButton* Button1;    // >
+    QPushButton* Button2;    // >>
+    QPushButton* Button3;    // <
+    QPushButton* Button4;    // <<
+    QPushButton* Button5;    // 下一步&>>
+    QPushButton* Button6;    // 取消(&C), page one
+    QPushButton* Button7;    // 执行(&E)
+    QPushButton* Button8;    // 取消(&C), page two
+    ui::DBGrid* DBGrid1;     // the value table
+    ds::MemTable ClientDataSet1;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void listStudents();
+    void createValueTable();
+    void showCodeMenu(int row);
+    ui::DBGrid* target_;
+    db::Dataset* data_;
+    db::Dataset* dict_;
+    db::Connection* codes_;
+    bool building_ = false;
+    QPoint lastMouseUp_;
+    bool mouseUpSeen_ = false;
+    QPoint lastMenuAt_;
+};
