@@ -36,10 +36,14 @@ if(TARGET mkdb)
   set(hv_dbs ${HV_PRISTINE}/System/HVSystem.mdb ${HV_PRISTINE}/Datas/HVShared.mdb ${HV_PRISTINE}/System/System.Ini)
   add_custom_command(OUTPUT ${hv_dbs}
     COMMAND $<TARGET_FILE:mkdb> ${CMAKE_CURRENT_SOURCE_DIR}/install ${HV_PRISTINE}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${HV_DIST}/System ${HV_DIST}/Datas
-    COMMAND ${CMAKE_COMMAND} -E copy ${HV_PRISTINE}/System/HVSystem.mdb ${HV_PRISTINE}/System/System.Ini ${HV_DIST}/System/
-    COMMAND ${CMAKE_COMMAND} -E copy ${HV_PRISTINE}/Datas/HVShared.mdb ${HV_DIST}/Datas/
     DEPENDS mkdb ${hv_install_sql} ${CMAKE_CURRENT_SOURCE_DIR}/install/setup.ini
     COMMENT "Building the shipped databases")
-  add_custom_target(dist_databases ALL DEPENDS ${hv_dbs})
+  # The installation folder gets them once; what a user changed there is never replaced by a rebuild
+  # (delete build/dist to start afresh).
+  set(hv_copy_cmds)
+  foreach(f System/HVSystem.mdb System/System.Ini Datas/HVShared.mdb)
+    list(APPEND hv_copy_cmds COMMAND ${CMAKE_COMMAND} -DSRC=${HV_PRISTINE}/${f} -DDST=${HV_DIST}/${f}
+         -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/copy_if_missing.cmake)
+  endforeach()
+  add_custom_target(dist_databases ALL ${hv_copy_cmds} DEPENDS ${hv_dbs} VERBATIM)
 endif()
