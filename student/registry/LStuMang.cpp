@@ -1,5 +1,7 @@
 #include "student/registry/LStuMang.h"
 
+#include "framework/LRepGrid.h"
+
 #include "framework/ClassTree.h"
 #include "framework/DDataToExcel.h"
 #include "framework/DataDict.h"
@@ -169,10 +171,9 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     N_Print = item("N_Print", QStringLiteral("数据打印(&P)"));
 
     // Windows of later releases: the commands stay, disabled.
-    for (QToolButton* b : {ToolButton7, ToolButton13, ToolButton14, ToolButton15})
+    for (QToolButton* b : {ToolButton7, ToolButton14, ToolButton15})
         b->setEnabled(false);
     N_Photo->setEnabled(false);
-    N_Print->setEnabled(false);
 
     auto run = [this](auto* sender, auto signal, void (TLStuMangF::*command)()) {
         connect(sender, signal, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
@@ -194,6 +195,8 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     run(ToolButton10, &QToolButton::clicked, &TLStuMangF::removeFilter);
     run(ToolButton12, &QToolButton::clicked, &TLStuMangF::setGrid);
     run(ToolButton16, &QToolButton::clicked, &TLStuMangF::exportToExcel);
+    run(ToolButton13, &QToolButton::clicked, &TLStuMangF::printData);
+    run(N_Print, &QAction::triggered, &TLStuMangF::printData);
     run(ToolButton17, &QToolButton::clicked, &TLStuMangF::showHelp);
     connect(ToolButton18, &QToolButton::clicked, this, &QDialog::close);
     connect(ToolButton11, &QToolButton::clicked, this, [this] { ClickNextMenuItem(ToolButton11); });
@@ -539,6 +542,29 @@ void TLStuMangF::exportToExcel()
     TDDataToExcelF excel(this);
     excel.SourceGrid = DBGrid1;
     ui::showModal(excel);
+}
+
+void TLStuMangF::printData()
+{
+    if (!ClientDataSet1.active() || ClientDataSet1.isEmpty()) {
+        ui::info(QStringLiteral("没有可打印的数据！"));
+        return;
+    }
+    QStringList fields, captions;
+    for (int i = 0; i < DBGrid1->columnCount(); ++i)
+        if (DBGrid1->columnVisible(i)) {
+            fields << DBGrid1->columnFieldName(i);
+            captions << DBGrid1->columnTitle(i);
+        }
+    TLRepGridF generator(nullptr);
+    LRepGridF = &generator;
+    struct Clear {
+        ~Clear() { LRepGridF = nullptr; }
+    } clear;
+    generator.AutoSaveRep = true;
+    generator.RepFileName = LDmlF->ReportsPath + QStringLiteral("StudentsMang.rep");
+    generator.PrepareReport(QStringLiteral("报表管理器 -- 学生学籍报表"), 0, &ClientDataSet1, fields, captions);
+    ui::showModal(generator);
 }
 
 void TLStuMangF::showHelp()

@@ -42,6 +42,7 @@ public:
     void filterData();           // 数据过滤
     void removeFilter();         // 撤消数据过滤
     void setGrid();              // 设置数据网格
+    void printData();            // 数据打印
     void exportToExcel();        // 把数据导出到Excel
     void showHelp();             // 帮助
     void reject() override;      // Esc: closes with the same question as the close box

@@ -4,6 +4,7 @@
 #include "framework/LDml.h"
 #include "framework/LFilter.h"
 #include "framework/LMultIpt.h"
+#include "framework/LRepGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -495,4 +497,23 @@ TEST_F(Registry, TheMainWindowOpensTheRegistry)
     main.command("N_StuMang")->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(LStuMangF, nullptr);
+}
+
+TEST_F(Registry, PrintingHandsTheVisibleColumnsToTheReportGenerator)
+{
+    TLStuMangF& r = open();
+    QStringList captions;
+    int rows = -1;
+    seams.modal.on(QStringLiteral("TLRepGridF"), [&](QDialog& d) {
+        auto& g = static_cast<TLRepGridF&>(d);
+        rows = g.ClientDataSet1.recordCount();
+        EXPECT_EQ(g.windowTitle(), QStringLiteral("报表管理器 -- 学生学籍报表"));
+        EXPECT_EQ(LRepGridF, &g);
+        g.reject();
+        return d.result();
+    });
+    r.ToolButton13->click();
+    EXPECT_EQ(rows, 3); // the listed class's attending students
+    EXPECT_EQ(LRepGridF, nullptr);
+    EXPECT_TRUE(QFile::exists(inst.file(QStringLiteral("Reports/StudentsMang.rep"))));
 }
