@@ -8,9 +8,13 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -20,6 +24,113 @@ PrintDialogRunner& dialogRunner()
 {
     static PrintDialogRunner runner;
     return runner;
+}
+
+// A font as the painter draws it, with what the single-line shortcut needs to know about it.
+struct PaintFont {
+    QFont source;   // the element's font
+    QFont resolved; // as handed to the painter
+    qreal ascent = 0;
+    bool plain = false;             // no decorations: a line is its glyphs and nothing else
+    std::array<bool, 95> ascii{};   // printable ASCII the font's first face has glyphs for
+};
+
+// Pens and fonts are set only when they change: each change is a state change in the printer's or
+// PDF's page stream, and rows of cells repeat the same few over and over.
+class PaintState {
+public:
+    explicit PaintState(QPainter& p) : p_(p) {}
+
+    const PaintFont& font(const QFont& f)
+    {
+        if (current_ && current_->source == f)
+            return *current_;
+        PaintFont* found = nullptr;
+        for (auto& pf : fonts_)
+            if (pf->source == f) {
+                found = pf.get();
+                break;
+            }
+        if (!found) {
+            auto pf = std::make_unique<PaintFont>();
+            pf->source = f;
+            pf->resolved = resolveFont(f);
+            p_.setFont(pf->resolved);
+            const QFont& drawn = p_.font();
+            pf->ascent = QFontMetricsF(drawn).ascent();
+            pf->plain = !drawn.underline() && !drawn.overline() && !drawn.strikeOut();
+            const QRawFont raw = QRawFont::fromFont(drawn);
+            for (int c = 0; c < int(pf->ascii.size()); ++c)
+                pf->ascii[size_t(c)] = raw.isValid() && raw.supportsCharacter(char32_t(0x20 + c));
+            found = pf.get();
+            fonts_.push_back(std::move(pf));
+        } else {
+            p_.setFont(found->resolved);
+        }
+        current_ = found;
+        return *found;
+    }
+
+    void textPen(const QColor& c)
+    {
+        if (pen_ != Pen::Text || textColor_ != c) {
+            p_.setPen(c);
+            pen_ = Pen::Text;
+            textColor_ = c;
+        }
+    }
+
+    void shapePen(const QColor& c, double width)
+    {
+        if (width <= 0) {
+            if (pen_ != Pen::None) {
+                p_.setPen(Qt::NoPen);
+                pen_ = Pen::None;
+            }
+            return;
+        }
+        if (pen_ == Pen::Shape && shapeColor_ == c && shapeWidth_ == width)
+            return;
+        QPen pen(c);
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p_.setPen(pen);
+        pen_ = Pen::Shape;
+        shapeColor_ = c;
+        shapeWidth_ = width;
+    }
+
+private:
+    enum class Pen { Unknown, Text, Shape, None };
+    QPainter& p_;
+    std::vector<std::unique_ptr<PaintFont>> fonts_;
+    PaintFont* current_ = nullptr;
+    Pen pen_ = Pen::Unknown;
+    QColor textColor_;
+    QColor shapeColor_;
+    double shapeWidth_ = 0;
+};
+
+// Rounds as text layouts place lines (1/64 of a pixel).
+double toFixedGrid(double v)
+{
+    return std::floor(v * 64 + 0.5) / 64;
+}
+
+// Left-aligned single-line text that is not clipped and whose characters all come from the font's
+// first face lands exactly where a laid-out line would put it: at the box's top plus that face's
+// ascent. Drawing it at that baseline skips the line layout.
+bool drawsAsLine(const PaintFont& f, const PlacedElement& e)
+{
+    if (e.clip || e.alignment != Alignment::Left || !f.plain)
+        return false;
+    for (const QChar c : e.text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7e || !f.ascii[u - 0x20])
+            return false;
+    }
+    return true;
 }
 
 int textFlags(const PlacedElement& e)
@@ -43,19 +154,11 @@ QRectF snapped(const QRectF& design, double s)
                   QPointF(std::round(design.right() * s), std::round(design.bottom() * s)));
 }
 
-void drawShape(QPainter& p, const PlacedElement& e, double s)
+void drawShape(QPainter& p, PaintState& state, const PlacedElement& e, double s)
 {
     const QRectF r = snapped(e.rect, s);
     const double pw = e.penWidth > 0 ? std::max(1.0, std::round(e.penWidth * s)) : 0;
-    if (pw > 0) {
-        QPen pen(e.penColor);
-        pen.setWidthF(pw);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-    } else {
-        p.setPen(Qt::NoPen);
-    }
+    state.shapePen(e.penColor, pw);
     // Outlines lie inside the box, as on screen, so a rectangle W pixels wide covers exactly W pixels.
     const double inset = pw / 2;
     switch (e.shape) {
@@ -112,23 +215,27 @@ void renderPage(QPainter& p, const Page& page, double dpi)
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::Antialiasing, false);
+    PaintState state(p);
+    const bool leftToRight = p.layoutDirection() == Qt::LeftToRight;
     for (const PlacedElement& e : page.elements) {
         const QRectF r(e.rect.x() * s, e.rect.y() * s, e.rect.width() * s, e.rect.height() * s);
         switch (e.kind) {
         case ElementKind::Shape:
-            drawShape(p, e, s);
+            drawShape(p, state, e, s);
             break;
         case ElementKind::Picture:
             drawPicture(p, e, r, s);
             break;
-        default:
+        default: {
             if (!e.transparent && e.background.isValid())
                 p.fillRect(r, e.background);
             if (e.text.isEmpty())
                 break;
-            p.setFont(resolveFont(e.font));
-            p.setPen(e.textColor);
-            if (e.clip) {
+            const PaintFont& font = state.font(e.font);
+            state.textPen(e.textColor);
+            if (leftToRight && drawsAsLine(font, e)) {
+                p.drawText(QPointF(r.x(), toFixedGrid(r.y()) + font.ascent), e.text);
+            } else if (e.clip) {
                 p.save();
                 p.setClipRect(r, Qt::IntersectClip);
                 p.drawText(r, textFlags(e), e.text);
@@ -137,6 +244,7 @@ void renderPage(QPainter& p, const Page& page, double dpi)
                 p.drawText(r, textFlags(e), e.text);
             }
             break;
+        }
         }
     }
     p.restore();
