@@ -3,6 +3,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -31,8 +33,12 @@ struct PaintFont {
     QFont source;   // the element's font
     QFont resolved; // as handed to the painter
     qreal ascent = 0;
-    bool plain = false;             // no decorations: a line is its glyphs and nothing else
-    std::array<bool, 95> ascii{};   // printable ASCII the font's first face has glyphs for
+    bool plain = false;           // no decorations: a line is its glyphs and nothing else
+    std::array<bool, 95> ascii{}; // printable ASCII the font's first face has glyphs for
+    // Chinese runs are drawn with the font's face for Chinese; usable when its ascent is the same.
+    bool han = false;
+    QRawFont hanFace;
+    std::array<bool, 95> hanAscii{}; // printable ASCII that face has glyphs for (inside Chinese runs)
 };
 
 // Pens and fonts are set only when they change: each change is a state change in the printer's or
@@ -62,6 +68,17 @@ public:
             const QRawFont raw = QRawFont::fromFont(drawn);
             for (int c = 0; c < int(pf->ascii.size()); ++c)
                 pf->ascii[size_t(c)] = raw.isValid() && raw.supportsCharacter(char32_t(0x20 + c));
+            pf->hanFace = QRawFont::fromFont(drawn, QFontDatabase::SimplifiedChinese);
+            if (pf->hanFace.isValid() && pf->hanFace.supportsCharacter(char32_t(0x4e2d))) {
+                // A laid-out Chinese line must sit at the same ascent as a Latin one.
+                QTextLayout probe(QStringLiteral("中"), drawn, p_.device());
+                probe.beginLayout();
+                const QTextLine line = probe.createLine();
+                probe.endLayout();
+                pf->han = line.isValid() && line.ascent() == pf->ascent;
+                for (int c = 0; c < int(pf->hanAscii.size()); ++c)
+                    pf->hanAscii[size_t(c)] = pf->han && pf->hanFace.supportsCharacter(char32_t(0x20 + c));
+            }
             found = pf.get();
             fonts_.push_back(std::move(pf));
         } else {
@@ -118,18 +135,33 @@ double toFixedGrid(double v)
     return std::floor(v * 64 + 0.5) / 64;
 }
 
-// Left-aligned single-line text that is not clipped and whose characters all come from the font's
-// first face lands exactly where a laid-out line would put it: at the box's top plus that face's
-// ascent. Drawing it at that baseline skips the line layout.
+// Left-aligned single-line text that is not clipped and whose characters all come from the first
+// face of their run (Latin and Chinese runs, faces of one ascent) lands exactly where a laid-out line
+// would put it: at the box's top plus that ascent. Drawing it at that baseline skips the line layout.
 bool drawsAsLine(const PaintFont& f, const PlacedElement& e)
 {
     if (e.clip || e.alignment != Alignment::Left || !f.plain)
         return false;
+    bool chinese = false;
     for (const QChar c : e.text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7e || !f.ascii[u - 0x20])
+        if (u >= 0x20 && u <= 0x7e) {
+            if (!f.ascii[u - 0x20])
+                return false;
+        } else if (u >= 0x4e00 && u <= 0x9fff) {
+            if (!f.han || !f.hanFace.supportsCharacter(char32_t(u)))
+                return false;
+            chinese = true;
+        } else {
             return false;
+        }
     }
+    if (chinese) // Latin characters next to Chinese ones are drawn in the Chinese run
+        for (const QChar c : e.text) {
+            const char16_t u = c.unicode();
+            if (u <= 0x7e && !f.hanAscii[u - 0x20])
+                return false;
+        }
     return true;
 }
 
