@@ -129,10 +129,10 @@ private:
     double shapeWidth_ = 0;
 };
 
-// Rounds as text layouts place lines (1/64 of a pixel).
+// A position as text layouts keep it: 1/64 of a pixel, cut towards zero.
 double toFixedGrid(double v)
 {
-    return std::floor(v * 64 + 0.5) / 64;
+    return std::trunc(v * 64) / 64;
 }
 
 // Left-aligned single-line text that is not clipped and whose characters all come from the first
@@ -248,7 +248,8 @@ void renderPage(QPainter& p, const Page& page, double dpi)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::Antialiasing, false);
     PaintState state(p);
-    const bool leftToRight = p.layoutDirection() == Qt::LeftToRight;
+    // Painters lay text out left to right unless told otherwise (their direction is "auto").
+    const bool leftToRight = p.layoutDirection() != Qt::RightToLeft;
     for (const PlacedElement& e : page.elements) {
         const QRectF r(e.rect.x() * s, e.rect.y() * s, e.rect.width() * s, e.rect.height() * s);
         switch (e.kind) {
