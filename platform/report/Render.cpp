@@ -3,14 +3,20 @@
 #include "platform/ui/Modal.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
+#include <QTextLayout>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -20,6 +26,143 @@ PrintDialogRunner& dialogRunner()
 {
     static PrintDialogRunner runner;
     return runner;
+}
+
+// A font as the painter draws it, with what the single-line shortcut needs to know about it.
+struct PaintFont {
+    QFont source;   // the element's font
+    QFont resolved; // as handed to the painter
+    qreal ascent = 0;
+    bool plain = false;           // no decorations: a line is its glyphs and nothing else
+    std::array<bool, 95> ascii{}; // printable ASCII the font's first face has glyphs for
+    // Chinese runs are drawn with the font's face for Chinese; usable when its ascent is the same.
+    bool han = false;
+    QRawFont hanFace;
+    std::array<bool, 95> hanAscii{}; // printable ASCII that face has glyphs for (inside Chinese runs)
+};
+
+// Pens and fonts are set only when they change: each change is a state change in the printer's or
+// PDF's page stream, and rows of cells repeat the same few over and over.
+class PaintState {
+public:
+    explicit PaintState(QPainter& p) : p_(p) {}
+
+    const PaintFont& font(const QFont& f)
+    {
+        if (current_ && current_->source == f)
+            return *current_;
+        PaintFont* found = nullptr;
+        for (auto& pf : fonts_)
+            if (pf->source == f) {
+                found = pf.get();
+                break;
+            }
+        if (!found) {
+            auto pf = std::make_unique<PaintFont>();
+            pf->source = f;
+            pf->resolved = resolveFont(f);
+            p_.setFont(pf->resolved);
+            const QFont& drawn = p_.font();
+            pf->ascent = QFontMetricsF(drawn).ascent();
+            pf->plain = !drawn.underline() && !drawn.overline() && !drawn.strikeOut();
+            const QRawFont raw = QRawFont::fromFont(drawn);
+            for (int c = 0; c < int(pf->ascii.size()); ++c)
+                pf->ascii[size_t(c)] = raw.isValid() && raw.supportsCharacter(char32_t(0x20 + c));
+            pf->hanFace = QRawFont::fromFont(drawn, QFontDatabase::SimplifiedChinese);
+            if (pf->hanFace.isValid() && pf->hanFace.supportsCharacter(char32_t(0x4e2d))) {
+                // A laid-out Chinese line must sit at the same ascent as a Latin one.
+                QTextLayout probe(QStringLiteral("中"), drawn, p_.device());
+                probe.beginLayout();
+                const QTextLine line = probe.createLine();
+                probe.endLayout();
+                pf->han = line.isValid() && line.ascent() == pf->ascent;
+                for (int c = 0; c < int(pf->hanAscii.size()); ++c)
+                    pf->hanAscii[size_t(c)] = pf->han && pf->hanFace.supportsCharacter(char32_t(0x20 + c));
+            }
+            found = pf.get();
+            fonts_.push_back(std::move(pf));
+        } else {
+            p_.setFont(found->resolved);
+        }
+        current_ = found;
+        return *found;
+    }
+
+    void textPen(const QColor& c)
+    {
+        if (pen_ != Pen::Text || textColor_ != c) {
+            p_.setPen(c);
+            pen_ = Pen::Text;
+            textColor_ = c;
+        }
+    }
+
+    void shapePen(const QColor& c, double width)
+    {
+        if (width <= 0) {
+            if (pen_ != Pen::None) {
+                p_.setPen(Qt::NoPen);
+                pen_ = Pen::None;
+            }
+            return;
+        }
+        if (pen_ == Pen::Shape && shapeColor_ == c && shapeWidth_ == width)
+            return;
+        QPen pen(c);
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p_.setPen(pen);
+        pen_ = Pen::Shape;
+        shapeColor_ = c;
+        shapeWidth_ = width;
+    }
+
+private:
+    enum class Pen { Unknown, Text, Shape, None };
+    QPainter& p_;
+    std::vector<std::unique_ptr<PaintFont>> fonts_;
+    PaintFont* current_ = nullptr;
+    Pen pen_ = Pen::Unknown;
+    QColor textColor_;
+    QColor shapeColor_;
+    double shapeWidth_ = 0;
+};
+
+// A position as text layouts keep it: 1/64 of a pixel, cut towards zero.
+double toFixedGrid(double v)
+{
+    return std::trunc(v * 64) / 64;
+}
+
+// Left-aligned single-line text that is not clipped and whose characters all come from the first
+// face of their run (Latin and Chinese runs, faces of one ascent) lands exactly where a laid-out line
+// would put it: at the box's top plus that ascent. Drawing it at that baseline skips the line layout.
+bool drawsAsLine(const PaintFont& f, const PlacedElement& e)
+{
+    if (e.clip || e.alignment != Alignment::Left || !f.plain)
+        return false;
+    bool chinese = false;
+    for (const QChar c : e.text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u <= 0x7e) {
+            if (!f.ascii[u - 0x20])
+                return false;
+        } else if (u >= 0x4e00 && u <= 0x9fff) {
+            if (!f.han || !f.hanFace.supportsCharacter(char32_t(u)))
+                return false;
+            chinese = true;
+        } else {
+            return false;
+        }
+    }
+    if (chinese) // Latin characters next to Chinese ones are drawn in the Chinese run
+        for (const QChar c : e.text) {
+            const char16_t u = c.unicode();
+            if (u <= 0x7e && !f.hanAscii[u - 0x20])
+                return false;
+        }
+    return true;
 }
 
 int textFlags(const PlacedElement& e)
@@ -43,19 +186,11 @@ QRectF snapped(const QRectF& design, double s)
                   QPointF(std::round(design.right() * s), std::round(design.bottom() * s)));
 }
 
-void drawShape(QPainter& p, const PlacedElement& e, double s)
+void drawShape(QPainter& p, PaintState& state, const PlacedElement& e, double s)
 {
     const QRectF r = snapped(e.rect, s);
     const double pw = e.penWidth > 0 ? std::max(1.0, std::round(e.penWidth * s)) : 0;
-    if (pw > 0) {
-        QPen pen(e.penColor);
-        pen.setWidthF(pw);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-    } else {
-        p.setPen(Qt::NoPen);
-    }
+    state.shapePen(e.penColor, pw);
     // Outlines lie inside the box, as on screen, so a rectangle W pixels wide covers exactly W pixels.
     const double inset = pw / 2;
     switch (e.shape) {
@@ -112,23 +247,28 @@ void renderPage(QPainter& p, const Page& page, double dpi)
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::Antialiasing, false);
+    PaintState state(p);
+    // Painters lay text out left to right unless told otherwise (their direction is "auto").
+    const bool leftToRight = p.layoutDirection() != Qt::RightToLeft;
     for (const PlacedElement& e : page.elements) {
         const QRectF r(e.rect.x() * s, e.rect.y() * s, e.rect.width() * s, e.rect.height() * s);
         switch (e.kind) {
         case ElementKind::Shape:
-            drawShape(p, e, s);
+            drawShape(p, state, e, s);
             break;
         case ElementKind::Picture:
             drawPicture(p, e, r, s);
             break;
-        default:
+        default: {
             if (!e.transparent && e.background.isValid())
                 p.fillRect(r, e.background);
             if (e.text.isEmpty())
                 break;
-            p.setFont(resolveFont(e.font));
-            p.setPen(e.textColor);
-            if (e.clip) {
+            const PaintFont& font = state.font(e.font);
+            state.textPen(e.textColor);
+            if (leftToRight && drawsAsLine(font, e)) {
+                p.drawText(QPointF(r.x(), toFixedGrid(r.y()) + font.ascent), e.text);
+            } else if (e.clip) {
                 p.save();
                 p.setClipRect(r, Qt::IntersectClip);
                 p.drawText(r, textFlags(e), e.text);
@@ -137,6 +277,7 @@ void renderPage(QPainter& p, const Page& page, double dpi)
                 p.drawText(r, textFlags(e), e.text);
             }
             break;
+        }
         }
     }
     p.restore();

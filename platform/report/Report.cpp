@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace report {
@@ -97,21 +99,59 @@ QFont resolveFont(const QFont& in)
     return f;
 }
 
+namespace {
+
+// Metrics of one font, with the widths of the texts measured in it: a long report repeats its cell
+// texts (names, classes, dates, scores), and shaping a text costs far more than finding it again.
+struct FontMeasure {
+    QFont font; // as asked for, to recognise it again without building its key
+    QFontMetricsF metrics;
+    qreal height;
+    QHash<QString, qreal> widths;
+    explicit FontMeasure(const QFont& f)
+        : font(f), metrics(resolveFont(f), const_cast<QImage*>(&designDevice())),
+          height(std::ceil(metrics.height() - 1e-6))
+    {
+    }
+};
+
+constexpr qsizetype kMaxCachedWidths = 50000; // per font; then the cache starts over
+
+} // namespace
+
 QSizeF textSize(const QString& text, const QFont& font)
 {
-    // Long reports measure every cell; metrics are kept per font.
     static QMutex mutex;
-    static QHash<QString, std::shared_ptr<QFontMetricsF>> metrics;
-    std::shared_ptr<QFontMetricsF> fm;
-    {
-        QMutexLocker lock(&mutex);
-        auto& slot = metrics[font.key()];
-        if (!slot)
-            slot = std::make_shared<QFontMetricsF>(resolveFont(font), const_cast<QImage*>(&designDevice()));
-        fm = slot;
+    static QHash<QString, std::shared_ptr<FontMeasure>> byKey;
+    // The few fonts measured last, looked at first: building a font's key costs as much as measuring.
+    static std::array<std::shared_ptr<FontMeasure>, 4> recent;
+    QMutexLocker lock(&mutex);
+    std::shared_ptr<FontMeasure> m;
+    for (size_t i = 0; i < recent.size() && recent[i]; ++i) {
+        if (recent[i]->font == font) {
+            m = recent[i];
+            std::rotate(recent.begin(), recent.begin() + qsizetype(i), recent.begin() + qsizetype(i) + 1);
+            break;
+        }
     }
+    if (!m) {
+        auto& slot = byKey[font.key()];
+        if (!slot)
+            slot = std::make_shared<FontMeasure>(font);
+        m = slot;
+        std::rotate(recent.begin(), recent.end() - 1, recent.end());
+        recent[0] = m;
+    }
+    if (text.isEmpty())
+        return {0.0, m->height};
     // Whole pixels, as layouts do their arithmetic in pixels ("W - w - 2", "x + w + 1").
-    return {text.isEmpty() ? 0.0 : std::ceil(fm->horizontalAdvance(text) - 1e-6), std::ceil(fm->height() - 1e-6)};
+    auto it = m->widths.constFind(text);
+    if (it == m->widths.cend()) {
+        if (m->widths.size() >= kMaxCachedWidths)
+            m->widths.clear();
+        it = m->widths.insert(text, std::ceil(m->metrics.horizontalAdvance(text) - 1e-6));
+    }
+    return {*it, m->height};
 }
 
 // ---- elements

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -263,4 +264,66 @@ TEST(ReportRender, PicturesStretchOrKeepTheirSize)
     EXPECT_EQ(img.pixelColor(30, 101), QColor(Qt::blue)); // two pixels wide
     EXPECT_EQ(img.pixelColor(30, 102), QColor(Qt::white));
     EXPECT_EQ(img.pixelColor(61, 100), QColor(Qt::white));
+}
+
+// Plain left-aligned cells are drawn straight at their baseline; they must land on the very pixels a
+// laid-out line puts them on, at any resolution and at positions off the pixel grid.
+TEST(ReportRender, PlainCellsMatchLaidOutText)
+{
+    QFont bold = defaultReportFont();
+    bold.setBold(true);
+    QFont big(QStringLiteral("黑体"));
+    big.setPointSizeF(16);
+    QFont underlined = defaultReportFont();
+    underlined.setUnderline(true);
+    const struct { QString text; QFont font; } cells[] = {
+        {QStringLiteral("2026000017"), defaultReportFont()},
+        {QStringLiteral("60.25 AVG"), defaultReportFont()},
+        {QStringLiteral("张伟3"), defaultReportFont()},
+        {QStringLiteral("初一(10)班 x"), bold},
+        {QStringLiteral("学生成绩表"), big},
+        {QStringLiteral("总分：99½"), defaultReportFont()}, // characters the shortcut leaves alone
+        {QStringLiteral("下划线 Under"), underlined},
+    };
+    Page page;
+    double y = 3.3719; // off the 1/64 pixel grid at both resolutions
+    for (const auto& c : cells) {
+        PlacedElement e;
+        e.kind = ElementKind::FieldText;
+        e.text = c.text;
+        e.font = c.font;
+        e.textColor = Qt::black;
+        e.rect = QRectF(5.6137, y, textSize(c.text, c.font).width(), textSize(c.text, c.font).height());
+        page.elements << e;
+        y += e.rect.height() + 0.7313;
+    }
+    for (const double dpi : {kDesignDpi, 600.0}) {
+        const double s = dpi / kDesignDpi;
+        auto blank = [&] {
+            QImage img(QSize(int(220 * s), int(y * s) + 4), QImage::Format_RGB32);
+            const int dpm = qRound(dpi / 0.0254);
+            img.setDotsPerMeterX(dpm);
+            img.setDotsPerMeterY(dpm);
+            img.fill(Qt::white);
+            return img;
+        };
+        // Drawn twice each: a glyph's first drawing at a size may differ slightly from later ones.
+        QImage ours, laidOut;
+        for (int pass = 0; pass < 2; ++pass) {
+            ours = blank();
+            QPainter p(&ours);
+            renderPage(p, page, dpi);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            laidOut = blank();
+            QPainter p(&laidOut);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            for (const PlacedElement& e : page.elements) {
+                p.setFont(resolveFont(e.font));
+                const QRectF r(e.rect.x() * s, e.rect.y() * s, e.rect.width() * s, e.rect.height() * s);
+                p.drawText(r, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextDontClip, e.text);
+            }
+        }
+        EXPECT_TRUE(ours == laidOut) << "at " << dpi << " dpi";
+    }
 }
