@@ -295,6 +295,8 @@ TLSubjSetF::~TLSubjSetF()
 {
     if (LSubjSetF == this)
         LSubjSetF = nullptr;
+    if (LDmlF && LDmlF->LQySubjects.active())
+        LDmlF->LQySubjects.close();
 }
 
 void TLSubjSetF::closeEvent(QCloseEvent* e)
