@@ -58,6 +58,7 @@ void SaveSubjects(db::Query& subjects, db::Connection& connection, const TExamIn
         }
         found ? subjects.edit() : subjects.append();
         auto set = [&](const char* name, const QVariant& v) { subjects.fieldByName(QLatin1String(name)).setValue(v); };
+        auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; }; // empty, not Null
         set("ExamID", exam.ID);
         set("SubjectIndex", p);
         set("SubjectName", QStringLiteral("Subject") + QString::number(p));
@@ -73,10 +74,10 @@ void SaveSubjects(db::Query& subjects, db::Connection& connection, const TExamIn
         set("FailPoint", s.FailPoint);
         set("MinValue", s.MinValue);
         set("InputKind", s.InputKind);
-        set("CalculateExpr", s.CalculateExpr);
-        set("CalculateExpr_c", s.CalculateExpr_c);
-        set("CalculateWhere", s.CalculateWhere);
-        set("CalculateWhere_c", s.CalculateWhere_c);
+        set("CalculateExpr", text(s.CalculateExpr));
+        set("CalculateExpr_c", text(s.CalculateExpr_c));
+        set("CalculateWhere", text(s.CalculateWhere));
+        set("CalculateWhere_c", text(s.CalculateWhere_c));
         subjects.post();
     }
 
@@ -197,7 +198,8 @@ TLSubjSetF::TLSubjSetF(QWidget* parent) : QDialog(parent)
         b->setObjectName(name);
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("color: #0645ad; text-decoration: underline; border: none;"));
+        b->setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; border: none; }"
+                                       "QPushButton:disabled { color: #9a9a9a; }"));
         return b;
     };
     LabelManage = link(QStringLiteral("LabelManage"), QStringLiteral("科目管理…"));

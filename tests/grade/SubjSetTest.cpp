@@ -170,6 +170,7 @@ TEST(SubjSet, NewTemplateSubjectsTakeDefaultsAndTheirDraggedOrder)
     EXPECT_EQ(rows, (QStringList{"0 Subject0 新考试科目3 数值 1 100 90 80 70 60 40 0 0",
                                  "1 Subject1 新考试科目1 数值 1 100 90 80 70 60 40 0 0",
                                  "2 Subject2 新考试科目2 数值 1 100 90 80 70 60 40 0 0"}));
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=-1 and CalculateExpr='' and CalculateWhere_c=''")), 3);
     // the template has no teachers and no grade table
     EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CTeachers")), 0);
     EXPECT_FALSE(f.c->tableExists(QStringLiteral("CGradeScore-1")));
