@@ -1,4 +1,5 @@
 #include "grade/exams/LMain.h"
+#include "grade/exams/LSubjSet.h"
 
 #include "framework/AppInfo.h"
 #include "framework/Helpers.h"
@@ -11,6 +12,7 @@
 #include "framework/RunWindow.h"
 #include "platform/db/Files.h"
 #include "platform/db/Jet.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 #if __has_include("framework/LBakDB.h") && __has_include("framework/LRestoreDB.h")
@@ -32,6 +34,7 @@
 #include <QToolButton>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace markvane {
@@ -77,7 +80,7 @@ std::vector<Menu> menus()
           {"CustomItem15", "教师代码设置(&T)", "", nullptr, nullptr, S::SP_FileDialogDetailedView, nullptr},
           Sep,
           {"CustomItem13", "考试科目模板配置(&S)", "配置考试科目模板，新增考试时将用到此模板。", "ToolButton5",
-           "考试科目模板配置", S::SP_FileDialogContentsView, nullptr}}},
+           "考试科目模板配置", S::SP_FileDialogContentsView, &TLMainF::CustomItem13Click}}},
         {"CustomItem1", "考试成绩管理(&E)",
          {{"CustomItem4", "考试管理中心(&K)", "考试管理，考生成绩录入。", "ToolButton8", "考试管理中心", S::SP_DesktopIcon,
            nullptr},
@@ -277,6 +280,18 @@ void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }
 void TLMainF::UsersClick() { fw::runWindow<TLUsersF>(LUsersF, this); }
 
 void TLMainF::CustomItem11Click() { fw::runWindow<TLCodesF>(nullptr); }
+
+// The subject template: the settings window on the exam record of ID -1.
+void TLMainF::CustomItem13Click()
+{
+    auto w = std::make_unique<TLSubjSetF>(this);
+    LSubjSetF = w.get();
+    TExamInfo exam;
+    exam.ID = TemplateExamID;
+    w->SetExam(exam);
+    ui::showModal(*w);
+    LSubjSetF = nullptr;
+}
 
 // Both windows take the grade program's rules from the data module's program.
 void TLMainF::CustomItem6Click()

@@ -68,6 +68,7 @@ public:
     void UsersClick();
     void ExitClick() { close(); }
     void CustomItem11Click(); // code tables
+    void CustomItem13Click(); // subject template
     void CustomItem6Click();  // backup
     void CustomItem7Click();  // restore
     void CustomItem23Click(); // compaction of the school database

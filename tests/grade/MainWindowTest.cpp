@@ -61,7 +61,7 @@ TEST(GradeMainWindow, MenusInOrderWithHintsAndUnbuiltCommandsDisabled)
         "  CustomItem11 代码数据管理(&C) [管理代码数据。]",
         "  CustomItem15 教师代码设置(&T) (disabled)",
         "  -",
-        "  CustomItem13 考试科目模板配置(&S) [配置考试科目模板，新增考试时将用到此模板。] (disabled)",
+        "  CustomItem13 考试科目模板配置(&S) [配置考试科目模板，新增考试时将用到此模板。]",
         "CustomItem1 考试成绩管理(&E)",
         "  CustomItem4 考试管理中心(&K) [考试管理，考生成绩录入。] (disabled)",
         "  CustomItem19 招生报名管理(&M) (disabled)",

@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The records in which the grade program's windows pass an exam and a subject around, and the
+// layout of an exam's grade table.
+namespace markvane {
+
+struct TExamInfo {
+    int32_t ID = -2; // -1 the subject template, -2 no exam
+    QString ExamName;
+    QString GradeTableName;
+    bool ExamOvered = false;
+};
+
+struct TSubjectInfo {
+    int32_t ID = 0;
+    QString SubjectName;
+    QString SubjectName_c;
+    int32_t SubjectKind = 0; // 0 numeric ("考试"), 1 text ("考查")
+    int16_t DecimalDigits = 1;
+    int32_t MaxValue = 100;
+    int32_t ExcellencePoint = 90;
+    int32_t GoodPoint = 80;
+    int32_t MiddlingPoint = 70;
+    int32_t PassPoint = 60;
+    int32_t FailPoint = 40;
+    int32_t MinValue = 0;
+    int16_t InputKind = 0; // 0 typed in ("手工录入"), 1 computed ("计算录入")
+    QString CalculateExpr;
+    QString CalculateExpr_c;
+    QString CalculateWhere;
+    QString CalculateWhere_c;
+};
+
+inline constexpr int TemplateExamID = -1;
+inline constexpr int NoExamID = -2;
+
+// "CGradeScore" followed by the exam's ID.
+QString GradeTableNameOf(int examId);
+
+// "数值" for a numeric subject, "文本" for a text subject.
+QString SubjectDataTypeOf(int subjectKind);
+
+// The fixed columns every grade table starts with (HomeAddress only when the exam was created with
+// the home-address option), without the closing bracket: " (ID IDENTITY(1,1) PRIMARY KEY, ...".
+QString GradeTableFixedColumns(bool homeAddress);
+
+// The column definition of one subject, with its leading comma; the name is quoted.
+QString GradeSubjectColumn(const TSubjectInfo& subject);
+
+// The whole CREATE TABLE statement of a grade table over the subjects in order.
+QString GradeTableDefinition(const QString& table, bool homeAddress, const QList<TSubjectInfo>& subjects);
+
+// The four non-unique indexes of a grade table, in the order they are made.
+QStringList GradeTableIndexes(const QString& table);
+
+} // namespace markvane
