@@ -207,6 +207,7 @@ void TStuListBase::listNode(ui::TreeNode* node)
         ui::TreeView::BuildGuard guard(*TreeView1);
         TreeView1->setCurrentItem(node);
     }
+    TreeView1->scrollToItem(node);
     nodeStatement_ = statementFor(info->UnitCode);
     openStatement(nodeStatement_);
     StatusBar1->setText(QStringLiteral("[") + node->text(0) + QStringLiteral("] 有 [")

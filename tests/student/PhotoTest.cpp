@@ -5,12 +5,14 @@
 #include "SchoolFixture.h"
 #include "platform/image/Image.h"
 #include "platform/report/Document.h"
+#include "platform/report/Render.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QAction>
 #include <QToolButton>
 
 using namespace rolvane;
@@ -149,13 +151,17 @@ TEST_F(Photos, RegistrySheetsPrintTheListingInStudentNoOrderWithUnsavedValues)
     EXPECT_EQ(names(sheet.ClientDataSet1), (QStringList{"张三", "李四"}));
     ASSERT_TRUE(sheet.ClientDataSet1.locate("StudentNo", "S002"));
     EXPECT_EQ(sheet.ClientDataSet1.fieldByName("HomeAddress").asString(), QStringLiteral("新地址"));
-    EXPECT_EQ(sheet.QuickRep1.prepare()->pageCount(), 1);
+    const auto doc = sheet.QuickRep1.prepare();
+    EXPECT_EQ(doc->pageCount(), 1);
+    report::renderPageImage(*doc, 1).save(QStringLiteral("/tmp/DStuDataPrintF.png"));
     EXPECT_EQ(sheet.QuickRep1.page().orientation, report::Orientation::Landscape);
 
     // Primary sheet: twelve half-year cells; an empty listing still gives one page.
-    reg->ClientDataSet1.setFilterFunction([](db::Dataset&) { return false; });
-    reg->ClientDataSet1.setFiltered(true);
-    TDXiaoStuDataPrintF empty(&reg->ClientDataSet1);
+    ds::MemTable none;
+    none.copyFrom(reg->ClientDataSet1);
+    none.emptyDataset();
+    TDXiaoStuDataPrintF empty(&none);
+    EXPECT_EQ(empty.ClientDataSet1.recordCount(), 0);
     int halves = 0;
     for (const auto& e : empty.ColumnHeaderBand1->elements())
         if (e->kind() == report::ElementKind::Label) {
@@ -163,5 +169,18 @@ TEST_F(Photos, RegistrySheetsPrintTheListingInStudentNoOrderWithUnsavedValues)
             halves += cap == QStringLiteral("上期") || cap == QStringLiteral("下期");
         }
     EXPECT_EQ(halves, 12);
-    EXPECT_EQ(empty.QuickRep1.prepare()->pageCount(), 1);
+    const auto emptyDoc = empty.QuickRep1.prepare();
+    EXPECT_EQ(emptyDoc->pageCount(), 1);
+    report::renderPageImage(*emptyDoc, 1).save(QStringLiteral("/tmp/DXiaoStuDataPrintF.png"));
+}
+
+TEST_F(Photos, TheRegistryCommandsOpenTheWindows)
+{
+    seams.modal.on("TLPhotoInF", [](QDialog&) { return 0; });
+    seams.modal.on("TFormyl", [](QDialog&) { return 0; });
+    reg->ToolButton7->click();
+    reg->N_Photo->trigger();
+    reg->ToolButton14->click();
+    reg->ToolButton15->click();
+    EXPECT_EQ(seams.modal.opened(), (QStringList{"TLPhotoInF", "TLPhotoInF", "TFormyl", "TFormyl"}));
 }
