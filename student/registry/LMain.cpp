@@ -14,7 +14,10 @@
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
 #include "student/registry/ClearData.h"
+#include "student/registry/DStuMangQy.h"
 #include "student/registry/DToSchl.h"
+#include "student/registry/LClsOver.h"
+#include "student/registry/LOverStuD.h"
 #include "student/registry/LStateCfg.h"
 #include "student/registry/LStuMang.h"
 #include "student/registry/LUnitSet.h"
@@ -95,10 +98,10 @@ std::vector<Menu> menus()
          {{"N_SduMlg", "学生日常管理(&R)", "管理学生日常信息，进行学生异动处理。", "ToolButton15", "学生日常管理",
            S::SP_BrowserReload, nullptr},
           Sep,
-          {"N_ClsOver", "班级毕业管理(&B)", "对可毕业的班级进行毕业处理。", "ToolButton14", "班级毕业管理", S::SP_DialogYesButton, nullptr},
-          {"N_OverStu", "毕业学生管理(&O)", "管理已毕业班级的学生信息。", nullptr, nullptr, S::SP_DirClosedIcon, nullptr}}},
+          {"N_ClsOver", "班级毕业管理(&B)", "对可毕业的班级进行毕业处理。", "ToolButton14", "班级毕业管理", S::SP_DialogYesButton, &TLMainF::showClsOver},
+          {"N_OverStu", "毕业学生管理(&O)", "管理已毕业班级的学生信息。", nullptr, nullptr, S::SP_DirClosedIcon, &TLMainF::showOverStu}}},
         {"数据查询统计(&D)",
-         {{"N_StuMangQy", "基本情况查询(&Q)", "查询各种数据。", nullptr, nullptr, S::SP_FileDialogInfoView, nullptr},
+         {{"N_StuMangQy", "基本情况查询(&Q)", "查询各种数据。", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showStuMangQy},
           {"N_KpglQy", "学籍卡片查询(&K)", "", nullptr, nullptr, S::SP_FileDialogInfoView, nullptr},
           Sep,
           {"N_HortPunish", "奖励处罚查询(&H)", "", nullptr, nullptr, S::SP_FileDialogInfoView, nullptr},
@@ -323,6 +326,9 @@ void TLMainF::showRestoreDB() { fw::runWindow<TLRestoreDBF>(LRestoreDBF, this); 
 void TLMainF::clearData() { ClearAllData(); }
 void TLMainF::showToSchl() { fw::runWindow<TDToSchlF>(DToSchlF, nullptr); }
 void TLMainF::showStuMang() { fw::runWindow<TLStuMangF>(LStuMangF, this); }
+void TLMainF::showClsOver() { fw::runWindow<TLClsOverF>(this); }
+void TLMainF::showOverStu() { fw::runWindow<TLOverStuDF>(this); }
+void TLMainF::showStuMangQy() { fw::runWindow<TDStuMangQyF>(DStuMangQyF, this); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

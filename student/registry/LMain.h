@@ -59,6 +59,9 @@ public:
     void showStateCfg();
     void showToSchl();
     void showStuMang();
+    void showClsOver();
+    void showOverStu();
+    void showStuMangQy();
     void compactDatabase();
     void showHelp();
     void showAbout();

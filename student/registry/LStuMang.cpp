@@ -17,6 +17,8 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/registry/DStuDataPrint.h"
+#include "student/registry/LPhotoIn.h"
 #include "student/registry/LSetTitle.h"
 #include "student/registry/UnitCodes.h"
 
@@ -170,10 +172,6 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     PopupMenu1->addSeparator();
     N_Print = item("N_Print", QStringLiteral("数据打印(&P)"));
 
-    // Windows of later releases: the commands stay, disabled.
-    for (QToolButton* b : {ToolButton7, ToolButton14, ToolButton15})
-        b->setEnabled(false);
-    N_Photo->setEnabled(false);
 
     auto run = [this](auto* sender, auto signal, void (TLStuMangF::*command)()) {
         connect(sender, signal, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
@@ -198,6 +196,10 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     run(ToolButton13, &QToolButton::clicked, &TLStuMangF::printData);
     run(N_Print, &QAction::triggered, &TLStuMangF::printData);
     run(ToolButton17, &QToolButton::clicked, &TLStuMangF::showHelp);
+    run(ToolButton7, &QToolButton::clicked, &TLStuMangF::photoInput);
+    run(N_Photo, &QAction::triggered, &TLStuMangF::photoInput);
+    run(ToolButton14, &QToolButton::clicked, &TLStuMangF::printPrimarySheet);
+    run(ToolButton15, &QToolButton::clicked, &TLStuMangF::printSecondarySheet);
     connect(ToolButton18, &QToolButton::clicked, this, &QDialog::close);
     connect(ToolButton11, &QToolButton::clicked, this, [this] { ClickNextMenuItem(ToolButton11); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -567,6 +569,31 @@ void TLStuMangF::printData()
     ui::showModal(generator);
 }
 
+void TLStuMangF::photoInput()
+{
+    TLPhotoInF capture(this, this);
+    ui::showModal(capture);
+}
+
+TLStuMangJPF* TLStuMangF::showPhoto()
+{
+    auto* w = new TLStuMangJPF(this, this); // frees itself when closed, or with the registry
+    w->show();
+    return w;
+}
+
+void TLStuMangF::printPrimarySheet()
+{
+    TDXiaoStuDataPrintF sheet(&ClientDataSet1, nullptr);
+    sheet.Preview();
+}
+
+void TLStuMangF::printSecondarySheet()
+{
+    TDStuDataPrintF sheet(&ClientDataSet1, nullptr);
+    sheet.Preview();
+}
+
 void TLStuMangF::showHelp()
 {
     if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
@@ -594,9 +621,10 @@ void TLStuMangF::gridDoubleClicked(int row, int column)
 {
     if (row < 0 || column < 0 || column >= DBGrid1->columnCount())
         return;
-    // The photo window comes with a later release.
-    if (DBGrid1->columnFieldName(column).compare(QLatin1String("Photo"), Qt::CaseInsensitive) == 0)
+    if (DBGrid1->columnFieldName(column).compare(QLatin1String("Photo"), Qt::CaseInsensitive) == 0) {
+        showPhoto();
         return;
+    }
     const QStringList codes = codeChoices(column);
     if (codes.isEmpty())
         return;

@@ -16,6 +16,8 @@ namespace ui { class DBGrid; class ListView; class TreeNode; class TreeView; }
 
 namespace rolvane {
 
+class TLStuMangJPF;
+
 // The student registry "学生学籍管理": the class tree, an editable grid of the selected branch's
 // current students built from the data dictionary, and the commands over it. Every change stays
 // in ClientDataSet1's change log until the user saves; one save is one unit of work.
@@ -45,6 +47,10 @@ public:
     void printData();            // 数据打印
     void exportToExcel();        // 把数据导出到Excel
     void showHelp();             // 帮助
+    void photoInput();           // 学生照片录入, 照片录入(&H)
+    TLStuMangJPF* showPhoto();      // a double click on the Photo column
+    void printPrimarySheet();    // 小学学籍变动表打印
+    void printSecondarySheet();  // 中学学籍变动表打印
     void reject() override;      // Esc: closes with the same question as the close box
 
     // Lists a tree node's current students (asks to save pending changes first).

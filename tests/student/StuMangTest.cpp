@@ -137,9 +137,8 @@ TEST_F(Registry, OpensOnTheFirstClassWithDictionaryColumns)
     EXPECT_EQ(r.N_ChgClass->actions().size(), 2);
     ASSERT_FALSE(r.N_Sort->actions().isEmpty());
     EXPECT_TRUE(r.N_Sort->actions().first()->isChecked());
-    // Later windows are there, disabled.
     for (QToolButton* b : {r.ToolButton7, r.ToolButton14, r.ToolButton15})
-        EXPECT_FALSE(b->isEnabled()) << b->toolTip().toStdString();
+        EXPECT_TRUE(b->isEnabled()) << b->toolTip().toStdString();
     EXPECT_TRUE(r.ToolButton13->isEnabled()); // printing
 }
 

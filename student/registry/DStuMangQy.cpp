@@ -1,0 +1,216 @@
+#include "student/registry/DStuMangQy.h"
+
+#include "framework/DataDict.h"
+#include "framework/LDml.h"
+#include "platform/db/Query.h"
+#include "platform/image/Image.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/TreeView.h"
+#include "student/registry/DataLink.h"
+#include "student/registry/UnitCodes.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rolvane {
+
+TDStuMangQyF* DStuMangQyF = nullptr;
+
+QString StudentQueryStatement(const QString& unitCode)
+{
+    return QStringLiteral("Select * From XStudents Where ClassID in (Select ID from XClassStru where ")
+        + UnitBranchCondition(unitCode) + QStringLiteral(") and (StudentKind <> 2) and (StudentKind <>3)");
+}
+
+TDStuMangQyF::TDStuMangQyF(QWidget* owner)
+    : TStuListBase({TDictGridWindow::StudentQuery, 1, QStringLiteral("Studtnes.Flt"),
+                    QStringLiteral("StudentsMangQy.rep"), QStringLiteral("报表管理器 -- 学生学籍报表"), false},
+                   owner)
+{
+    setObjectName(QStringLiteral("DStuMangQyF"));
+    setWindowTitle(QStringLiteral("学生基本情况查询"));
+    using S = QStyle;
+    ToolButton1 = addTool("ToolButton1", QStringLiteral("回车右移"), S::SP_ArrowRight);
+    ToolButton2 = addTool("ToolButton2", QStringLiteral("回车下移"), S::SP_ArrowDown);
+    ToolBar1->addSeparator();
+    ToolButton3 = addTool("ToolButton3", QStringLiteral("显示班级树"), S::SP_DirOpenIcon);
+    ToolButton3->setCheckable(true);
+    ToolButton3->setChecked(true);
+    ToolButton4 = addTool("ToolButton4", QStringLiteral("选择网格显示列"), S::SP_FileDialogDetailedView);
+    ToolButton5 = addSortTool("ToolButton5", QStringLiteral("排序对像"));
+    ToolButton6 = addTool("ToolButton6", QStringLiteral("过滤"), S::SP_FileDialogContentsView);
+    ToolButton7 = addTool("ToolButton7", QStringLiteral("详细信息浏览"), S::SP_FileDialogInfoView);
+    ToolButton8 = addTool("ToolButton8", QStringLiteral("打印"), S::SP_FileIcon);
+    ToolBar1->addSeparator();
+    ToolButton9 = addTool("ToolButton9", QStringLiteral("帮助"), S::SP_DialogHelpButton);
+    ToolButton10 = addTool("ToolButton10", QStringLiteral("退出"), S::SP_DialogCloseButton);
+    N_EnterRight = addItem("N_EnterRight", QStringLiteral("回车右移(&R)"));
+    N_EnterDown = addItem("N_EnterDown", QStringLiteral("回车下移(&B)"));
+    PopupMenu1->addSeparator();
+    N_Filter = addItem("N_Filter", QStringLiteral("数据过滤(&L)"));
+    PopupMenu1->addMenu(N_Sort);
+    PopupMenu1->addSeparator();
+    N_Print = addItem("N_Print", QStringLiteral("数据打印(&P)"));
+    enterButtons_ = {ToolButton1, ToolButton2};
+    enterItems_ = {N_EnterRight, N_EnterDown};
+    finishLayout();
+
+    auto run = [this](auto* sender, auto signal, void (TDStuMangQyF::*command)()) {
+        connect(sender, signal, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
+    };
+    run(ToolButton3, &QToolButton::clicked, &TDStuMangQyF::toggleTree);
+    run(ToolButton4, &QToolButton::clicked, &TDStuMangQyF::setGrid);
+    run(ToolButton6, &QToolButton::clicked, &TDStuMangQyF::filterData);
+    run(N_Filter, &QAction::triggered, &TDStuMangQyF::filterData);
+    run(ToolButton7, &QToolButton::clicked, &TDStuMangQyF::showDetails);
+    run(ToolButton8, &QToolButton::clicked, &TDStuMangQyF::printData);
+    run(N_Print, &QAction::triggered, &TDStuMangQyF::printData);
+    run(ToolButton9, &QToolButton::clicked, &TDStuMangQyF::showHelp);
+    connect(ToolButton10, &QToolButton::clicked, this, &QDialog::close);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { showDetails(); }); });
+
+    openFirstLeaf();
+}
+
+QString TDStuMangQyF::statementFor(const QString& unitCode) const { return StudentQueryStatement(unitCode); }
+
+void TDStuMangQyF::toggleTree()
+{
+    TreeView1->setVisible(!TreeView1->isVisible());
+    ToolButton3->setChecked(TreeView1->isVisible());
+}
+
+void TDStuMangQyF::showDetails()
+{
+    if (!ClientDataSet1.active()) {
+        ui::info(QStringLiteral("还没有进行数据查询,不能进行显示详细信息！"), QStringLiteral("提示"));
+        return;
+    }
+    if (ClientDataSet1.isEmpty())
+        return;
+    TDStuInfoF info(nullptr);
+    info.LoadFieldList(QStringLiteral("XStudents"));
+    info.ShowRecord(&ClientDataSet1);
+    ui::showModal(info);
+}
+
+// ---- TDStuInfoF ----
+
+TDStuInfoF::TDStuInfoF(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DStuInfoF"));
+    setWindowTitle(QStringLiteral("学生详细信息"));
+    auto* l = new QVBoxLayout(this);
+    HeadLabel = new QLabel(this);
+    HeadLabel->setObjectName(QStringLiteral("HeadLabel"));
+    QFont f = HeadLabel->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    HeadLabel->setFont(f);
+    HeadLabel->setAlignment(Qt::AlignCenter);
+    l->addWidget(HeadLabel);
+    auto* body = new QHBoxLayout;
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(150, 200);
+    Image1->setScaledContents(true);
+    Image1->setFrameShape(QFrame::Box);
+    body->addWidget(Memo1, 1);
+    body->addWidget(Image1, 0, Qt::AlignTop);
+    l->addLayout(body, 1);
+    auto* nav = new QHBoxLayout;
+    auto navButton = [this, nav](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setIcon(style()->standardIcon(icon));
+        nav->addWidget(b);
+        return b;
+    };
+    NavFirst = navButton("NavFirst", QStringLiteral("第一个"), QStyle::SP_MediaSkipBackward);
+    NavPrior = navButton("NavPrior", QStringLiteral("上一个"), QStyle::SP_MediaSeekBackward);
+    NavNext = navButton("NavNext", QStringLiteral("下一个"), QStyle::SP_MediaSeekForward);
+    NavLast = navButton("NavLast", QStringLiteral("最后一个"), QStyle::SP_MediaSkipForward);
+    nav->addStretch();
+    BtnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    nav->addWidget(BtnClose);
+    l->addLayout(nav);
+    connect(NavFirst, &QToolButton::clicked, this, [this] { move(&db::Dataset::first); });
+    connect(NavPrior, &QToolButton::clicked, this, [this] { move(&db::Dataset::prior); });
+    connect(NavNext, &QToolButton::clicked, this, [this] { move(&db::Dataset::next); });
+    connect(NavLast, &QToolButton::clicked, this, [this] { move(&db::Dataset::last); });
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(560, 420);
+}
+
+TDStuInfoF::~TDStuInfoF() = default;
+
+void TDStuInfoF::LoadFieldList(const QString& tableName)
+{
+    FieldList.clear();
+    CaptionList.clear();
+    VisibleList.clear();
+    if (!LDmlF)
+        return;
+    db::Query q(&LDmlF->ADOConnShared);
+    q.setSql(QStringLiteral("Select * from XDataDict where TableName=:T and SystemField=0 order by FieldIndex"));
+    q.paramByName(QStringLiteral("T")).setValue(tableName);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        FieldList << q.fieldByName(QStringLiteral("FieldName")).asString();
+        CaptionList << q.fieldByName(QStringLiteral("FieldName_c")).asString();
+        VisibleList << q.fieldByName(QStringLiteral("FieldVisibled")).asString();
+        TableCaption = q.fieldByName(QStringLiteral("TableName_c")).asString();
+    }
+}
+
+void TDStuInfoF::move(void (db::Dataset::*step)())
+{
+    if (!dataset_ || !dataset_->active())
+        return;
+    (dataset_->*step)();
+    ShowRecord(dataset_);
+}
+
+void TDStuInfoF::ShowRecord(db::Dataset* dataset)
+{
+    if (!dataset)
+        return;
+    if (!dataset_) {
+        dataset_ = dataset;
+        HeadLabel->setText(QStringLiteral("【") + TableCaption + QStringLiteral("】"));
+    }
+    Memo1->clear();
+    QStringList lines;
+    int n = 0;
+    for (int i = 0; i < FieldList.size(); ++i) {
+        if (VisibleList.value(i) != QLatin1String("1"))
+            continue;
+        db::Field* f = dataset->findField(FieldList.at(i));
+        lines << QStringLiteral("〖") + QString::number(++n) + QStringLiteral("、") + CaptionList.at(i)
+                + QStringLiteral("〗:") + (f ? f->displayText() : QString());
+    }
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    db::Field* photo = dataset->findField(QStringLiteral("Photo"));
+    const QByteArray bytes = photo && !photo->isNull() ? photo->asBytes() : QByteArray();
+    const QImage img = image::fromBmpBytes(bytes);
+    Image1->setVisible(!bytes.isEmpty());
+    Image1->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
+}
+
+} // namespace rolvane

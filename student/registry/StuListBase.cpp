@@ -1,0 +1,280 @@
+#include "student/registry/StuListBase.h"
+
+#include "framework/ClassTree.h"
+#include "framework/Helpers.h"
+#include "framework/LDml.h"
+#include "framework/LFilter.h"
+#include "framework/LRepGrid.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/WaitCursor.h"
+#include "student/registry/LSetTitle.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rolvane {
+
+TStuListBase::TStuListBase(const Setup& setup, QWidget* owner) : QDialog(owner), setup_(setup)
+{
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(20, 20));
+    l->addWidget(ToolBar1);
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    TreeView1 = new ui::TreeView(Splitter1);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    if (LDmlF)
+        TreeView1->setImages(LDmlF->ClassTreeImageList);
+    DBGrid1 = new ui::DBGrid(Splitter1);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setIndicator(true);
+    DBGrid1->setAllowInsert(false);
+    DBGrid1->setAllowDelete(false);
+    DBGrid1->setEnterWrapColumn(1);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->setDataset(&ClientDataSet1);
+    Splitter1->addWidget(TreeView1);
+    Splitter1->addWidget(DBGrid1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({200, 800});
+    l->addWidget(Splitter1, 1);
+    StatusBar1 = new QLabel(QStringLiteral("准备。"), this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    l->addWidget(StatusBar1);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N_Sort = new QMenu(QStringLiteral("排序方式(&I)"), this);
+    N_Sort->setObjectName(QStringLiteral("N_Sort"));
+    SortDropDown = nullptr;
+
+    // Nothing of these lists is ever written back: edits and deletions are taken back.
+    ClientDataSet1.afterDelete = [this](db::Dataset&) { ClientDataSet1.cancelUpdates(); };
+    ClientDataSet1.onNewRecord = [this](db::Dataset&) { ClientDataSet1.cancel(); };
+
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    connect(TreeView1, &ui::TreeView::nodeChanged, this, [this](ui::TreeNode* n) {
+        if (TreeReady && n && n->data)
+            guarded([this, n] { listNode(n); });
+    });
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    if (LDmlF)
+        ClientDataSet1.setConnection(&LDmlF->ADOConnShared);
+}
+
+TStuListBase::~TStuListBase()
+{
+    DBGrid1->setDataset(nullptr);
+    ClientDataSet1.close();
+    if (LDmlF)
+        LDmlF->LQyDataDict_TblInfo.close();
+    FreeTreeNodeData(TreeView1);
+}
+
+QToolButton* TStuListBase::addTool(const char* name, const QString& hint, int icon)
+{
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    b->setAutoRaise(true);
+    ToolBar1->addWidget(b);
+    return b;
+}
+
+QToolButton* TStuListBase::addSortTool(const char* name, const QString& hint)
+{
+    SortButton = addTool(name, hint, QStyle::SP_ArrowUp);
+    SortDropDown = new QMenu(SortButton);
+    SortDropDown->setObjectName(QStringLiteral("SortDropDown"));
+    SortButton->setMenu(SortDropDown);
+    SortButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(SortButton, &QToolButton::clicked, this, [this] { ClickNextMenuItem(SortButton); });
+    return SortButton;
+}
+
+QAction* TStuListBase::addItem(const char* name, const QString& text)
+{
+    QAction* a = PopupMenu1->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+void TStuListBase::finishLayout()
+{
+    for (QToolButton* b : enterButtons_) {
+        b->setCheckable(true);
+        connect(b, &QToolButton::clicked, this, [this, b] { setEnterMode(enterButtons_.indexOf(b)); });
+    }
+    for (QAction* a : enterItems_) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { setEnterMode(enterItems_.indexOf(a)); });
+    }
+    setEnterMode(0);
+}
+
+void TStuListBase::openFirstLeaf()
+{
+    if (!LDmlF)
+        return;
+    TreeReady = false;
+    BuildClassTree(&LDmlF->ADOConnShared, TreeView1, setup_.treeMode);
+    ui::TreeNode* leaf = nullptr;
+    if (TreeView1->topLevelItemCount() > 0) {
+        QTreeWidgetItem* n = TreeView1->topLevelItem(0);
+        n->setExpanded(true);
+        while (n->childCount() > 0)
+            n = n->child(0);
+        leaf = ui::TreeView::asNode(n);
+    }
+    TreeReady = true;
+    if (leaf) {
+        ui::TreeView::BuildGuard guard(*TreeView1);
+        TreeView1->setCurrentItem(leaf);
+    }
+    if (leaf && leaf->data)
+        listNode(leaf);
+    if (!ClientDataSet1.active()) // an empty school structure: the fields still give the columns
+        openStatement(statementFor(QString()) + QStringLiteral(" and 1=0"));
+    OpenDataDict(LDmlF->LQyDataDict_TblInfo, QStringLiteral("XStudents"));
+    BuildGridColumns();
+    ClientDataSet1.setIndexFieldNames(QStringLiteral("StudentNo"));
+}
+
+void TStuListBase::guarded(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ui::Application::showException(e);
+    }
+}
+
+bool TStuListBase::event(QEvent* e)
+{
+    if (e->type() == QEvent::StatusTip) // hints show as tool tips; the panel keeps the count
+        return true;
+    return QDialog::event(e);
+}
+
+void TStuListBase::setEnterMode(int mode)
+{
+    EnterMode = mode == 1 ? 1 : 0;
+    DBGrid1->setEnterMode(EnterMode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
+    for (int i = 0; i < enterButtons_.size(); ++i)
+        enterButtons_.at(i)->setChecked(i == EnterMode);
+    for (int i = 0; i < enterItems_.size(); ++i)
+        enterItems_.at(i)->setChecked(i == EnterMode);
+}
+
+void TStuListBase::openStatement(const QString& sql)
+{
+    ui::WaitCursor wait;
+    ClientDataSet1.close();
+    statement_.clear();
+    ClientDataSet1.setCommandText(sql);
+    ClientDataSet1.open();
+    statement_ = sql;
+}
+
+void TStuListBase::listNode(ui::TreeNode* node)
+{
+    const auto* info = node ? node->dataAs<TClassTreeNodeInfo>() : nullptr;
+    if (!info)
+        return;
+    if (TreeView1->currentItem() != node) {
+        ui::TreeView::BuildGuard guard(*TreeView1);
+        TreeView1->setCurrentItem(node);
+    }
+    TreeView1->scrollToItem(node);
+    nodeStatement_ = statementFor(info->UnitCode);
+    openStatement(nodeStatement_);
+    StatusBar1->setText(QStringLiteral("[") + node->text(0) + QStringLiteral("] 有 [")
+                        + QString::number(ClientDataSet1.recordCount()) + QStringLiteral("] 个学生。"));
+}
+
+void TStuListBase::BuildGridColumns()
+{
+    if (LDmlF)
+        ::BuildGridColumns(DBGrid1, LDmlF->LQyDataDict_TblInfo, DictGridRulesFor(setup_.rules, SortButton, N_Sort));
+}
+
+void TStuListBase::SaveGridLayout()
+{
+    if (LDmlF)
+        ::SaveGridLayout(DBGrid1, LDmlF->LQyDataDict_TblInfo);
+}
+
+void TStuListBase::setGrid()
+{
+    TLSetTitleF dialog(this);
+    dialog.TargetGrid = DBGrid1;
+    ui::showModal(dialog);
+    if (dialog.Accepted == 1)
+        BuildGridColumns();
+}
+
+void TStuListBase::filterData()
+{
+    const std::optional<QString> condition = RunFilterDialog(
+        this, LDmlF->TempPath + setup_.filterFile, [this](TLFilterF& f) { f.AddGridFields(DBGrid1); });
+    if (!condition)
+        return;
+    const QString base = setup_.filterOnCurrent ? statement_ : nodeStatement_;
+    if (base.isEmpty())
+        return;
+    // A refused condition leaves the list closed until another node is chosen.
+    openStatement(JoinCondition(base, *condition));
+}
+
+void TStuListBase::printData()
+{
+    if (!ClientDataSet1.active() || ClientDataSet1.isEmpty()) {
+        ui::info(QStringLiteral("没有可打印的数据！"), QStringLiteral("提示"));
+        return;
+    }
+    QStringList fields, captions;
+    for (int i = 0; i < DBGrid1->columnCount(); ++i)
+        if (DBGrid1->columnVisible(i)) {
+            fields << DBGrid1->columnFieldName(i);
+            captions << DBGrid1->columnTitle(i);
+        }
+    TLRepGridF generator(nullptr);
+    LRepGridF = &generator;
+    struct Clear {
+        ~Clear() { LRepGridF = nullptr; }
+    } clear;
+    generator.AutoSaveRep = true;
+    generator.RepFileName = LDmlF->ReportsPath + setup_.reportFile;
+    generator.PrepareReport(setup_.reportTitle, 0, &ClientDataSet1, fields, captions);
+    ui::showModal(generator);
+}
+
+void TStuListBase::showHelp()
+{
+    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
+        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
+}
+
+} // namespace rolvane

@@ -1,0 +1,79 @@
+#pragma once
+#include "framework/DataDict.h"
+#include "platform/dataset/MemTable.h"
+
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+namespace ui { class DBGrid; class TreeNode; class TreeView; }
+
+namespace rolvane {
+
+// What the read-only student lists (the query and the graduate records) share: a class tree, a
+// grid over an in-memory copy of the chosen branch, the Enter modes, sorting, filter and print.
+class TStuListBase : public QDialog {
+    Q_OBJECT
+public:
+    struct Setup {
+        TDictGridWindow rules;
+        int treeMode;         // BuildClassTree mode
+        QString filterFile;   // in the Temp folder
+        QString reportFile;   // in the Reports folder
+        QString reportTitle;
+        bool filterOnCurrent; // a filter narrows the listing further instead of the node's statement
+    };
+    TStuListBase(const Setup& setup, QWidget* owner);
+    ~TStuListBase() override;
+
+    void listNode(ui::TreeNode* node);
+    void setEnterMode(int mode); // 0 right, 1 down
+    void setGrid();
+    void filterData();
+    void printData();
+    void showHelp();
+    void BuildGridColumns();
+    void SaveGridLayout();
+    int enterMode() const { return EnterMode; }
+    QString nodeStatement() const { return nodeStatement_; }
+    QString statement() const { return statement_; }
+
+    ds::MemTable ClientDataSet1;
+    QToolBar* ToolBar1;
+    QSplitter* Splitter1;
+    ui::TreeView* TreeView1;
+    ui::DBGrid* DBGrid1;
+    QLabel* StatusBar1;
+    QMenu* SortDropDown;
+    QMenu* PopupMenu1;
+    QMenu* N_Sort; // 排序方式(&I)
+    QToolButton* SortButton = nullptr;
+
+protected:
+    // The statement listing a node's students.
+    virtual QString statementFor(const QString& unitCode) const = 0;
+    QToolButton* addTool(const char* name, const QString& hint, int icon);
+    QAction* addItem(const char* name, const QString& text);
+    QToolButton* addSortTool(const char* name, const QString& hint);
+    void finishLayout(); // tree, grid and status after the tool bar
+    void openFirstLeaf();
+    void guarded(const std::function<void()>& f);
+    bool event(QEvent* e) override;
+    void openStatement(const QString& sql);
+
+    QList<QToolButton*> enterButtons_;
+    QList<QAction*> enterItems_;
+
+private:
+    Setup setup_;
+    int EnterMode = 0;
+    bool TreeReady = false;
+    QString nodeStatement_, statement_;
+};
+
+} // namespace rolvane
