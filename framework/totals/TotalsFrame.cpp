@@ -5,6 +5,7 @@
 #include "framework/LDml.h"
 #include "framework/LRepGrid.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
@@ -202,8 +203,17 @@ void TTotalsFrameF::ShowActiveTab(bool visible)
     QWidget* sheet = PageControl1->currentWidget();
     if (!sheet)
         return;
-    if (ui::DBGrid* g = tabGrid(sheet->property(TagProperty).toInt()))
-        g->setVisible(visible);
+    ui::DBGrid* g = tabGrid(sheet->property(TagProperty).toInt());
+    if (!g)
+        return;
+    if (visible && g->dataset() && g->dataset()->active()) {
+        // Columns as wide as their fields' widths in digits, as the old grids showed them.
+        const int digit = g->canvasFontMetrics().horizontalAdvance(QLatin1Char('0'));
+        for (int i = 0; i < g->columnCount(); ++i)
+            if (db::Field* fld = g->columnField(i); fld && fld->size() > 0)
+                g->setColumnWidth(i, fld->size() * digit + 4);
+    }
+    g->setVisible(visible);
     if (visible)
         ActiveTabShown();
 }
