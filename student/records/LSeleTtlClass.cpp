@@ -7,6 +7,9 @@
 #include "platform/ui/TreeView.h"
 
 #include <QAbstractItemView>
+#include <QDropEvent>
+#include <QListView>
+#include <QTreeView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -71,7 +74,7 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
         if (TreeView1->currentNode())
             AddSelectedUnit();
     });
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelectedUnit(); });
+    AcceptTreeDrops(*ListView1, *TreeView1, [this] { AddSelectedUnit(); });
     connect(D1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteSelected);
     connect(A1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteAll);
     connect(Button1, &QPushButton::clicked, this, &TLSeleTtlClassF::Button1Click);
@@ -132,6 +135,57 @@ void FillUnitTree(ui::TreeView& tree)
     BuildClassTree(&LDmlF->ADOConnShared, &tree, 1);
     if (QTreeWidgetItem* first = tree.topLevelItem(0))
         first->setExpanded(true);
+}
+
+namespace {
+class TreeDropFilter : public QObject {
+public:
+    TreeDropFilter(QObject* parent, ui::TreeView* tree, std::function<void()> onDrop)
+        : QObject(parent), tree_(tree), onDrop_(std::move(onDrop))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->source() != tree_)
+                return false;
+            d->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->source() != tree_)
+                return false;
+            d->setDropAction(Qt::IgnoreAction); // the node stays in the tree
+            d->accept();
+            onDrop_();
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, e);
+        }
+    }
+
+private:
+    ui::TreeView* tree_;
+    std::function<void()> onDrop_;
+};
+} // namespace
+
+void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop)
+{
+    tree.setDragEnabled(true);
+    tree.setDragDropMode(QAbstractItemView::DragOnly);
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list.reportView()),
+                                 static_cast<QAbstractItemView*>(list.iconView())}) {
+        if (!v)
+            continue;
+        v->viewport()->setAcceptDrops(true);
+        v->viewport()->installEventFilter(new TreeDropFilter(v, &tree, onDrop));
+    }
 }
 
 void TLSeleTtlClassF::AddSelectedUnit()

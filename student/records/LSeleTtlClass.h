@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -22,6 +23,8 @@ void ListedUnits(const ui::ListView& list, QStringList& codes, QStringList& name
 void SetupUnitList(ui::ListView& list);
 // The school tree without graduated classes, first node expanded.
 void FillUnitTree(ui::TreeView& tree);
+// Nodes of the tree dragged onto the list run onDrop (the dragged node is the tree's current one).
+void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop);
 
 // "选择统计单位": the units of the school tree a statistic counts, in list order. Each statistic
 // sets the caption to its own name.

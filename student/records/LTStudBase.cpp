@@ -188,7 +188,7 @@ TLTStudBaseF::TLTStudBaseF(QWidget* owner) : QDialog(owner), ADOQuery1(LDmlF ? &
             updateNext();
         }
     });
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] {
+    AcceptTreeDrops(*ListView1, *TreeView1, [this] {
         AddTreeUnitToList(*TreeView1, *ListView1);
         updateNext();
     });

@@ -370,6 +370,58 @@ TEST(StudentTotals, BasicStatisticGroupsByTheCheckedColumns)
     EXPECT_EQ(rows.last(), QStringLiteral("一(2)班|没有数据|没有数据"));
 }
 
+TEST(StudentTotals, DatabaseErrorIsReportedAndTheTabKeepsItsRows)
+{
+    Fixture f;
+    f.ratioFixture();
+    CentreRun run(f);
+    // The counting query fails: the view went away after the units were chosen.
+    f.seams.modal.once(QStringLiteral("TLNewTolalF"), [](QDialog& d) {
+        auto& n = static_cast<TLNewTolalF&>(d);
+        n.ListView1->setSelected(1, true);
+        n.Button1->click();
+        return d.result();
+    });
+    f.seams.modal.once(QStringLiteral("TLSeleTtlClassF"), [&](QDialog& d) {
+        auto& s = static_cast<TLSeleTtlClassF&>(d);
+        for (const char* u : {"一(1)班", "一(2)班"}) {
+            s.TreeView1->setCurrentItem(
+                s.TreeView1->findNode([&](ui::TreeNode* n) { return n->text(0) == QString::fromUtf8(u); }));
+            s.SpeedButton1->click();
+        }
+        s.Button1->click();
+        f.c->execute(QStringLiteral("Drop View VStateTotal"));
+        return d.result();
+    });
+    run.w.NewStatistic();
+    ASSERT_EQ(f.seams.prompter.shown().size(), 1u);
+    EXPECT_EQ(f.seams.prompter.shown()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(run.w.pageCount(), 1);
+    EXPECT_EQ(run.w.CurrentDataSet->fieldNames().last(), QStringLiteral("合计人数"));
+    EXPECT_FALSE(run.w.ProgressBar1->isVisibleTo(&run.w));
+    EXPECT_FALSE(run.w.CurrentGrid->isHidden());
+}
+
+TEST(StudentTotals, DialogsRender)
+{
+    Fixture f;
+    const QString out = QString::fromLocal8Bit(qgetenv("HV_SCREENSHOTS"));
+    TLNewTolalF n;
+    TLSeleTtlClassF s;
+    s.TreeView1->expandAll();
+    TLTStudBaseF b;
+    for (QWidget* w : std::initializer_list<QWidget*>{&n, &s, &b}) {
+        w->adjustSize();
+        QImage shot = w->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        if (!out.isEmpty())
+            shot.save(out + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
+    }
+    b.Notebook1->setCurrentWidget(b.Step2);
+    if (!out.isEmpty())
+        b.grab().save(out + QStringLiteral("/LTStudBaseF2.png"));
+}
+
 TEST(StudentTotals, CentreRendersWithAResult)
 {
     Fixture f;
