@@ -40,12 +40,26 @@ std::vector<BasicColumn> BasicStatisticColumns(db::Query& dictionary)
     return out;
 }
 
-void DefineBasicColumns(ds::MemTable& t, const std::vector<BasicColumn>& columns)
+void SizeBasicColumns(db::Query& q, std::vector<BasicColumn>& columns)
+{
+    QStringList quoted;
+    for (const BasicColumn& c : columns)
+        quoted << db::quoteName(c.fieldName);
+    if (q.active())
+        q.close();
+    q.setSql(QStringLiteral("Select %1 From XStudents Where 1=0").arg(quoted.join(QLatin1Char(','))));
+    q.open();
+    for (size_t i = 0; i < columns.size() && int(i) < q.fieldCount(); ++i)
+        columns[i].width = qMax(20, q.field(int(i)).size());
+    q.close();
+}
+
+void DefineBasicColumns(ds::MemTable& t, const std::vector<BasicColumn>& columns, int unitWidth)
 {
     t.clearFieldDefs();
-    t.addFieldDef(QStringLiteral("统计单位名称"), db::FieldType::String, 30);
+    t.addFieldDef(QStringLiteral("统计单位名称"), db::FieldType::String, unitWidth);
     for (const BasicColumn& c : columns)
-        t.addFieldDef(c.caption, db::FieldType::String, 20);
+        t.addFieldDef(c.caption, db::FieldType::String, c.width);
     t.addFieldDef(QStringLiteral("人数"), db::FieldType::String, 15);
     t.createDataset();
 }
@@ -284,7 +298,8 @@ void TLTStudBaseF::Compute()
     TotalsUnits units;
     ListedUnits(*ListView1, units.codes, units.names);
     c->NewStatisticTab(QStringLiteral("学生基本情况统计表"), true);
-    DefineBasicColumns(*c->CurrentDataSet, columns);
+    SizeBasicColumns(ADOQuery1, columns);
+    DefineBasicColumns(*c->CurrentDataSet, columns, UnitColumnWidth(units.names));
     c->ShowProgress(true);
     c->SetProgressMax(units.count() * c->CurrentDataSet->fieldCount());
     FillBasicRows(ADOQuery1, *c->CurrentDataSet, columns, units, [c] { c->StepProgress(); });

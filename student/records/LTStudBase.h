@@ -28,13 +28,17 @@ struct TotalsUnits;
 struct BasicColumn {
     QString fieldName;
     QString caption;
+    int width = 20; // of its result column
 };
 // The XDataDict rows of "XStudents" offered to users, but not the photo and the note, through the
 // data module's dictionary query (left open; the wizard closes it).
 std::vector<BasicColumn> BasicStatisticColumns(db::Query& dictionary);
 // The result: "统计单位名称" (30), one column per chosen column named by its caption (20), "人数" (15);
 // per unit one row per combination of the columns' values, or one row of "没有数据".
-void DefineBasicColumns(ds::MemTable& t, const std::vector<BasicColumn>& columns);
+// Result columns are 20 wide, or as wide as the student column when that is wider (a value that does
+// not fit would stop the statistic); a column missing from XStudents raises db::Error.
+void SizeBasicColumns(db::Query& q, std::vector<BasicColumn>& columns);
+void DefineBasicColumns(ds::MemTable& t, const std::vector<BasicColumn>& columns, int unitWidth = 30);
 void FillBasicRows(db::Query& q, ds::MemTable& t, const std::vector<BasicColumn>& columns, const TotalsUnits& units,
                    const std::function<void()>& step = {});
 

@@ -57,7 +57,7 @@ void TLTotalsF::RunBasicStatistic()
     ui::showModal(wizard);
 }
 
-void TLTotalsF::runOverUnits(const QString& name, const QString& title, const std::function<int()>& defineColumns,
+void TLTotalsF::runOverUnits(const QString& name, const QString& title, const std::function<int(const TotalsUnits&)>& defineColumns,
                              const std::function<void(const TotalsUnits&)>& fillRows)
 {
     TotalsUnits units;
@@ -73,7 +73,7 @@ void TLTotalsF::runOverUnits(const QString& name, const QString& title, const st
     ui::WaitCursor wait;
     NewStatisticTab(title, true);
     try {
-        const int columns = defineColumns();
+        const int columns = defineColumns(units);
         ShowProgress(true);
         SetProgressMax(units.count() * columns);
         fillRows(units);
@@ -91,8 +91,9 @@ void TLTotalsF::RunStateStatistic()
 {
     runOverUnits(
         QStringLiteral("学生学籍状态统计"), QStringLiteral("学生学籍状态统计表"),
-        [this] {
-            DefineCountColumns(*CurrentDataSet, StateColumnNames(LDmlF->ADOQyCodes), QStringLiteral("合计人数"));
+        [this](const TotalsUnits& units) {
+            DefineCountColumns(*CurrentDataSet, StateColumnNames(LDmlF->ADOQyCodes), QStringLiteral("合计人数"),
+                               UnitColumnWidth(units.names));
             return CurrentDataSet->fieldCount();
         },
         [this](const TotalsUnits& units) {
@@ -105,9 +106,9 @@ void TLTotalsF::RunAwardStatistic()
 {
     runOverUnits(
         QStringLiteral("学生获奖情况统计"), QStringLiteral("学生获奖情况统计表"),
-        [this] {
+        [this](const TotalsUnits& units) {
             DefineCountColumns(*CurrentDataSet, DistinctKinds(&LDmlF->ADOConnShared, QStringLiteral("XHortation")),
-                               QStringLiteral("合计获奖次数"));
+                               QStringLiteral("合计获奖次数"), UnitColumnWidth(units.names));
             return CurrentDataSet->fieldCount();
         },
         [this](const TotalsUnits& units) {
@@ -120,9 +121,9 @@ void TLTotalsF::RunPunishmentStatistic()
 {
     runOverUnits(
         QStringLiteral("学生处罚情况统计"), QStringLiteral("学生处罚情况统计表"),
-        [this] {
+        [this](const TotalsUnits& units) {
             DefineCountColumns(*CurrentDataSet, DistinctKinds(&LDmlF->ADOConnShared, QStringLiteral("XPunish")),
-                               QStringLiteral("合计处罚次数"));
+                               QStringLiteral("合计处罚次数"), UnitColumnWidth(units.names));
             return CurrentDataSet->fieldCount();
         },
         [this](const TotalsUnits& units) {
@@ -135,8 +136,8 @@ void TLTotalsF::RunRatioStatistic()
 {
     runOverUnits(
         QStringLiteral("学生异动比率统计"), QStringLiteral("学生异动比率统计表"),
-        [this] {
-            DefineRatioColumns(*CurrentDataSet);
+        [this](const TotalsUnits& units) {
+            DefineRatioColumns(*CurrentDataSet, UnitColumnWidth(units.names));
             return CurrentDataSet->fieldCount();
         },
         [this](const TotalsUnits& units) {

@@ -31,7 +31,7 @@ private:
     // The common frame of the centre's statistics: chooser captioned `name`, a new tab `title`,
     // columns, the progress bar over units x columns, the rows.
     void runOverUnits(const QString& name, const QString& title,
-                      const std::function<int()>& defineColumns,
+                      const std::function<int(const TotalsUnits&)>& defineColumns,
                       const std::function<void(const TotalsUnits&)>& fillRows);
 };
 

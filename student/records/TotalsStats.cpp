@@ -67,20 +67,28 @@ QStringList DistinctKinds(db::Connection* c, const QString& table)
     return kinds;
 }
 
-void DefineCountColumns(ds::MemTable& t, const QStringList& keys, const QString& totalCaption)
+int UnitColumnWidth(const QStringList& unitNames)
+{
+    int w = 30;
+    for (const QString& n : unitNames)
+        w = qMax(w, int(n.size()));
+    return w;
+}
+
+void DefineCountColumns(ds::MemTable& t, const QStringList& keys, const QString& totalCaption, int unitWidth)
 {
     t.clearFieldDefs();
-    t.addFieldDef(UnitColumn, db::FieldType::String, 30);
+    t.addFieldDef(UnitColumn, db::FieldType::String, unitWidth);
     for (const QString& k : keys)
         t.addFieldDef(k, db::FieldType::String, 15);
     t.addFieldDef(totalCaption, db::FieldType::String, 15);
     t.createDataset();
 }
 
-void DefineRatioColumns(ds::MemTable& t)
+void DefineRatioColumns(ds::MemTable& t, int unitWidth)
 {
     t.clearFieldDefs();
-    t.addFieldDef(UnitColumn, db::FieldType::String, 30);
+    t.addFieldDef(UnitColumn, db::FieldType::String, unitWidth);
     for (const char* name : {"招生人数", "直升人数", "直升率", "进编总人数", "毕业学生人数", "巩固率", "流失率"})
         t.addFieldDef(QString::fromUtf8(name), db::FieldType::String, 15);
     t.createDataset();

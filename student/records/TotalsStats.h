@@ -36,10 +36,13 @@ QStringList StateColumnNames(db::Query& codes);
 // cannot name a column and is left out.
 QStringList DistinctKinds(db::Connection* c, const QString& table);
 
-// "统计单位名称" (30), one text column per key (15), the total column (15); created and opened.
-void DefineCountColumns(ds::MemTable& t, const QStringList& keys, const QString& totalCaption);
-// "统计单位名称" (30) and the seven ratio columns (15 each); created and opened.
-void DefineRatioColumns(ds::MemTable& t);
+// The width of "统计单位名称": 30, or the longest unit name when one is longer (a name may be edited
+// in the chooser, and a value that does not fit would stop the statistic).
+int UnitColumnWidth(const QStringList& unitNames);
+// "统计单位名称", one text column per key (15), the total column (15); created and opened.
+void DefineCountColumns(ds::MemTable& t, const QStringList& keys, const QString& totalCaption, int unitWidth = 30);
+// "统计单位名称" and the seven ratio columns (15 each); created and opened.
+void DefineRatioColumns(ds::MemTable& t, int unitWidth = 30);
 
 // A row of a count statistic from `counts` (columns key and StudentsCount): every column between
 // the first and the last takes the count whose key equals its name, or 0; the last the total.

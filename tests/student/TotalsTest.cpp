@@ -8,6 +8,7 @@
 #include "student/records/LTStudBase.h"
 #include "student/records/LTotals.h"
 #include "student/records/TotalsStats.h"
+#include "student/registry/LMain.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
 
@@ -114,6 +115,27 @@ TEST(StudentTotals, RatiosOfAUnitAndOfAnEmptyOne)
               (QStringList{"统计单位名称", "招生人数", "直升人数", "直升率", "进编总人数", "毕业学生人数", "巩固率", "流失率"}));
     EXPECT_EQ(rowsOf(t), (QStringList{"一年级|12|10|83.33%|15|13|86.67%|13.33%", "一(2)班|0|0|0.00|0|0|0.00|0.00"}));
     EXPECT_EQ(steps, 4);
+}
+
+TEST(StudentTotals, LongNamesAndValuesFitTheirColumns)
+{
+    Fixture f;
+    const QString longName = QString(40, QChar(0x73ed)); // an edited unit name of 40 characters
+    const QString address = QString(60, QChar(0x8def));
+    f.c->execute(QStringLiteral("Insert Into XStudents (ClassID, HomeAddress, StudentKind) Values (:C, :A, 0)"),
+                 {{"C", f.id11}, {"A", address}});
+    ds::MemTable ratios;
+    DefineRatioColumns(ratios, UnitColumnWidth({longName}));
+    db::Query q(f.c);
+    FillRatioRows(q, ratios, f.units({f.class11}, {longName}));
+    EXPECT_EQ(ratios.field(0).asString(), longName);
+
+    std::vector<BasicColumn> columns{{QStringLiteral("HomeAddress"), QStringLiteral("家庭地址")}};
+    SizeBasicColumns(q, columns);
+    ds::MemTable basic;
+    DefineBasicColumns(basic, columns, UnitColumnWidth({longName}));
+    FillBasicRows(q, basic, columns, f.units({f.class11}, {longName}));
+    EXPECT_EQ(rowsOf(basic), QStringList{longName + "|" + address + "|1"});
 }
 
 TEST(StudentTotals, RatesRoundHalfAwayFromZero)
@@ -400,6 +422,25 @@ TEST(StudentTotals, DatabaseErrorIsReportedAndTheTabKeepsItsRows)
     EXPECT_EQ(run.w.CurrentDataSet->fieldNames().last(), QStringLiteral("合计人数"));
     EXPECT_FALSE(run.w.ProgressBar1->isVisibleTo(&run.w));
     EXPECT_FALSE(run.w.CurrentGrid->isHidden());
+}
+
+TEST(StudentTotals, MainWindowOpensTheCentre)
+{
+    Fixture f;
+    TLMainF main;
+    QAction* command = main.command(QStringLiteral("N_Totals"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    bool variableSet = false;
+    f.seams.modal.once(QStringLiteral("TLTotalsF"), [&](QDialog& d) {
+        variableSet = LTotalsF == &d;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("数据统计中心"));
+        d.reject();
+        return 0;
+    });
+    command->trigger();
+    EXPECT_TRUE(variableSet);
+    EXPECT_EQ(LTotalsF, nullptr);
 }
 
 TEST(StudentTotals, DialogsRender)
