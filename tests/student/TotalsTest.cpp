@@ -136,6 +136,15 @@ TEST(StudentTotals, LongNamesAndValuesFitTheirColumns)
     DefineBasicColumns(basic, columns, UnitColumnWidth({longName}));
     FillBasicRows(q, basic, columns, f.units({f.class11}, {longName}));
     EXPECT_EQ(rowsOf(basic), QStringList{longName + "|" + address + "|1"});
+
+    // Dates are written in the short date form.
+    f.c->execute(QStringLiteral("Update XStudents Set BornDate=#2010-03-05#"));
+    std::vector<BasicColumn> born{{QStringLiteral("BornDate"), QStringLiteral("出生日期")}};
+    SizeBasicColumns(q, born);
+    ds::MemTable dates;
+    DefineBasicColumns(dates, born);
+    FillBasicRows(q, dates, born, f.units({f.class11}, {"一(1)班"}));
+    EXPECT_EQ(rowsOf(dates), QStringList{"一(1)班|2010-3-5|1"});
 }
 
 TEST(StudentTotals, RatesRoundHalfAwayFromZero)
