@@ -19,6 +19,7 @@
 #include "student/registry/LClsOver.h"
 #include "student/registry/LOverStuD.h"
 #include "student/registry/LStateCfg.h"
+#include "student/records/LTotals.h"
 #include "student/registry/LStuMang.h"
 #include "student/registry/LUnitSet.h"
 
@@ -107,7 +108,8 @@ std::vector<Menu> menus()
           {"N_HortPunish", "奖励处罚查询(&H)", "", nullptr, nullptr, S::SP_FileDialogInfoView, nullptr},
           {"N_Surprize", "异动情况查询(&S)", "", "ToolButton11", "学生异动数据查询", S::SP_FileDialogInfoView, nullptr},
           Sep,
-          {"N_Totals", "数据统计中心(&T)", "数据统计，成生各种统计报表。", "ToolButton10", "数据统计中心", S::SP_ComputerIcon, nullptr}}},
+          {"N_Totals", "数据统计中心(&T)", "数据统计，成生各种统计报表。", "ToolButton10", "数据统计中心", S::SP_ComputerIcon,
+           &TLMainF::showTotals}}},
         {"数据综合管理(&Z)",
          {{"N_BakDB", "数据备份(&B)", "备份用户数据。", "ToolButton19", "数据备份", S::SP_DialogSaveButton,
            &TLMainF::showBakDB},
@@ -329,6 +331,7 @@ void TLMainF::showStuMang() { fw::runWindow<TLStuMangF>(LStuMangF, this); }
 void TLMainF::showClsOver() { fw::runWindow<TLClsOverF>(this); }
 void TLMainF::showOverStu() { fw::runWindow<TLOverStuDF>(this); }
 void TLMainF::showStuMangQy() { fw::runWindow<TDStuMangQyF>(DStuMangQyF, this); }
+void TLMainF::showTotals() { fw::runWindow<TLTotalsF>(LTotalsF, this); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

@@ -62,6 +62,7 @@ public:
     void showClsOver();
     void showOverStu();
     void showStuMangQy();
+    void showTotals();
     void compactDatabase();
     void showHelp();
     void showAbout();

@@ -1,0 +1,59 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QToolButton;
+namespace ui {
+class ListView;
+class TreeView;
+} // namespace ui
+
+namespace rolvane {
+
+// The unit list of the statistic dialogs: adds the tree's selected node to the list unless a listed
+// unit holds the same code ("不能加入已在列表中的班级单位！"); true when it was added.
+bool AddTreeUnitToList(ui::TreeView& tree, ui::ListView& list);
+// Each listed unit's code and caption, in list order.
+void ListedUnits(const ui::ListView& list, QStringList& codes, QStringList& names);
+// A unit list view as the dialogs show it (report view, captions editable, several rows selectable).
+void SetupUnitList(ui::ListView& list);
+// The school tree without graduated classes, first node expanded.
+void FillUnitTree(ui::TreeView& tree);
+// Nodes of the tree dragged onto the list run onDrop (the dragged node is the tree's current one).
+void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop);
+
+// "选择统计单位": the units of the school tree a statistic counts, in list order. Each statistic
+// sets the caption to its own name.
+class TLSeleTtlClassF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLSeleTtlClassF(QWidget* owner = nullptr);
+
+    bool Confirmed = false;
+    QStringList UnitCodes; // each listed unit's UnitCode, in list order
+    QStringList UnitNames; // and its caption as the user left it
+
+    // Adds the tree's selected node, unless a listed unit holds the same code.
+    void AddSelectedUnit();
+    void DeleteSelected(); // D1
+    void DeleteAll();      // A1
+    void Button1Click();
+
+    ui::TreeView* TreeView1;
+    QToolButton* SpeedButton1;
+    ui::ListView* ListView1;
+    QMenu* PopupMenu1;
+    QAction* D1;
+    QAction* A1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+private:
+    void updateRun();
+};
+
+} // namespace rolvane

@@ -1,0 +1,72 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Connection;
+class Dataset;
+class Query;
+} // namespace db
+namespace ds {
+class MemTable;
+}
+
+namespace rolvane {
+
+// The statistics the student centre computes itself, as plain functions over a connection and the
+// result table. Each counts per chosen unit: the unit and everything below it.
+
+// The units of a statistic: codes and names at the same position.
+struct TotalsUnits {
+    QStringList codes;
+    QStringList names;
+    int count() const { return int(codes.size()); }
+};
+// Advances the centre's progress bar by one.
+using TotalsStep = std::function<void()>;
+
+// "ClassID in (Select ID from XClassStru where UnitCode Like '10%')"; the code must be digits.
+QString UnitClassesCondition(const QString& unitCode);
+
+// The state names of the code list "学生状态" in the order returned, through the data module's
+// codes query (closed first when open, closed again afterwards).
+QStringList StateColumnNames(db::Query& codes);
+// The distinct kinds of XHortation or XPunish recorded anywhere in the school; a row without a kind
+// cannot name a column and is left out.
+QStringList DistinctKinds(db::Connection* c, const QString& table);
+
+// The width of "统计单位名称": 30, or the longest unit name when one is longer (a name may be edited
+// in the chooser, and a value that does not fit would stop the statistic).
+int UnitColumnWidth(const QStringList& unitNames);
+// "统计单位名称", one text column per key (15), the total column (15); created and opened.
+void DefineCountColumns(ds::MemTable& t, const QStringList& keys, const QString& totalCaption, int unitWidth = 30);
+// "统计单位名称" and the seven ratio columns (15 each); created and opened.
+void DefineRatioColumns(ds::MemTable& t, int unitWidth = 30);
+
+// A row of a count statistic from `counts` (columns key and StudentsCount): every column between
+// the first and the last takes the count whose key equals its name, or 0; the last the total.
+void AddCountRow(ds::MemTable& t, const QString& unitName, db::Dataset& counts, const QString& keyColumn,
+                 const TotalsStep& step = {});
+void AddZeroRow(ds::MemTable& t, const QString& unitName, const TotalsStep& step = {});
+
+// Rows of a count statistic: per unit "Select <key>, Count(ID) as StudentsCount From <table> Where
+// <unit's classes> Group by <key>" (VStateTotal by CodeValue, XHortation or XPunish by Kind).
+void FillCountRows(db::Connection* c, db::Query& scratch, ds::MemTable& t, const QString& table,
+                   const QString& keyColumn, const TotalsUnits& units, const TotalsStep& step = {});
+
+// The four counts of the ratio statistic of one unit.
+struct RatioCounts {
+    qint64 a = 0; // enrolled from the start (StudentKind 0)
+    qint64 b = 0; // journal rows of ChangeKind 1
+    qint64 c = 0; // joined later (StudentKind 1)
+    qint64 d = 0; // neither not attending nor lent out
+};
+RatioCounts CountRatio(db::Query& scratch, const QString& unitCode);
+// 招生人数, 直升人数, 直升率, 进编总人数, 毕业学生人数, 巩固率, 流失率; a rate "%.2f" + "%", or "0.00"
+// when its divisor is 0.
+QStringList RatioValues(const RatioCounts& r);
+void AddRatioRow(ds::MemTable& t, const QString& unitName, const QStringList& values);
+void FillRatioRows(db::Query& scratch, ds::MemTable& t, const TotalsUnits& units, const TotalsStep& step = {});
+
+} // namespace rolvane

@@ -1,0 +1,492 @@
+#include "framework/LDml.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
+#include "student/records/LNewTolal.h"
+#include "student/records/LSeleTtlClass.h"
+#include "student/records/LTStudBase.h"
+#include "student/records/LTotals.h"
+#include "student/records/TotalsStats.h"
+#include "student/registry/LMain.h"
+#include "support/Installation.h"
+#include "support/Seams.h"
+
+#include <QAction>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace rolvane;
+
+namespace {
+
+// A school with 一年级 (一(1)班 and the empty 一(2)班) and 二年级 (二(1)班).
+struct Fixture {
+    testsupport::Seams seams;
+    testsupport::Installation inst;
+    TLDmlF dml{fw::Program::Student, inst.path()};
+    db::Connection* c = &dml.ADOConnShared;
+    QString school = testsupport::setupValue(QStringLiteral("School"), QStringLiteral("Code"));
+    QString grade1 = school + "0", class11 = school + "00", class12 = school + "01";
+    QString grade2 = school + "1", class21 = school + "10";
+    int id11 = 0, id12 = 0, id21 = 0;
+
+    Fixture()
+    {
+        EXPECT_TRUE(dml.open());
+        unit(grade1, "一年级", school, 2, 0);
+        id11 = unit(class11, "一(1)班", grade1, 3, 1);
+        id12 = unit(class12, "一(2)班", grade1, 3, 1);
+        unit(grade2, "二年级", school, 2, 0);
+        id21 = unit(class21, "二(1)班", grade2, 3, 1);
+    }
+    ~Fixture() { LTotalsF = nullptr; }
+    int unit(const QString& code, const char* name, const QString& parent, int level, int kind)
+    {
+        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
+                                  "Values (:C, :N, :P, :L, :K)"),
+                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind}});
+        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+    }
+    int stateId(const char* name)
+    {
+        return c->scalar(QStringLiteral("Select ID from XCodeData where CodeTypeName='学生状态' and CodeValue=:V"),
+                         {{"V", QString::fromUtf8(name)}})
+            .toInt();
+    }
+    void students(int classId, int n, int kind, const char* state, const QString& sex = QStringLiteral("男"))
+    {
+        for (int i = 0; i < n; ++i)
+            c->execute(QStringLiteral("Insert Into XStudents (ClassID, Name, Sex, State, StudentKind) "
+                                      "Values (:C, :N, :S, :T, :K)"),
+                       {{"C", classId}, {"N", QStringLiteral("学生")}, {"S", sex.isNull() ? QVariant() : sex},
+                        {"T", stateId(state)}, {"K", kind}});
+    }
+    void record(const char* table, int classId, const char* kind, int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            c->execute(QStringLiteral("Insert Into %1 (ClassID, Kind) Values (:C, :K)").arg(QString::fromUtf8(table)),
+                       {{"C", classId}, {"K", QString::fromUtf8(kind)}});
+    }
+    void leavers(int classId, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            c->execute(QStringLiteral("Insert Into XUnconvty (ClassID, ChangeKind) Values (:C, 1)"), {{"C", classId}});
+    }
+    // The ratio fixture: 10 students of kind 0, 3 of kind 1, one not attending, 2 leavers in 一(1)班.
+    void ratioFixture()
+    {
+        students(id11, 7, 0, "在校");
+        students(id11, 3, 0, "休学");
+        students(id11, 3, 1, "在校");
+        students(id11, 1, 2, "在校");
+        leavers(id11, 2);
+    }
+    TotalsUnits units(const QStringList& codes, const QStringList& names) { return {codes, names}; }
+};
+
+// Each row as "cell|cell|...".
+QStringList rowsOf(ds::MemTable& t)
+{
+    QStringList out;
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList cells;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            cells << t.field(i).asString();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+TEST(StudentTotals, RatiosOfAUnitAndOfAnEmptyOne)
+{
+    Fixture f;
+    f.ratioFixture();
+    ds::MemTable t;
+    DefineRatioColumns(t);
+    db::Query q(f.c);
+    int steps = 0;
+    FillRatioRows(q, t, f.units({f.grade1, f.class12}, {"一年级", "一(2)班"}), [&] { ++steps; });
+    EXPECT_EQ(t.fieldNames(),
+              (QStringList{"统计单位名称", "招生人数", "直升人数", "直升率", "进编总人数", "毕业学生人数", "巩固率", "流失率"}));
+    EXPECT_EQ(rowsOf(t), (QStringList{"一年级|12|10|83.33%|15|13|86.67%|13.33%", "一(2)班|0|0|0.00|0|0|0.00|0.00"}));
+    EXPECT_EQ(steps, 4);
+}
+
+TEST(StudentTotals, LongNamesAndValuesFitTheirColumns)
+{
+    Fixture f;
+    const QString longName = QString(40, QChar(0x73ed)); // an edited unit name of 40 characters
+    const QString address = QString(60, QChar(0x8def));
+    f.c->execute(QStringLiteral("Insert Into XStudents (ClassID, HomeAddress, StudentKind) Values (:C, :A, 0)"),
+                 {{"C", f.id11}, {"A", address}});
+    ds::MemTable ratios;
+    DefineRatioColumns(ratios, UnitColumnWidth({longName}));
+    db::Query q(f.c);
+    FillRatioRows(q, ratios, f.units({f.class11}, {longName}));
+    EXPECT_EQ(ratios.field(0).asString(), longName);
+
+    std::vector<BasicColumn> columns{{QStringLiteral("HomeAddress"), QStringLiteral("家庭地址")}};
+    SizeBasicColumns(q, columns);
+    ds::MemTable basic;
+    DefineBasicColumns(basic, columns, UnitColumnWidth({longName}));
+    FillBasicRows(q, basic, columns, f.units({f.class11}, {longName}));
+    EXPECT_EQ(rowsOf(basic), QStringList{longName + "|" + address + "|1"});
+
+    // Dates are written in the short date form.
+    f.c->execute(QStringLiteral("Update XStudents Set BornDate=#2010-03-05#"));
+    std::vector<BasicColumn> born{{QStringLiteral("BornDate"), QStringLiteral("出生日期")}};
+    SizeBasicColumns(q, born);
+    ds::MemTable dates;
+    DefineBasicColumns(dates, born);
+    FillBasicRows(q, dates, born, f.units({f.class11}, {"一(1)班"}));
+    EXPECT_EQ(rowsOf(dates), QStringList{"一(1)班|2010-3-5|1"});
+}
+
+TEST(StudentTotals, RatesRoundHalfAwayFromZero)
+{
+    struct Case {
+        RatioCounts r;
+        QStringList values;
+    } cases[] = {
+        // 1/8 = 12.5%: exactly two decimals; 1/3 rounds down; 2/3 up.
+        {{1, 7, 0, 1}, {"8", "1", "12.50%", "8", "1", "12.50%", "87.50%"}},
+        {{1, 2, 0, 2}, {"3", "1", "33.33%", "3", "2", "66.67%", "33.33%"}},
+        // 1/1600 = 0.0625%: half of the last digit goes up.
+        {{1, 1599, 0, 1599}, {"1600", "1", "0.06%", "1600", "1599", "99.94%", "0.06%"}},
+        {{0, 0, 4, 4}, {"0", "0", "0.00", "4", "4", "100.00%", "0.00%"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RatioValues(c.r), c.values) << c.values.join(',').toStdString();
+}
+
+TEST(StudentTotals, StatesCountNestedUnitsAndZeroCells)
+{
+    Fixture f;
+    f.ratioFixture();
+    ds::MemTable t;
+    const QStringList states = StateColumnNames(f.dml.ADOQyCodes);
+    EXPECT_FALSE(f.dml.ADOQyCodes.active());
+    ASSERT_TRUE(states.contains(QStringLiteral("在校")));
+    EXPECT_FALSE(states.contains(QStringLiteral("#Keep Kind#")));
+    DefineCountColumns(t, states, QStringLiteral("合计人数"));
+    db::Query q(f.c);
+    int steps = 0;
+    FillCountRows(f.c, q, t, QStringLiteral("VStateTotal"), QStringLiteral("CodeValue"),
+                  f.units({f.grade1, f.class11, f.class12}, {"一年级", "一(1)班", "一(2)班"}), [&] { ++steps; });
+    EXPECT_EQ(steps, 3 * t.fieldCount());
+    ASSERT_EQ(t.recordCount(), 3);
+    for (int row : {1, 2}) { // the grade and its class count the same students
+        t.setRecNo(row);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("在校")).asString(), QStringLiteral("10"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("休学")).asString(), QStringLiteral("3"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("转出")).asString(), QStringLiteral("0"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("合计人数")).asString(), QStringLiteral("13"));
+    }
+    t.setRecNo(3);
+    for (int i = 1; i < t.fieldCount(); ++i)
+        EXPECT_EQ(t.field(i).asString(), QStringLiteral("0"));
+}
+
+TEST(StudentTotals, RewardAndPunishmentKindsAreTheSchoolsKinds)
+{
+    Fixture f;
+    f.record("XHortation", f.id11, "三好学生", 2);
+    f.record("XHortation", f.id11, "优秀干部");
+    f.record("XHortation", f.id21, "县级表彰");
+    f.record("XPunish", f.id21, "警告");
+    struct Case {
+        const char* table;
+        const char* total;
+        QStringList rows;
+    } cases[] = {
+        {"XHortation", "合计获奖次数", {"一年级|2|1|0|3", "一(2)班|0|0|0|0"}},
+        {"XPunish", "合计处罚次数", {"一年级|0|0", "一(2)班|0|0"}},
+    };
+    for (const Case& c : cases) {
+        ds::MemTable t;
+        const QString table = QString::fromUtf8(c.table);
+        DefineCountColumns(t, DistinctKinds(f.c, table), QString::fromUtf8(c.total));
+        db::Query q(f.c);
+        FillCountRows(f.c, q, t, table, QStringLiteral("Kind"), f.units({f.grade1, f.class12}, {"一年级", "一(2)班"}));
+        EXPECT_EQ(t.fieldNames().last(), QString::fromUtf8(c.total));
+        EXPECT_EQ(t.fieldCount(), c.rows.first().count('|') + 1) << c.table;
+        // Columns in the order returned: compare by name so the test does not fix that order.
+        QStringList got = rowsOf(t);
+        if (table == QStringLiteral("XHortation")) {
+            t.first();
+            EXPECT_EQ(t.fieldByName(QStringLiteral("三好学生")).asString(), QStringLiteral("2"));
+            EXPECT_EQ(t.fieldByName(QStringLiteral("优秀干部")).asString(), QStringLiteral("1"));
+            EXPECT_EQ(t.fieldByName(QStringLiteral("县级表彰")).asString(), QStringLiteral("0"));
+            EXPECT_EQ(t.fieldByName(QStringLiteral("合计获奖次数")).asString(), QStringLiteral("3"));
+            EXPECT_EQ(got.value(1), c.rows.value(1));
+        } else {
+            EXPECT_EQ(got, c.rows);
+        }
+    }
+}
+
+// Drives the centre: the type dialog picks `kind`, the chooser lists the named units.
+struct CentreRun {
+    Fixture& f;
+    TLTotalsF w;
+    explicit CentreRun(Fixture& fx) : f(fx) { LTotalsF = &w; }
+    ~CentreRun() { LTotalsF = nullptr; }
+    void next(int kind, QStringList units, QStringList renames = {})
+    {
+        f.seams.modal.once(QStringLiteral("TLNewTolalF"), [kind](QDialog& d) {
+            auto& n = static_cast<TLNewTolalF&>(d);
+            n.ListView1->setSelected(kind, true);
+            n.Button1->click();
+            return d.result();
+        });
+        f.seams.modal.once(QStringLiteral("TLSeleTtlClassF"), [units, renames](QDialog& d) {
+            auto& s = static_cast<TLSeleTtlClassF&>(d);
+            for (const QString& u : units) {
+                ui::TreeNode* node = s.TreeView1->findNode([&](ui::TreeNode* n) { return n->text(0) == u; });
+                s.TreeView1->setCurrentItem(node);
+                s.SpeedButton1->click();
+            }
+            for (int i = 0; i < renames.size(); ++i)
+                s.ListView1->finishEdit(i, renames.at(i));
+            s.Button1->click();
+            return d.result();
+        });
+    }
+};
+
+TEST(StudentTotals, CentreRunsAStatisticIntoANumberedTab)
+{
+    Fixture f;
+    f.ratioFixture();
+    CentreRun run(f);
+    run.next(4, {"一年级", "一(2)班"}, {"初一"});
+    run.w.FormActivate();
+    ASSERT_EQ(run.w.pageCount(), 1);
+    EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生异动比率统计表1"));
+    EXPECT_FALSE(run.w.CurrentGrid->isHidden());
+    EXPECT_FALSE(run.w.ProgressBar1->isVisibleTo(&run.w));
+    EXPECT_EQ(rowsOf(*run.w.CurrentDataSet),
+              (QStringList{"初一|12|10|83.33%|15|13|86.67%|13.33%", "一(2)班|0|0|0.00|0|0|0.00|0.00"}));
+
+    run.next(1, {"一(1)班"});
+    run.w.NewStatistic();
+    EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生学籍状态统计表1"));
+    run.w.CurrentDataSet->first();
+    EXPECT_EQ(run.w.CurrentDataSet->fieldByName(QStringLiteral("合计人数")).asString(), QStringLiteral("13"));
+    run.next(1, {"一(1)班"});
+    run.w.NewStatistic();
+    EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生学籍状态统计表2"));
+    EXPECT_EQ(run.w.CurrentGrid->objectName(), QStringLiteral("TotalDBGrid2"));
+}
+
+TEST(StudentTotals, CancelledChoicesMakeNoTab)
+{
+    Fixture f;
+    CentreRun run(f);
+    f.seams.modal.once(QStringLiteral("TLNewTolalF"), [](QDialog& d) {
+        d.reject();
+        return 0;
+    });
+    run.w.NewStatistic();
+    f.seams.modal.once(QStringLiteral("TLNewTolalF"), [](QDialog& d) {
+        auto& n = static_cast<TLNewTolalF&>(d);
+        n.ListView1->setSelected(5, true);
+        n.Button1->click();
+        return d.result();
+    });
+    f.seams.modal.once(QStringLiteral("TLSeleTtlClassF"), [](QDialog& d) {
+        d.reject();
+        return 0;
+    });
+    run.w.NewStatistic();
+    EXPECT_EQ(run.w.pageCount(), 0);
+}
+
+TEST(StudentTotals, TypeDialogChoosesOnlyBuiltKinds)
+{
+    TLNewTolalF d;
+    for (int k = 0; k < 7; ++k)
+        d.setKindAvailable(k, TLTotalsF::KindAvailable(k));
+    EXPECT_FALSE(d.Button1->isEnabled());
+    struct Case {
+        int row;
+        bool enabled;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, true}, {5, true}, {6, true}};
+    for (const Case& c : cases) {
+        d.ListView1->clearSelection();
+        d.ListView1->setSelected(c.row, true);
+        EXPECT_EQ(d.Button1->isEnabled(), c.enabled) << c.row;
+    }
+    d.ListView1->clearSelection();
+    d.ListView1->setSelected(6, true);
+    d.Button1->click();
+    EXPECT_EQ(d.SelectedKind, 6);
+}
+
+TEST(StudentTotals, ChooserRefusesAListedUnitButTakesItsParentAndChild)
+{
+    Fixture f;
+    TLSeleTtlClassF s;
+    auto add = [&](const char* caption) {
+        s.TreeView1->setCurrentItem(
+            s.TreeView1->findNode([&](ui::TreeNode* n) { return n->text(0) == QString::fromUtf8(caption); }));
+        s.SpeedButton1->click();
+    };
+    EXPECT_FALSE(s.Button1->isEnabled());
+    add("一年级");
+    add("一(1)班");
+    add("一年级");
+    EXPECT_EQ(f.seams.prompter.messages(), (QStringList{"不能加入已在列表中的班级单位！"}));
+    EXPECT_EQ(s.ListView1->count(), 2);
+    EXPECT_TRUE(s.Button1->isEnabled());
+    s.ListView1->setSelected(0, true);
+    s.D1->trigger();
+    EXPECT_EQ(s.ListView1->count(), 1);
+    s.Button1->click();
+    EXPECT_TRUE(s.Confirmed);
+    EXPECT_EQ(s.UnitCodes, QStringList{f.class11});
+    EXPECT_EQ(s.UnitNames, QStringList{"一(1)班"});
+    s.A1->trigger();
+    EXPECT_FALSE(s.Button1->isEnabled());
+}
+
+TEST(StudentTotals, BasicStatisticGroupsByTheCheckedColumns)
+{
+    Fixture f;
+    f.students(f.id11, 3, 0, "在校", QStringLiteral("男"));
+    f.students(f.id11, 2, 0, "在校", QStringLiteral("女"));
+    f.students(f.id11, 1, 0, "在校", QString());
+    std::vector<BasicColumn> offered = BasicStatisticColumns(f.dml.LQyDataDict_TblInfo);
+    for (const BasicColumn& c : offered) {
+        EXPECT_NE(c.fieldName, QStringLiteral("Photo"));
+        EXPECT_NE(c.fieldName, QStringLiteral("NoteText"));
+        EXPECT_NE(c.fieldName, QStringLiteral("ID"));
+    }
+    CentreRun run(f);
+    bool refused = false;
+    f.seams.modal.once(QStringLiteral("TLTStudBaseF"), [&](QDialog& d) {
+        auto& w = static_cast<TLTStudBaseF&>(d);
+        for (const char* u : {"一(1)班", "一(2)班"}) {
+            w.TreeView1->setCurrentItem(
+                w.TreeView1->findNode([&](ui::TreeNode* n) { return n->text(0) == QString::fromUtf8(u); }));
+            w.SpeedButton1->click();
+        }
+        w.Button1->click();
+        w.Button4->click(); // nothing checked yet
+        refused = f.seams.prompter.saw(QStringLiteral("您至少要选择一个数据列！")) &&
+                  w.Notebook1->currentWidget() == w.Step2 && w.result() == QDialog::Rejected;
+        for (int i = 0; i < w.ListView2->count(); ++i)
+            if (*w.ListView2->item(i).dataAs<QString>() == QStringLiteral("Sex"))
+                w.ListView2->item(i).checked = true;
+        w.Button4->click();
+        return d.result();
+    });
+    run.w.RunStatistic(0);
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(run.w.pageCount(), 1);
+    EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生基本情况统计表1"));
+    ds::MemTable& t = *run.w.CurrentDataSet;
+    ASSERT_EQ(t.fieldCount(), 3);
+    EXPECT_EQ(t.field(2).fieldName(), QStringLiteral("人数"));
+    QStringList rows = rowsOf(t);
+    ASSERT_EQ(rows.size(), 4);
+    QStringList first3 = rows.mid(0, 3);
+    first3.sort();
+    EXPECT_EQ(first3, (QStringList{"一(1)班||1", "一(1)班|女|2", "一(1)班|男|3"}));
+    EXPECT_EQ(rows.last(), QStringLiteral("一(2)班|没有数据|没有数据"));
+}
+
+TEST(StudentTotals, DatabaseErrorIsReportedAndTheTabKeepsItsRows)
+{
+    Fixture f;
+    f.ratioFixture();
+    CentreRun run(f);
+    // The counting query fails: the view went away after the units were chosen.
+    f.seams.modal.once(QStringLiteral("TLNewTolalF"), [](QDialog& d) {
+        auto& n = static_cast<TLNewTolalF&>(d);
+        n.ListView1->setSelected(1, true);
+        n.Button1->click();
+        return d.result();
+    });
+    f.seams.modal.once(QStringLiteral("TLSeleTtlClassF"), [&](QDialog& d) {
+        auto& s = static_cast<TLSeleTtlClassF&>(d);
+        for (const char* u : {"一(1)班", "一(2)班"}) {
+            s.TreeView1->setCurrentItem(
+                s.TreeView1->findNode([&](ui::TreeNode* n) { return n->text(0) == QString::fromUtf8(u); }));
+            s.SpeedButton1->click();
+        }
+        s.Button1->click();
+        f.c->execute(QStringLiteral("Drop View VStateTotal"));
+        return d.result();
+    });
+    run.w.NewStatistic();
+    ASSERT_EQ(f.seams.prompter.shown().size(), 1u);
+    EXPECT_EQ(f.seams.prompter.shown()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(run.w.pageCount(), 1);
+    EXPECT_EQ(run.w.CurrentDataSet->fieldNames().last(), QStringLiteral("合计人数"));
+    EXPECT_FALSE(run.w.ProgressBar1->isVisibleTo(&run.w));
+    EXPECT_FALSE(run.w.CurrentGrid->isHidden());
+}
+
+TEST(StudentTotals, MainWindowOpensTheCentre)
+{
+    Fixture f;
+    TLMainF main;
+    QAction* command = main.command(QStringLiteral("N_Totals"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    bool variableSet = false;
+    f.seams.modal.once(QStringLiteral("TLTotalsF"), [&](QDialog& d) {
+        variableSet = LTotalsF == &d;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("数据统计中心"));
+        d.reject();
+        return 0;
+    });
+    command->trigger();
+    EXPECT_TRUE(variableSet);
+    EXPECT_EQ(LTotalsF, nullptr);
+}
+
+TEST(StudentTotals, DialogsRender)
+{
+    Fixture f;
+    const QString out = QString::fromLocal8Bit(qgetenv("HV_SCREENSHOTS"));
+    TLNewTolalF n;
+    TLSeleTtlClassF s;
+    s.TreeView1->expandAll();
+    TLTStudBaseF b;
+    for (QWidget* w : std::initializer_list<QWidget*>{&n, &s, &b}) {
+        w->adjustSize();
+        QImage shot = w->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        if (!out.isEmpty())
+            shot.save(out + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
+    }
+    b.Notebook1->setCurrentWidget(b.Step2);
+    if (!out.isEmpty())
+        b.grab().save(out + QStringLiteral("/LTStudBaseF2.png"));
+}
+
+TEST(StudentTotals, CentreRendersWithAResult)
+{
+    Fixture f;
+    f.ratioFixture();
+    CentreRun run(f);
+    run.next(1, {"一年级", "一(1)班", "一(2)班"});
+    run.w.NewStatistic();
+    run.next(4, {"一年级"});
+    run.w.NewStatistic();
+    run.w.resize(1000, 500);
+    const QString out = QString::fromLocal8Bit(qgetenv("HV_SCREENSHOTS"));
+    QImage shot = run.w.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (!out.isEmpty())
+        shot.save(out + QStringLiteral("/totals.png"));
+}
+
+} // namespace
