@@ -91,11 +91,20 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     left->addWidget(FileListBox1, 1);
     p1->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    Label2 = new QLabel;
+    Label2->setObjectName(QStringLiteral("Label2"));
+    right->addWidget(Label2);
     OleContainer1 = new excel::SheetView;
     OleContainer1->setObjectName(QStringLiteral("OleContainer1"));
     OleContainer1->setToolTip(QStringLiteral("双击本浏览器将打开选中文件的Excel文档"));
     OleContainer1->setEnabled(false);
-    p1->addWidget(OleContainer1, 3);
+    right->addWidget(OleContainer1, 1);
+    p1->addLayout(right, 3);
+    connect(OleContainer1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!Workbook.isEmpty())
+            excel::Application::openOnDesktop(Workbook);
+    });
     PageControl1->addWidget(TabSheet1);
 
     // Page 2: pairing, trial run and import.
@@ -139,6 +148,9 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
         {QStringLiteral("Excel列"), QStringLiteral("→"), QStringLiteral("字段名称"), QStringLiteral("类型")});
     ListView2->setRootIsDecorated(false);
     ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView2->setColumnWidth(0, 70);
+    ListView2->setColumnWidth(1, 30);
+    ListView2->setColumnWidth(2, 100);
     pairing->addWidget(ListView2, 2);
     p2->addLayout(pairing, 1);
     PopupMenu1 = new QMenu(this);
@@ -230,6 +242,9 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
 
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), s->availableGeometry().size()));
+    const QModelIndex home = DirModel->index(QDir::homePath());
+    DirectoryListBox1->setCurrentIndex(home);
+    DirectoryListBox1->scrollTo(home);
     ShowFolder(QDir::homePath());
 }
 
@@ -266,7 +281,7 @@ void TDDBFromExcelF::ChooseWorkbook(const QString& path)
         return;
     ui::WaitCursor wait;
     Workbook = path;
-    HeadLabel->setText(QStringLiteral("【") + path + QStringLiteral("】"));
+    Label2->setText(QStringLiteral("【") + path + QStringLiteral("】"));
     OleContainer1->setEnabled(true);
     const QString failure = OleContainer1->loadFile(path);
     if (!failure.isEmpty())

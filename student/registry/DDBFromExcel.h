@@ -54,6 +54,7 @@ public:
     QTreeView* DirectoryListBox1;
     QFileSystemModel* DirModel;
     QListWidget* FileListBox1;
+    QLabel* Label2;            // the chosen workbook
     excel::SheetView* OleContainer1;
     QLabel* HeadLabel;         // page head
     QTreeWidget* ListView1;    // system fields

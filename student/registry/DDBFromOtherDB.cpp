@@ -169,6 +169,9 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
         {QStringLiteral("外部字段"), QStringLiteral("→"), QStringLiteral("系统字段"), QStringLiteral("类型")});
     ListView2->setRootIsDecorated(false);
     ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView2->setColumnWidth(0, 80);
+    ListView2->setColumnWidth(1, 30);
+    ListView2->setColumnWidth(2, 100);
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
     pairing->addWidget(ListView2, 2);
     p1->addLayout(pairing, 1);
@@ -285,6 +288,9 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
     watch_ = std::make_unique<Watch>(this);
     stagingChanged();
     pairsChanged();
+    const QModelIndex home = DirModel->index(QDir::homePath());
+    DirectoryListBox1->setCurrentIndex(home);
+    DirectoryListBox1->scrollTo(home);
     SetSourceKind(1);
 
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -328,6 +334,8 @@ void TDDBFromOtherDBF::closeSource()
 void TDDBFromOtherDBF::SetSourceKind(int kind)
 {
     SourceKind = kind;
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
+        r->setChecked(r == (kind == 2 ? RadioButton2 : kind == 3 ? RadioButton3 : RadioButton1));
     SourceFile.clear();
     SourceTable.clear();
     closeSource();

@@ -473,3 +473,48 @@ TEST(BatchInput, EmptyListRefuses)
     list.batchInput();
     EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("没有学生，不能进行批量录入！"));
 }
+
+// Renders the windows to PNG files in the folder SHOTS names (run with --gtest_also_run_disabled_tests).
+TEST(AdmissionImport, DISABLED_Screenshots)
+{
+    Fixture f;
+    const QString out = qEnvironmentVariable("SHOTS", QStringLiteral("/tmp"));
+    for (const char* n : {"甲", "乙", "丙"})
+        f.add(QString::fromUtf8(n));
+    {
+        TDDBFromExcelF w;
+        w.resize(1100, 700);
+        w.ChooseWorkbook(f.workbook());
+        w.grab().save(out + QStringLiteral("/excel1.png"));
+        w.NextOrBack();
+        mapFour(w);
+        w.UpDown2->setValue(2);
+        w.UpDown3->setValue(4);
+        w.TrialImport();
+        w.grab().save(out + QStringLiteral("/excel2.png"));
+    }
+    {
+        TDDBFromOtherDBF w;
+        w.resize(1100, 700);
+        w.SetSourceKind(3);
+        w.OpenSourceFile(writeDbf(f.dir.filePath(QStringLiteral("luqu.dbf"))));
+        w.AddPair();
+        w.AddPair();
+        w.grab().save(out + QStringLiteral("/other1.png"));
+        w.TrialImport();
+        w.NextOrBack();
+        w.grab().save(out + QStringLiteral("/other2.png"));
+    }
+    TDToSchlF list;
+    TDBatchDelF del;
+    del.InitDeleteList(&LDmlF->ADOQyToSchl, QStringLiteral("XToSchool"), QStringLiteral("StudentNo"),
+                       QStringLiteral("Name"), QStringLiteral("ID"));
+    del.ListView1->setSelected(0, true);
+    del.MoveRight();
+    del.grab().save(out + QStringLiteral("/batchdel.png"));
+    TDCommentSetF in(list.DBGrid1, &LDmlF->ADOQyToSchl, &list);
+    in.MoveAllRight();
+    in.grab().save(out + QStringLiteral("/batchin1.png"));
+    in.NextPage();
+    in.grab().save(out + QStringLiteral("/batchin2.png"));
+}
