@@ -552,8 +552,16 @@ void TDDBFromOtherDBF::Import()
     ProgressBar1->setRange(0, std::max(0, total - 1));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    LastImport = ImportStagedRows(Staging, LDmlF->ADOQyToSchl, Pairs(),
-                                  [this](int done) { ProgressBar1->setValue(done); });
+    try {
+        LastImport = ImportStagedRows(Staging, LDmlF->ADOQyToSchl, Pairs(),
+                                      [this](int done) { ProgressBar1->setValue(done); });
+    } catch (const std::exception& e) {
+        // The admission list itself did not open: nothing was written, everything stays staged.
+        ProgressBar1->hide();
+        ui::info(QStringLiteral("导入数据失败!请重试") + QStringLiteral("\r\r") + QString::fromUtf8(e.what()),
+                 ImportTitle());
+        return;
+    }
     ProgressBar1->hide();
     stagingChanged();
     if (LastImport.ok()) {
