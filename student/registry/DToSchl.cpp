@@ -12,6 +12,10 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/registry/DBatchDel.h"
+#include "student/registry/DCommentSet.h"
+#include "student/registry/DDBFromExcel.h"
+#include "student/registry/DDBFromOtherDB.h"
 #include "student/registry/DNewMdiStu.h"
 
 #include <QFileInfo>
@@ -150,9 +154,10 @@ TDToSchlF::TDToSchlF(QWidget* parent) : QDialog(parent)
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
-    // The batch commands and the imports come with their own windows in a later release.
-    for (QAction* a : {ToolButton4, ToolButton5, ToolButton8, ToolButton9})
-        a->setEnabled(false);
+    run(ToolButton4, &TDToSchlF::batchDelete);
+    run(ToolButton5, &TDToSchlF::batchInput);
+    run(ToolButton8, &TDToSchlF::importFromExcel);
+    run(ToolButton9, &TDToSchlF::importFromOtherDB);
 
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
@@ -223,7 +228,7 @@ void TDToSchlF::listChanged()
     const db::Query& q = list();
     const int count = q.active() ? q.recordCount() : 0;
     StatusPanel1->setText(QStringLiteral("[学生人数]:") + QString::number(count));
-    for (QAction* a : {ToolButton2, ToolButton3, ToolButton10, N_Modify, N_Delete})
+    for (QAction* a : {ToolButton2, ToolButton3, ToolButton4, ToolButton10, N_Modify, N_Delete})
         a->setEnabled(count > 0);
 }
 
@@ -290,6 +295,46 @@ void TDToSchlF::exportToExcel()
     TDDataToExcelF exporter(this);
     exporter.SourceGrid = DBGrid1;
     ui::showModal(exporter);
+}
+
+void TDToSchlF::batchDelete()
+{
+    db::Query& q = list();
+    if (!q.active() || q.isEmpty())
+        return;
+    {
+        ui::WaitCursor wait;
+        if (q.recordCount() > TDBatchDelF::MaxListed &&
+            ui::ask(QStringLiteral("当前记录数据过多，你是否先过滤后再进行批量删除！")))
+            return;
+    }
+    TDBatchDelF dialog;
+    dialog.InitDeleteList(&q, QStringLiteral("XToSchool"), QStringLiteral("StudentNo"), QStringLiteral("Name"),
+                          QStringLiteral("ID"));
+    ui::showModal(dialog);
+}
+
+void TDToSchlF::batchInput()
+{
+    db::Query& q = list();
+    if (!q.active() || q.isEmpty()) {
+        ui::info(QStringLiteral("没有学生，不能进行批量录入！"));
+        return;
+    }
+    TDCommentSetF wizard(DBGrid1, &q, this);
+    ui::showModal(wizard);
+}
+
+void TDToSchlF::importFromExcel()
+{
+    TDDBFromExcelF window(this);
+    ui::showModal(window);
+}
+
+void TDToSchlF::importFromOtherDB()
+{
+    TDDBFromOtherDBF window(this);
+    ui::showModal(window);
 }
 
 void TDToSchlF::showHelp()

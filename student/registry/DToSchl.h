@@ -46,6 +46,10 @@ public:
     void filterList();
     void undoFilter();
     void exportToExcel();
+    void batchDelete();
+    void batchInput();
+    void importFromExcel();
+    void importFromOtherDB();
     void showHelp();
 
     // Renews the count and the row-dependent buttons (run on every data change of the list).

@@ -152,9 +152,9 @@ TEST(Admission, AddingStaysOpenClearsAndWritesTheDefaults)
                                            "HouseHolderName", "HomeAddress", "Tel", "Postalcode", "Score"}));
     EXPECT_EQ(w.DBGrid1->columnTitle(10), QStringLiteral("入学总分"));
     EXPECT_EQ(w.StatusPanel1->text(), QStringLiteral("[学生人数]:0"));
-    for (QAction* a : {w.ToolButton2, w.ToolButton3, w.ToolButton4, w.ToolButton5, w.ToolButton8, w.ToolButton9,
-                       w.ToolButton10})
+    for (QAction* a : {w.ToolButton2, w.ToolButton3, w.ToolButton4, w.ToolButton10})
         EXPECT_FALSE(a->isEnabled()) << a->toolTip().toStdString();
+    EXPECT_TRUE(w.ToolButton5->isEnabled() && w.ToolButton8->isEnabled() && w.ToolButton9->isEnabled());
 
     f.dialog(&TDToSchlF::addStudent, [&](TDNewMdiStuF& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("新增"));
@@ -210,7 +210,7 @@ TEST(Admission, AddingStaysOpenClearsAndWritesTheDefaults)
     EXPECT_EQ(f.listed(), (QStringList{"张三", "李四"}));
     EXPECT_EQ(w.StatusPanel1->text(), QStringLiteral("[学生人数]:2"));
     EXPECT_TRUE(w.ToolButton2->isEnabled() && w.ToolButton3->isEnabled() && w.ToolButton10->isEnabled());
-    EXPECT_FALSE(w.ToolButton4->isEnabled() || w.ToolButton5->isEnabled());
+    EXPECT_TRUE(w.ToolButton4->isEnabled() && w.ToolButton5->isEnabled());
 }
 
 TEST(Admission, RefusedSavesWriteNothingAndKeepTheDialog)

@@ -1,0 +1,172 @@
+#include "student/registry/AdmitImport.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/text/Dates.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace rolvane {
+
+QString ImportTitle() { return QStringLiteral("Rolvane 学籍管理"); }
+
+QList<TSystemField> LoadSystemFields(db::Query& q)
+{
+    q.close();
+    q.setSql(QStringLiteral("Select * From XDataDict Where TableName='XToSchool'"));
+    q.open();
+    QList<TSystemField> out;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.fieldByName(QStringLiteral("FieldName")).asString();
+        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("ClassID"), Qt::CaseInsensitive) == 0)
+            continue;
+        TSystemField f;
+        f.name = name;
+        f.caption = q.fieldByName(QStringLiteral("FieldName_c")).asString();
+        f.type = q.fieldByName(QStringLiteral("FieldDataType")).asString();
+        const db::Field& w = q.fieldByName(QStringLiteral("FieldColWidth"));
+        f.width = w.isNull() ? -1 : w.asInteger();
+        out << f;
+    }
+    q.close();
+    return out;
+}
+
+void CreateStagingTable(ds::MemTable& staging, db::Connection& c)
+{
+    db::Query shape(&c);
+    shape.setSql(QStringLiteral("Select * From XToSchool Where 1=0"));
+    shape.open();
+    staging.close();
+    staging.clearFieldDefs();
+    for (int i = 0; i < shape.fieldCount(); ++i) {
+        db::FieldDef d = shape.field(i).def();
+        d.readOnly = false;
+        d.required = false;
+        d.baseTable.clear();
+        d.baseColumn.clear();
+        staging.addFieldDef(d);
+    }
+    staging.setLogChanges(false);
+    staging.createDataset();
+}
+
+QVariant DateOfSource(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().isValid() ? v : QVariant();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().isValid() ? v : QVariant();
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    const QString s = v.toString().trimmed();
+    if (const auto d = text::parseDate(s))
+        return *d;
+    // A date with a time part ("2010-9-1 8:30:00"), as date-time columns export it.
+    const int space = s.indexOf(QLatin1Char(' '));
+    if (space > 0) {
+        if (const auto d = text::parseDate(s.left(space))) {
+            const QTime t = QTime::fromString(s.mid(space + 1).trimmed(), QStringLiteral("H:mm:ss"));
+            return t.isValid() ? QVariant(QDateTime(*d, t)) : QVariant(*d);
+        }
+    }
+    return {};
+}
+
+void StageRow(ds::MemTable& staging, const QList<TImportPair>& pairs,
+              const std::function<QVariant(const TImportPair&)>& value)
+{
+    staging.append();
+    try {
+        for (const TImportPair& p : pairs) {
+            const QVariant v = value(p);
+            db::Field& f = staging.fieldByName(p.field);
+            if (p.type == QStringLiteral("日期"))
+                f.setValue(DateOfSource(v));
+            else
+                f.setValue(v);
+        }
+        staging.post();
+    } catch (...) {
+        staging.cancel();
+        throw;
+    }
+}
+
+int TImportResult::imported() const
+{
+    int n = 0;
+    for (const TImportRow& r : rows)
+        n += r.ok ? 1 : 0;
+    return n;
+}
+
+int TImportResult::failed() const { return int(rows.size()) - imported(); }
+
+QString TImportResult::failureLines() const
+{
+    QStringList lines;
+    for (const TImportRow& r : rows)
+        if (!r.ok)
+            lines << QStringLiteral("第%1行【%2】：%3").arg(r.row).arg(r.name, r.error);
+    return lines.join(QLatin1Char('\r'));
+}
+
+TImportResult ImportStagedRows(ds::MemTable& staging, db::Query& list, const QList<TImportPair>& pairs,
+                               const std::function<void(int)>& progress)
+{
+    TImportResult result;
+    if (!staging.active())
+        staging.open();
+    if (!list.active())
+        list.open();
+    db::Connection* c = list.connection();
+    staging.disableControls();
+    list.disableControls();
+    const int nameField = staging.findField(QStringLiteral("Name")) ? staging.fieldByName(QStringLiteral("Name")).index() : -1;
+    int position = 0;
+    staging.first();
+    while (!staging.eof()) {
+        TImportRow r;
+        r.row = ++position;
+        if (nameField >= 0)
+            r.name = staging.field(nameField).asString();
+        bool inTransaction = false;
+        try {
+            c->beginTransaction();
+            inTransaction = true;
+            list.append();
+            for (const TImportPair& p : pairs)
+                list.fieldByName(p.field).setValue(staging.fieldByName(p.field).value());
+            list.post();
+            c->commit();
+            inTransaction = false;
+            r.ok = true;
+        } catch (const std::exception& e) {
+            if (list.state() == db::Dataset::State::Insert || list.state() == db::Dataset::State::Edit)
+                list.cancel();
+            if (inTransaction) {
+                try { c->rollback(); } catch (...) {}
+            }
+            const auto* dbe = dynamic_cast<const db::Error*>(&e);
+            r.error = dbe ? dbe->message() : QString::fromUtf8(e.what());
+        }
+        result.rows << r;
+        if (r.ok)
+            staging.remove(); // the cursor moves to the row after it
+        else
+            staging.next();
+        if (progress)
+            progress(position);
+    }
+    staging.enableControls();
+    list.enableControls();
+    return result;
+}
+
+} // namespace rolvane
