@@ -59,6 +59,7 @@ public:
     void showStateCfg();
     void showToSchl();
     void showStuMang();
+    void showSduMlg();
     void compactDatabase();
     void showHelp();
     void showAbout();
