@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusTipEvent>
@@ -85,6 +87,25 @@ QList<HubChangeCommand> hubCommands()
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDStopClassF>(DStopClassF, hub.ListView1, &hub); };
     }
     return list;
+}
+
+// A small figure in the colour of its kind, drawn at both list sizes.
+QIcon personIcon(const QColor& colour)
+{
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(colour.darker(140));
+        p.setBrush(colour);
+        const qreal u = size / 16.0;
+        p.drawEllipse(QRectF(5 * u, 1 * u, 6 * u, 6 * u));
+        p.drawRoundedRect(QRectF(3 * u, 8 * u, 10 * u, 7 * u), 3 * u, 3 * u);
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 const char* const SortCaptions[] = {"姓名", "学号", "性别", "籍贯", "政治面貌", "学生状态", "顺序号"};
@@ -254,8 +275,8 @@ TDSduMlgF::TDSduMlgF(QWidget* owner) : QDialog(owner), commands_(hubCommands())
                            QStringLiteral("政治面貌"), QStringLiteral("状态"), QStringLiteral("顺序号")},
                           {96, 76, 36, 156, 96, 60, 60});
     ListView1->setMultiSelect(true);
-    ListView1->setImages({style()->standardIcon(QStyle::SP_DirHomeIcon), style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                          style()->standardIcon(QStyle::SP_FileDialogInfoView)});
+    ListView1->setImages({personIcon(QColor(0x3A, 0x7B, 0xD5)), personIcon(QColor(0xB0, 0xB0, 0xB0)),
+                          personIcon(QColor(0xE0, 0x6C, 0x9F))});
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // The placeholder line has no popup.
@@ -332,6 +353,7 @@ TDSduMlgF::TDSduMlgF(QWidget* owner) : QDialog(owner), commands_(hubCommands())
             nodeChanged(leaf);
         else
             TreeView1->setCurrentItem(leaf);
+        TreeView1->scrollToItem(leaf);
     }
     // 4. The state menus.
     buildStateMenus();
