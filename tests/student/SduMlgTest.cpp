@@ -5,6 +5,7 @@
 #include "student/changes/Unconvty.h"
 
 #include "framework/LDml.h"
+#include "student/registry/LMain.h"
 #include "framework/LFilter.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"
@@ -14,7 +15,9 @@
 #include "support/Seams.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -367,6 +370,68 @@ TEST_F(Hub, ResultListSavesItsLines)
     DProcessInfoF = nullptr;
     AddInfoLine(QStringLiteral("nowhere"), 1); // no list: nothing happens
     EXPECT_EQ(p.lines().size(), 2);
+}
+
+TEST_F(Hub, MainWindowOpensTheHubAsItsOneInstance)
+{
+    TLMainF main;
+    bool seen = false;
+    seams.modal.on("TDSduMlgF", [&](QDialog& d) {
+        seen = DSduMlgF == &d;
+        return int(QDialog::Rejected);
+    });
+    QAction* a = main.command(QStringLiteral("N_SduMlg"));
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(DSduMlgF, nullptr);
+}
+
+TEST_F(Hub, EmptiedNoteIsWrittenEmptyAndTheGridKeepsItsRows)
+{
+    open();
+    select({"张三"});
+    seams.modal.on("TDStopClassF", [](QDialog& d) {
+        auto& f = static_cast<TDStopClassF&>(d);
+        for (const char* col : {"StopDate", "BeginDate", "EndDAte"})
+            f.SetPropertyValue(QString::fromLatin1(col), QStringLiteral("2026-3-1"));
+        f.SetPropertyValue(QStringLiteral("Note"), QString());
+        // Down on the last row and Ctrl+Delete change no row.
+        f.ClientDataSet1.last();
+        f.DBGrid1->setSelectedIndex(1);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::sendEvent(f.DBGrid1, &down);
+        QApplication::sendEvent(f.DBGrid1, &del);
+        EXPECT_EQ(f.ClientDataSet1.recordCount(), 4);
+        f.Button1->click();
+        return f.result();
+    });
+    seams.modal.on("TDProcessInfoF", [](QDialog&) { return int(QDialog::Accepted); });
+    seams.prompter.yes();
+    w->runChange(QStringLiteral("StopClass"));
+    EXPECT_EQ(count("Select Count(*) From XUnconvty Where Note=''"), 1);
+    EXPECT_EQ(count("Select Count(*) From XStopClass Where Note=''"), 1);
+}
+
+TEST_F(Hub, LowerPanelShowsTheDictionarysVisibleColumns)
+{
+    open();
+    dml.AdoQyRCMlg.close();
+    dml.AdoQyRCMlg.setSql(QStringLiteral("Select * From XHortation"));
+    dml.AdoQyRCMlg.open();
+    w->ShowLowerPanel(QStringLiteral("学生奖励管理"), QStringLiteral("XHortation"));
+    EXPECT_FALSE(w->Panel2->isHidden());
+    EXPECT_EQ(w->Panel3->text(), QStringLiteral("学生奖励管理"));
+    ASSERT_GT(w->DBGrid1->columnCount(), 0);
+    const int no = w->DBGrid1->columnOfField(QStringLiteral("StudentNo"));
+    ASSERT_GE(no, 0);
+    EXPECT_TRUE(w->DBGrid1->columnReadOnly(no));
+    EXPECT_EQ(w->DBGrid1->columnOfField(QStringLiteral("ID")), -1);
+    w->Panel4->click();
+    EXPECT_TRUE(w->Panel2->isHidden());
+    EXPECT_FALSE(dml.AdoQyRCMlg.active());
 }
 
 TEST_F(Hub, RendersOffscreen)
