@@ -97,7 +97,6 @@ struct Hub : ::testing::Test {
                          {{"N", QString::fromUtf8(name)}});
     }
     // Drives the suspension window: sets the values, presses OK and keeps the result lines.
-    QStringList* lines = nullptr;
     void scriptSuspension(QList<QPair<QString, QString>> values, QStringList& resultLines, QList<int>* images = nullptr)
     {
         seams.modal.on("TDStopClassF", [values](QDialog& d) {
