@@ -13,6 +13,7 @@
 #include "framework/RunWindow.h"
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
+#include "student/changes/DSduMlg.h"
 #include "student/registry/ClearData.h"
 #include "student/registry/DStuMangQy.h"
 #include "student/registry/DToSchl.h"
@@ -97,7 +98,7 @@ std::vector<Menu> menus()
           {"N_Sign", "学生报名登记(&S)", "", nullptr, nullptr, S::SP_FileIcon, nullptr}}},
         {"日常工作管理(&G)",
          {{"N_SduMlg", "学生日常管理(&R)", "管理学生日常信息，进行学生异动处理。", "ToolButton15", "学生日常管理",
-           S::SP_BrowserReload, nullptr},
+           S::SP_BrowserReload, &TLMainF::showSduMlg},
           Sep,
           {"N_ClsOver", "班级毕业管理(&B)", "对可毕业的班级进行毕业处理。", "ToolButton14", "班级毕业管理", S::SP_DialogYesButton, &TLMainF::showClsOver},
           {"N_OverStu", "毕业学生管理(&O)", "管理已毕业班级的学生信息。", nullptr, nullptr, S::SP_DirClosedIcon, &TLMainF::showOverStu}}},
@@ -332,6 +333,7 @@ void TLMainF::showClsOver() { fw::runWindow<TLClsOverF>(this); }
 void TLMainF::showOverStu() { fw::runWindow<TLOverStuDF>(this); }
 void TLMainF::showStuMangQy() { fw::runWindow<TDStuMangQyF>(DStuMangQyF, this); }
 void TLMainF::showTotals() { fw::runWindow<TLTotalsF>(LTotalsF, this); }
+void TLMainF::showSduMlg() { fw::runWindow<TDSduMlgF>(DSduMlgF, nullptr); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

@@ -63,6 +63,7 @@ public:
     void showOverStu();
     void showStuMangQy();
     void showTotals();
+    void showSduMlg();
     void compactDatabase();
     void showHelp();
     void showAbout();

@@ -1,0 +1,216 @@
+#include "student/changes/Unconvty.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Query.h"
+#include "platform/text/Dates.h"
+#include "student/registry/UnitCodes.h"
+
+namespace rolvane {
+
+namespace {
+
+// All or nothing: commits when asked, rolls back otherwise. Joins a unit of work already open.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(db::Connection* c) : c_(c), own_(!c->inTransaction())
+    {
+        if (own_)
+            c_->beginTransaction();
+    }
+    ~UnitOfWork()
+    {
+        if (own_ && !done_) {
+            try {
+                c_->rollback();
+            } catch (const std::exception&) {
+                // the engine rolls back by itself when the connection goes
+            }
+        }
+    }
+    void commit()
+    {
+        if (own_)
+            c_->commit();
+        done_ = true;
+    }
+
+private:
+    db::Connection* c_;
+    bool own_;
+    bool done_ = false;
+};
+
+bool isDateColumnType(db::FieldType t)
+{
+    return t == db::FieldType::Date || t == db::FieldType::DateTime;
+}
+
+QString emptyStatement(const QString& table)
+{
+    return QStringLiteral("Select * From ") + db::quoteName(table) + QStringLiteral(" Where 1=0");
+}
+
+} // namespace
+
+int LeavingChangeKind(const QString& studentKind)
+{
+    return studentKind.trimmed() == QLatin1String("0") ? 1 : 2;
+}
+
+QString ClassNameOf(db::Connection* c, int classId)
+{
+    return c->scalar(QStringLiteral("Select UnitCode_c From XClassStru Where ID=:ID"), {{"ID", classId}}).toString();
+}
+
+std::optional<QVariantMap> ReadStudentRow(db::Connection* c, int studentId)
+{
+    db::Query q(c);
+    q.setSql(QStringLiteral("Select * From XStudents Where ID=:ID"));
+    q.paramByName(QStringLiteral("ID")).setValue(studentId);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    QVariantMap row;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const db::Field& f = q.field(i);
+        if (f.dataType() == db::FieldType::Blob || f.dataType() == db::FieldType::Graphic)
+            continue; // the photo is never copied
+        row.insert(f.fieldName(), f.value());
+    }
+    return row;
+}
+
+int AppendJournalRow(db::Connection* c, const JournalRow& r)
+{
+    QList<QPair<QString, QVariant>> v{{QStringLiteral("ClassID"), r.classId},
+                                      {QStringLiteral("Name"), r.name},
+                                      {QStringLiteral("StudentNo"), r.studentNo},
+                                      {QStringLiteral("UnconvKind"), r.unconvKind},
+                                      {QStringLiteral("UnconvDate"), r.date},
+                                      {QStringLiteral("SrcClass"), r.srcClass},
+                                      {QStringLiteral("DstClass"), r.dstClass},
+                                      {QStringLiteral("ChangeKind"), r.changeKind}};
+    if (!r.note.isNull())
+        v.append({QStringLiteral("Note"), r.note});
+    return AppendDetailRow(c, QStringLiteral("XUnconvty"), v);
+}
+
+int AppendDetailRow(db::Connection* c, const QString& table, const QList<QPair<QString, QVariant>>& values)
+{
+    db::Query q(c);
+    q.setSql(emptyStatement(table));
+    q.open();
+    q.append();
+    for (const auto& [column, value] : values) {
+        db::Field& f = q.fieldByName(column);
+        if (isDateColumnType(f.dataType()) && value.typeId() == QMetaType::QString) {
+            const std::optional<QDate> d = text::parseDate(value.toString());
+            if (!d) {
+                q.cancel();
+                throw db::Error(QStringLiteral("“%1”不是有效的日期。").arg(value.toString()));
+            }
+            f.setValue(*d);
+        } else {
+            f.setValue(value);
+        }
+    }
+    q.post();
+    const int id = q.fieldByName(QStringLiteral("ID")).value().toInt();
+    q.close();
+    return id;
+}
+
+bool IsDateColumn(db::Connection* c, const QString& table, const QString& column)
+{
+    db::Query q(c);
+    q.setSql(emptyStatement(table));
+    q.open();
+    const db::Field* f = q.findField(column);
+    return f && isDateColumnType(f->dataType());
+}
+
+void ApplyLeavingChange(db::Connection* c, const LeavingChange& ch, const StudentRef& s, const QVariantMap& row)
+{
+    const int classId = row.value(QStringLiteral("ClassID")).toInt();
+    const QString kind = row.value(QStringLiteral("StudentKind")).toString();
+    UnitOfWork work(c);
+    const QString className = ClassNameOf(c, classId);
+
+    QList<QPair<QString, QVariant>> detail{{QStringLiteral("Name"), s.name},
+                                           {QStringLiteral("StudentNo"), s.studentNo},
+                                           {QStringLiteral("ClassID"), classId}};
+    for (const auto& [to, from] : ch.copied)
+        detail.append({to, row.value(from)});
+    for (const auto& f : ch.fixed)
+        detail.append(f);
+    detail.append({QStringLiteral("SrcClass"), className});
+    for (int i = 0; i < ch.names.size(); ++i)
+        detail.append({ch.names.at(i), ch.values.value(i)});
+    AppendDetailRow(c, ch.detailTable, detail);
+
+    JournalRow j;
+    j.classId = classId;
+    j.name = s.name;
+    j.studentNo = s.studentNo;
+    j.unconvKind = ch.unconvKind;
+    j.date = text::parseDate(ch.values.value(0)).value_or(QDate());
+    j.srcClass = className;
+    j.dstClass = ch.dstClassIndex >= 0 ? ch.values.value(ch.dstClassIndex) : QString();
+    if (ch.noteIndex >= 0)
+        j.note = ch.values.value(ch.noteIndex);
+    j.changeKind = LeavingChangeKind(kind);
+    AppendJournalRow(c, j);
+
+    if (ch.deleteStudent)
+        c->execute(QStringLiteral("Delete From XStudents Where ID=:ID"), {{"ID", s.id}});
+    else
+        c->execute(QStringLiteral("Update XStudents Set State=:S, StudentKind=:K Where ID=:ID"),
+                   {{"S", ch.stateId}, {"K", ch.newKind}, {"ID", s.id}});
+    work.commit();
+}
+
+void SetStudentsState(db::Connection* c, const QList<int>& studentIds, int stateId)
+{
+    for (int id : studentIds)
+        c->execute(QStringLiteral("Update XStudents Set State=:S Where ID=:ID"), {{"S", stateId}, {"ID", id}});
+}
+
+int StateIdByName(db::Connection* c, const QString& stateName)
+{
+    const QVariant v = c->scalar(QStringLiteral("Select ID From XCodeData Where CodeTypeName='学生状态' and "
+                                                "CodeValue=:V and CodeValue<>'#Keep Kind#'"),
+                                 {{"V", stateName}});
+    return v.isNull() ? -1 : v.toInt();
+}
+
+bool CancelRegistration(db::Connection* c, const StudentRef& s, const QDate& today)
+{
+    UnitOfWork work(c);
+    const std::optional<QVariantMap> row = ReadStudentRow(c, s.id);
+    if (!row)
+        return false;
+    JournalRow j;
+    j.classId = row->value(QStringLiteral("ClassID")).toInt();
+    j.name = s.name;
+    j.studentNo = s.studentNo;
+    j.unconvKind = QStringLiteral("学籍注销");
+    j.date = today;
+    j.srcClass = ClassNameOf(c, j.classId);
+    j.changeKind = LeavingChangeKind(row->value(QStringLiteral("StudentKind")).toString());
+    AppendJournalRow(c, j);
+    c->execute(QStringLiteral("Delete From XStudents Where ID=:ID"), {{"ID", s.id}});
+    work.commit();
+    return true;
+}
+
+QString BranchStudentsSql(const QString& unitCode)
+{
+    return QStringLiteral("Select S.*,C.CodeValue As CodeValue From XStudents as S INNER JOIN XCodeData As C On "
+                          "S.State=C.ID Where ClassID IN (Select ID From XClassStru Where ")
+        + UnitBranchCondition(unitCode) + QStringLiteral(")");
+}
+
+} // namespace rolvane
