@@ -245,7 +245,8 @@ int AutoAssignBySexAndScore(db::Connection* c, const std::vector<TClassInfo>& ta
 {
     const int q = quotaSum(targets);
     const std::vector<Candidate> boys = candidates(c, q, QStringLiteral(" and Sex=:Male"));
-    const std::vector<Candidate> girls = candidates(c, q, QStringLiteral(" and Sex<>:Male"));
+    // An empty sex, like a missing one, is neither boy nor girl.
+    const std::vector<Candidate> girls = candidates(c, q, QStringLiteral(" and Sex<>:Male and Sex<>''"));
     say(sink, QStringLiteral("开始对 ") + QString::number(unassigned) + QStringLiteral(" 个未分班学生进行分班处理……"), 0);
     blank(sink);
 
