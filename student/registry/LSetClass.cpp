@@ -373,7 +373,7 @@ void TLSetClassF::start()
         if (row >= 0)
             owner_->ListView1->removeItem(row);
         if (owner_->ListView1->isEmpty())
-            owner_->ListView1->setPlaceholder(QStringLiteral("没有学生数据。"));
+            owner_->listChanged();
     };
     sink.progress = [this](int position, int maximum) {
         ProgressBar1->setRange(0, maximum);

@@ -151,8 +151,14 @@ TLToShlF::TLToShlF(QWidget* parent) : QDialog(parent)
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
     ListView1->setColumns(ColumnCaptions, {110, 80, 50, 120, 90, 220, 80});
-    if (LDmlF)
-        ListView1->setImages(LDmlF->ClassTreeImageList);
+    {
+        // 4 a boy, 5 the empty list's line, 7 a girl.
+        QList<QIcon> images(8, style()->standardIcon(QStyle::SP_FileIcon));
+        images[4] = style()->standardIcon(QStyle::SP_DirHomeIcon);
+        images[5] = style()->standardIcon(QStyle::SP_MessageBoxInformation);
+        images[7] = style()->standardIcon(QStyle::SP_DialogYesButton);
+        ListView1->setImages(images);
+    }
     ListView1->setMultiSelect(true);
     ListView1->setDragEnabled(true);
     ListView1->setCaptionEditing(true);
@@ -248,6 +254,7 @@ TLToShlF::TLToShlF(QWidget* parent) : QDialog(parent)
         ui::TreeView::BuildGuard guard(*TreeView1);
         BuildClassTree(&LDmlF->ADOConnShared, TreeView1, 1);
         NoClassNode = TreeView1->addNode(nullptr, NoClassCaption, 3, nullptr);
+        TreeView1->expandAll();
     }
     buildSendTo();
     TreeView1->setCurrentItem(NoClassNode);
@@ -328,8 +335,11 @@ void TLToShlF::fillList()
 
 void TLToShlF::listChanged()
 {
-    if (ListView1->isEmpty())
+    if (ListView1->isEmpty()) {
         ListView1->setPlaceholder(NoStudents);
+        ListView1->item(0).imageIndex = 5;
+        ListView1->itemChanged(0);
+    }
     sortList();
 }
 
@@ -472,6 +482,9 @@ bool TLToShlF::correctNumber(int row, QString& text)
         break;
     }
     SetStudentNo(&LDmlF->ADOConnShared, itemId(it), text);
+    // The list keeps its order once the new caption is in place.
+    if (sortColumn_ == ByNumber)
+        QMetaObject::invokeMethod(this, [this] { sortList(); }, Qt::QueuedConnection);
     return true;
 }
 

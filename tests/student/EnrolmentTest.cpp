@@ -502,6 +502,8 @@ TEST_F(Enrol, AutomaticAssignmentDialogFlow)
 
 TEST_F(Enrol, MainWindowOpensTheEnrolmentWindow)
 {
+    admit("甲", "男", 500);
+    admit("乙", "女", 480);
     TLMainF main;
     QAction* item = main.command(QStringLiteral("N_ToShl"));
     ASSERT_NE(item, nullptr);
@@ -511,7 +513,12 @@ TEST_F(Enrol, MainWindowOpensTheEnrolmentWindow)
     seams.modal.once(QStringLiteral("TLToShlF"), [&](QDialog& d) {
         opened = LToShlF == &d;
         d.resize(1000, 600);
-        d.grab().save(inst.file(QStringLiteral("enrol.png")));
+        if (!qEnvironmentVariableIsEmpty("HV_SHOT_DIR")) {
+            d.grab().save(qEnvironmentVariable("HV_SHOT_DIR") + QStringLiteral("/enrol.png"));
+            TLSetClassF s(LToShlF);
+            s.addAll();
+            s.grab().save(qEnvironmentVariable("HV_SHOT_DIR") + QStringLiteral("/setclass.png"));
+        }
         return 0;
     });
     item->trigger();
