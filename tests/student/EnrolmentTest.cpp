@@ -525,3 +525,55 @@ TEST_F(Enrol, MainWindowOpensTheEnrolmentWindow)
     EXPECT_TRUE(opened);
     EXPECT_EQ(LToShlF, nullptr);
 }
+
+TEST_F(Enrol, AnErrorStopsTheRunAtThatStudentAndKeepsTheOnesBefore)
+{
+    admit("甲", "男", 500, classA, "0101");
+    admit("乙", "女", 400, classA, "0102");
+    admit("丙", "男", 300, classA, "0103");
+    configureRegistration();
+    ASSERT_EQ(sqlite3_exec(c->handle(),
+                           "CREATE TRIGGER no_yi BEFORE DELETE ON XToSchool WHEN OLD.Name = '乙' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    open();
+    select(node(QStringLiteral("一年级1班")));
+    w->selectAll();
+    seams.prompter.yes();
+    w->ToolButton2->trigger();
+    EXPECT_TRUE(seams.prompter.saw(QStringLiteral("refused")));
+    EXPECT_FALSE(seams.prompter.saw(QStringLiteral("当前选定学生的入籍处理工作完成！")));
+    EXPECT_EQ(value(QStringLiteral("Select Name from XStudents")).toString(), QStringLiteral("甲"));
+    EXPECT_EQ(value(QStringLiteral("Select Count(*) from XStudents")).toInt(), 1);
+    EXPECT_EQ(captions(), (QStringList{"乙", "丙"}));
+    EXPECT_EQ(w->StatusPanel->text(), QStringLiteral("一年级1班有2个学生。"));
+    ASSERT_NE(w->LastLog, nullptr);
+    EXPECT_TRUE(w->LastLog->BitBtn1->isEnabled());
+    EXPECT_FALSE(c->inTransaction());
+}
+
+TEST_F(Enrol, EnterInTheTargetListAlternatesBetweenEditingAndMovingOn)
+{
+    admit("甲", "男", 500);
+    open();
+    TLSetClassF s(w.get());
+    s.addAll();
+    ASSERT_EQ(s.ClassListView->count(), 3);
+    EXPECT_TRUE(s.ClassListView->finishEdit(0, QStringLiteral("1")));
+    s.enterPressed(); // after an accepted quota: the next target
+    EXPECT_EQ(s.ClassListView->currentRow(), 1);
+    s.ClassListView->setCurrentRow(2);
+    EXPECT_TRUE(s.ClassListView->finishEdit(2, QStringLiteral("1")));
+    s.enterPressed(); // wraps to the first
+    EXPECT_EQ(s.ClassListView->currentRow(), 0);
+    s.clearTargets();
+    EXPECT_EQ(s.ClassListView->item(0).subItem(0), QStringLiteral("请选择要加入的目标班级。"));
+    EXPECT_FALSE(s.StartButton->isEnabled());
+    s.addAll();
+    for (int i = 0; i < 3; ++i) {
+        s.ClassListView->setCurrentRow(0);
+        s.removeSelected();
+    }
+    EXPECT_EQ(s.ClassListView->item(0).subItem(0), QStringLiteral("在列表中单击鼠标右键可加入目标班级。"));
+}
