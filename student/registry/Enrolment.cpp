@@ -63,12 +63,13 @@ struct Candidate {
     bool boy = true;
 };
 
-std::vector<Candidate> candidates(db::Connection* c, int top, const QString& condition)
+// Every student without class in score order: the runs stop at the quotas themselves, so a student
+// whose write is refused leaves the place to the next one.
+std::vector<Candidate> candidates(db::Connection* c, const QString& condition)
 {
     db::Query q(c);
     // ID after the score: students of equal score come in the order they were admitted.
-    q.setSql(QStringLiteral("Select Top %1 ID, Name, Sex From XToSchool Where ClassID=-1%2 order by Score DESC, ID")
-                 .arg(top)
+    q.setSql(QStringLiteral("Select ID, Name, Sex From XToSchool Where ClassID=-1%1 order by Score DESC, ID")
                  .arg(condition));
     if (!condition.isEmpty())
         q.paramByName(QStringLiteral("Male")).setValue(Male);
@@ -83,6 +84,11 @@ void say(const AutoAssignSink& s, const QString& line, int image)
 {
     if (s.line)
         s.line(line, image);
+}
+// A student whose write was refused stays where it was; the run reports it and goes on.
+void failed(const AutoAssignSink& s, const Candidate& c, const std::exception& e)
+{
+    say(s, QStringLiteral("学生[ ") + c.name + QStringLiteral("] 处理失败：") + QString::fromUtf8(e.what()), 2);
 }
 void blank(const AutoAssignSink& s) { say(s, QString(), -1); }
 void step(const AutoAssignSink& s, int position, int maximum)
@@ -208,7 +214,7 @@ int AutoAssignByScore(db::Connection* c, const std::vector<TClassInfo>& targets,
                       const AutoAssignSink& sink)
 {
     const int q = quotaSum(targets);
-    const std::vector<Candidate> list = candidates(c, q, QString());
+    const std::vector<Candidate> list = candidates(c, QString());
     say(sink, QStringLiteral("开始对 ") + QString::number(unassigned) + QStringLiteral(" 个未分班学生进行分班处理……"), 0);
     blank(sink);
     int done = 0;
@@ -222,9 +228,16 @@ int AutoAssignByScore(db::Connection* c, const std::vector<TClassInfo>& targets,
             say(sink, QStringLiteral("把 ") + QString::number(cls.Quota) + QStringLiteral(" 个学生分到 [") + cls.Name
                           + QStringLiteral("] 中……"), 0);
         int given = 0;
-        for (; given < cls.Quota && next < list.size(); ++given, ++next) {
+        for (; given < cls.Quota && next < list.size(); ++next) {
             const Candidate& s = list[next];
-            const QString number = AssignWithNewNumber(c, s.id, cls.ID.toInt());
+            QString number;
+            try {
+                number = AssignWithNewNumber(c, s.id, cls.ID.toInt());
+            } catch (const std::exception& e) {
+                failed(sink, s, e);
+                continue; // the next candidate takes the place
+            }
+            ++given;
             placed(sink, s.id);
             say(sink, QStringLiteral("学生[ ") + s.name + QStringLiteral("] 已经分到 [") + cls.Name
                           + QStringLiteral("] 中，给定学号为 [") + number + QStringLiteral("]！"), 1);
@@ -244,9 +257,9 @@ int AutoAssignBySexAndScore(db::Connection* c, const std::vector<TClassInfo>& ta
                             const AutoAssignSink& sink)
 {
     const int q = quotaSum(targets);
-    const std::vector<Candidate> boys = candidates(c, q, QStringLiteral(" and Sex=:Male"));
+    const std::vector<Candidate> boys = candidates(c, QStringLiteral(" and Sex=:Male"));
     // An empty sex, like a missing one, is neither boy nor girl.
-    const std::vector<Candidate> girls = candidates(c, q, QStringLiteral(" and Sex<>:Male and Sex<>''"));
+    const std::vector<Candidate> girls = candidates(c, QStringLiteral(" and Sex<>:Male and Sex<>''"));
     say(sink, QStringLiteral("开始对 ") + QString::number(unassigned) + QStringLiteral(" 个未分班学生进行分班处理……"), 0);
     blank(sink);
 
@@ -258,7 +271,12 @@ int AutoAssignBySexAndScore(db::Connection* c, const std::vector<TClassInfo>& ta
     size_t b = 0, g = 0;
     int done = 0;
     auto place = [&](size_t t, const Candidate& s) {
-        PlaceInClass(c, s.id, targets[t].ID.toInt());
+        try {
+            PlaceInClass(c, s.id, targets[t].ID.toInt());
+        } catch (const std::exception& e) {
+            failed(sink, s, e);
+            return;
+        }
         (s.boy ? inClass[t].boys : inClass[t].girls).push_back(s);
         placed(sink, s.id);
         say(sink, QStringLiteral("学生[ ") + s.name + (s.boy ? QStringLiteral("][男]") : QStringLiteral("][女]"))
@@ -298,7 +316,13 @@ int AutoAssignBySexAndScore(db::Connection* c, const std::vector<TClassInfo>& ta
                       + QStringLiteral(" 个学生进行学号自动生成处理 ！"), 0);
         blank(sink);
         auto number = [&](const Candidate& s) {
-            const QString no = RenumberStudent(c, s.id, cls.ID.toInt());
+            QString no;
+            try {
+                no = RenumberStudent(c, s.id, cls.ID.toInt());
+            } catch (const std::exception& e) {
+                failed(sink, s, e);
+                return;
+            }
             say(sink, QStringLiteral("[") + cls.Name + QStringLiteral("]学生[ ") + s.name
                           + (s.boy ? QStringLiteral("][男]") : QStringLiteral("][女]")) + QStringLiteral(" 新学号为 [")
                           + no + QStringLiteral("] ！"), 1);

@@ -50,7 +50,8 @@ struct TClassInfo {
     int Quota = 0;
 };
 
-// What an automatic run reports as it goes: each log line (image 0 heading, 1 student, -1 blank),
+// What an automatic run reports as it goes: each log line (image 0 heading, 1 student, 2 a student
+// whose write was refused, who is skipped; -1 blank),
 // each student placed (its ID), each step of the progress bar, and the start of the numbering pass.
 struct AutoAssignSink {
     std::function<void(const QString& line, int image)> line;

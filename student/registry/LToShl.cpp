@@ -76,7 +76,8 @@ TLInClassF::TLInClassF(QWidget* owner) : QDialog(owner)
     InfoListView->setViewStyle(ui::ListView::ViewStyle::Report);
     InfoListView->setColumns({QStringLiteral("处理信息")}, {460});
     InfoListView->setImages({style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                             style()->standardIcon(QStyle::SP_DialogApplyButton)});
+                             style()->standardIcon(QStyle::SP_DialogApplyButton),
+                             style()->standardIcon(QStyle::SP_MessageBoxCritical)});
     l->addWidget(InfoListView, 1);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -424,27 +425,27 @@ void TLToShlF::assignTo(int classId, const QString& className)
         return;
     }
     QList<int> done;
+    QStringList failures;
     {
         ui::WaitCursor wait;
-        struct Leave {
-            TLToShlF* w;
-            QList<int>& rows;
-            // The students handled before an error stay assigned and leave the list.
-            ~Leave()
-            {
-                for (int i = int(rows.size()) - 1; i >= 0; --i)
-                    w->ListView1->removeItem(rows[i]);
-                w->listChanged();
-            }
-        } leave{this, done};
         for (int r : ListView1->selectedRows()) {
             const ui::ListItem& it = ListView1->item(r);
             if (!it.data)
                 continue;
-            AssignToClass(&LDmlF->ADOConnShared, itemId(it), classId);
-            done << r;
+            // Each student is placed on its own; a refused one stays listed and is reported.
+            try {
+                AssignToClass(&LDmlF->ADOConnShared, itemId(it), classId);
+                done << r;
+            } catch (const std::exception& e) {
+                failures << it.subItem(0) + QStringLiteral("：") + QString::fromUtf8(e.what());
+            }
         }
+        for (int i = int(done.size()) - 1; i >= 0; --i)
+            ListView1->removeItem(done[i]);
+        listChanged();
     }
+    if (!failures.isEmpty())
+        ui::error(QStringLiteral("以下学生未能分班：\n") + failures.join(QLatin1Char('\n')));
 }
 
 void TLToShlF::undoPlacement()
@@ -452,16 +453,21 @@ void TLToShlF::undoPlacement()
     if (!ui::ask(QStringLiteral("真的要取消选定的学生的分班处理吗？")))
         return;
     const QList<int> rows = ListView1->selectedRows();
-    struct Relist {
-        TLToShlF* w;
-        ~Relist() { w->listChanged(); }
-    } relist{this};
+    QStringList failures;
     for (int i = int(rows.size()) - 1; i >= 0; --i) {
-        if (!ListView1->item(rows[i]).data)
+        const ui::ListItem& it = ListView1->item(rows[i]);
+        if (!it.data)
             continue;
-        UndoPlacement(&LDmlF->ADOConnShared, itemId(ListView1->item(rows[i])));
-        ListView1->removeItem(rows[i]);
+        try {
+            UndoPlacement(&LDmlF->ADOConnShared, itemId(it));
+            ListView1->removeItem(rows[i]);
+        } catch (const std::exception& e) {
+            failures.prepend(it.subItem(0) + QStringLiteral("：") + QString::fromUtf8(e.what()));
+        }
     }
+    listChanged();
+    if (!failures.isEmpty())
+        ui::error(QStringLiteral("以下学生未能取消分班：\n") + failures.join(QLatin1Char('\n')));
 }
 
 bool TLToShlF::correctNumber(int row, QString& text)
@@ -543,22 +549,21 @@ void TLToShlF::registerStudents()
     log->AddInfo(QStringLiteral("开始对选定的学生进行入籍处理……"), 0);
 
     QList<int> done;
+    int refused = 0;
     const QDate today = ui::Clock::today();
-    try {
-        for (int r : rows) {
-            const QString name = RegisterStudent(&LDmlF->ADOConnShared, itemId(ListView1->item(r)), state, today);
+    for (int r : rows) {
+        const ui::ListItem& it = ListView1->item(r);
+        // Each student is one unit of work; a refused one stays admitted, is logged, and the run goes on.
+        try {
+            const QString name = RegisterStudent(&LDmlF->ADOConnShared, itemId(it), state, today);
             done << r;
             log->AddInfo(QStringLiteral("学生 [") + name + QStringLiteral("] 已成功入籍。"), 1);
-            log->ProgressBar1->setValue(log->ProgressBar1->value() + 1);
+        } catch (const std::exception& e) {
+            ++refused;
+            log->AddInfo(QStringLiteral("学生 [") + it.subItem(0) + QStringLiteral("] 入籍失败：")
+                             + QString::fromUtf8(e.what()), 2);
         }
-    } catch (...) {
-        // The students registered before the error stay registered and leave the list.
-        for (int i = int(done.size()) - 1; i >= 0; --i)
-            ListView1->removeItem(done[i]);
-        listChanged();
-        showCount();
-        log->BitBtn1->setEnabled(true);
-        throw;
+        log->ProgressBar1->setValue(log->ProgressBar1->value() + 1);
     }
     for (int i = int(done.size()) - 1; i >= 0; --i)
         ListView1->removeItem(done[i]);
@@ -568,7 +573,11 @@ void TLToShlF::registerStudents()
     log->AddInfo(finished, 0);
     log->BitBtn1->setEnabled(true);
     showCount();
-    ui::info(finished);
+    if (refused == 0)
+        ui::info(finished);
+    else
+        ui::warning(finished + QStringLiteral("\n其中 ") + QString::number(refused)
+                    + QStringLiteral(" 个学生未能入籍，详见处理信息。"));
 }
 
 void TLToShlF::printList()

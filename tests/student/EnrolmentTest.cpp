@@ -526,7 +526,7 @@ TEST_F(Enrol, MainWindowOpensTheEnrolmentWindow)
     EXPECT_EQ(LToShlF, nullptr);
 }
 
-TEST_F(Enrol, AnErrorStopsTheRunAtThatStudentAndKeepsTheOnesBefore)
+TEST_F(Enrol, ARefusedStudentIsReportedAndTheOthersAreHandled)
 {
     admit("甲", "男", 500, classA, "0101");
     admit("乙", "女", 400, classA, "0102");
@@ -534,23 +534,52 @@ TEST_F(Enrol, AnErrorStopsTheRunAtThatStudentAndKeepsTheOnesBefore)
     configureRegistration();
     ASSERT_EQ(sqlite3_exec(c->handle(),
                            "CREATE TRIGGER no_yi BEFORE DELETE ON XToSchool WHEN OLD.Name = '乙' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                           "CREATE TRIGGER no_yi_move BEFORE UPDATE ON XToSchool WHEN OLD.Name = '乙' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     open();
     select(node(QStringLiteral("一年级1班")));
+
+    // Sending on: the refused student stays listed and in its class.
+    selectNames({"乙", "丙"});
+    w->assignTo(classB, QStringLiteral("一年级2班"));
+    EXPECT_TRUE(seams.prompter.last().startsWith(QStringLiteral("以下学生未能分班：\n乙：")));
+    EXPECT_EQ(captions(), (QStringList{"甲", "乙"}));
+    EXPECT_EQ(value(QStringLiteral("Select ClassID from XToSchool where Name='丙'")).toInt(), classB);
+
     w->selectAll();
     seams.prompter.yes();
     w->ToolButton2->trigger();
-    EXPECT_TRUE(seams.prompter.saw(QStringLiteral("refused")));
-    EXPECT_FALSE(seams.prompter.saw(QStringLiteral("当前选定学生的入籍处理工作完成！")));
+    EXPECT_TRUE(seams.prompter.last().startsWith(QStringLiteral("当前选定学生的入籍处理工作完成！\n其中 1 个学生未能入籍")));
     EXPECT_EQ(value(QStringLiteral("Select Name from XStudents")).toString(), QStringLiteral("甲"));
     EXPECT_EQ(value(QStringLiteral("Select Count(*) from XStudents")).toInt(), 1);
-    EXPECT_EQ(captions(), (QStringList{"乙", "丙"}));
-    EXPECT_EQ(w->StatusPanel->text(), QStringLiteral("一年级1班有2个学生。"));
+    EXPECT_EQ(value(QStringLiteral("Select Count(*) from XToSchool where Name='乙'")).toInt(), 1);
+    EXPECT_EQ(captions(), (QStringList{"乙"}));
+    EXPECT_EQ(w->StatusPanel->text(), QStringLiteral("一年级1班有1个学生。"));
     ASSERT_NE(w->LastLog, nullptr);
-    EXPECT_TRUE(w->LastLog->BitBtn1->isEnabled());
+    EXPECT_TRUE(w->LastLog->InfoListView->item(2).caption.startsWith(QStringLiteral("学生 [乙] 入籍失败：")));
+    EXPECT_EQ(w->LastLog->ProgressBar1->value(), 2);
     EXPECT_FALSE(c->inTransaction());
+
+    // An automatic run skips the refused student and fills the place with the next one.
+    ASSERT_EQ(sqlite3_exec(c->handle(), "DROP TRIGGER no_yi_move", nullptr, nullptr, nullptr), SQLITE_OK);
+    c->execute(QStringLiteral("Update XToSchool Set ClassID=-1"));
+    ASSERT_EQ(sqlite3_exec(c->handle(),
+                           "CREATE TRIGGER no_yi_move BEFORE UPDATE ON XToSchool WHEN OLD.Name = '乙' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    admit("丁", "男", 100);
+    QStringList log;
+    AutoAssignSink sink;
+    sink.line = [&](const QString& t, int) { log << t; };
+    EXPECT_EQ(AutoAssignByScore(c, {{QString::number(classA), QStringLiteral("A"), 1}}, 2, sink), 1);
+    EXPECT_EQ(value(QStringLiteral("Select ClassID from XToSchool where Name='乙'")).toInt(), -1);
+    EXPECT_EQ(value(QStringLiteral("Select ClassID from XToSchool where Name='丙'")).toInt(), classA);
+    EXPECT_EQ(value(QStringLiteral("Select ClassID from XToSchool where Name='丁'")).toInt(), -1);
+    EXPECT_TRUE(log.filter(QStringLiteral("学生[ 乙] 处理失败：")).size() == 1);
 }
 
 TEST_F(Enrol, EnterInTheTargetListAlternatesBetweenEditingAndMovingOn)
