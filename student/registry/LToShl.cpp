@@ -258,9 +258,11 @@ TLToShlF::TLToShlF(QWidget* parent) : QDialog(parent)
         TreeView1->expandAll();
     }
     buildSendTo();
-    TreeView1->setCurrentItem(NoClassNode);
-    if (!list().active()) // setting the node while building did not list it
-        guarded([this] { listNode(NoClassNode); });
+    {
+        ui::TreeView::BuildGuard guard(*TreeView1); // listed once, below
+        TreeView1->setCurrentItem(NoClassNode);
+    }
+    guarded([this] { listNode(NoClassNode); });
 }
 
 TLToShlF::~TLToShlF()
