@@ -19,6 +19,7 @@
 #include "student/registry/DToSchl.h"
 #include "student/registry/LClsOver.h"
 #include "student/registry/LOverStuD.h"
+#include "student/registry/LToShl.h"
 #include "student/registry/LStateCfg.h"
 #include "student/records/LTotals.h"
 #include "student/registry/LStuMang.h"
@@ -90,7 +91,7 @@ std::vector<Menu> menus()
         {"学籍数据管理(&M)",
          {{"N_ToSchl", "学生入学管理(&I)", "学生入学管理。", "ToolButton12", "学生入学管理", S::SP_FileDialogNewFolder, &TLMainF::showToSchl},
           {"N_ToShl", "学生入籍管理(&J)", "对入学的学生进行分班、自动分配学号，并进行入籍处理。", "ToolButton7", "学生入籍管理",
-           S::SP_ArrowRight, nullptr},
+           S::SP_ArrowRight, &TLMainF::showToShl},
           Sep,
           {"N_StuMang", "学生学籍管理(&X)", "进行学生学籍管理工作。", "ToolButton8", "学生学籍管理", S::SP_FileDialogContentsView, &TLMainF::showStuMang},
           {"N_Kpgl", "学籍卡片管理(&S)", "学生卡片管理，可生成学生学籍卡片。", nullptr, nullptr, S::SP_FileIcon, nullptr},
@@ -328,6 +329,7 @@ void TLMainF::showRestoreDB() { fw::runWindow<TLRestoreDBF>(LRestoreDBF, this); 
 
 void TLMainF::clearData() { ClearAllData(); }
 void TLMainF::showToSchl() { fw::runWindow<TDToSchlF>(DToSchlF, nullptr); }
+void TLMainF::showToShl() { fw::runWindow<TLToShlF>(LToShlF, nullptr); }
 void TLMainF::showStuMang() { fw::runWindow<TLStuMangF>(LStuMangF, this); }
 void TLMainF::showClsOver() { fw::runWindow<TLClsOverF>(this); }
 void TLMainF::showOverStu() { fw::runWindow<TLOverStuDF>(this); }

@@ -58,6 +58,7 @@ public:
     void showUnitSet();
     void showStateCfg();
     void showToSchl();
+    void showToShl();
     void showStuMang();
     void showClsOver();
     void showOverStu();
