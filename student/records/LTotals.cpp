@@ -6,6 +6,8 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/records/LNewTolal.h"
 #include "student/records/LSeleTtlClass.h"
+#include "student/records/LTAgeSection.h"
+#include "student/records/LTExceptDtl.h"
 #include "student/records/LTStudBase.h"
 #include "student/records/TotalsStats.h"
 
@@ -22,8 +24,7 @@ TLTotalsF::~TLTotalsF() = default;
 
 bool TLTotalsF::KindAvailable(int kind)
 {
-    // 2 (age sections) and 3 (status changes) have no window yet.
-    return kind == 0 || kind == 1 || kind == 4 || kind == 5 || kind == 6;
+    return kind >= 0 && kind <= 6;
 }
 
 void TLTotalsF::NewStatistic()
@@ -44,6 +45,16 @@ void TLTotalsF::RunStatistic(int kind)
     switch (kind) {
     case 0: RunBasicStatistic(); break;
     case 1: RunStateStatistic(); break;
+    case 2: {
+        TLTAgeSectionF wizard(this);
+        ui::showModal(wizard);
+        break;
+    }
+    case 3: {
+        TLTExceptDtlF wizard(this);
+        ui::showModal(wizard);
+        break;
+    }
     case 4: RunRatioStatistic(); break;
     case 5: RunAwardStatistic(); break;
     case 6: RunPunishmentStatistic(); break;

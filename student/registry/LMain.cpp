@@ -13,7 +13,9 @@
 #include "framework/RunWindow.h"
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
+#include "student/changes/DHortPunish.h"
 #include "student/changes/DSduMlg.h"
+#include "student/changes/DSurprize.h"
 #include "student/registry/ClearData.h"
 #include "student/registry/DStuMangQy.h"
 #include "student/registry/DToSchl.h"
@@ -107,8 +109,8 @@ std::vector<Menu> menus()
          {{"N_StuMangQy", "基本情况查询(&Q)", "查询各种数据。", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showStuMangQy},
           {"N_KpglQy", "学籍卡片查询(&K)", "", nullptr, nullptr, S::SP_FileDialogInfoView, nullptr},
           Sep,
-          {"N_HortPunish", "奖励处罚查询(&H)", "", nullptr, nullptr, S::SP_FileDialogInfoView, nullptr},
-          {"N_Surprize", "异动情况查询(&S)", "", "ToolButton11", "学生异动数据查询", S::SP_FileDialogInfoView, nullptr},
+          {"N_HortPunish", "奖励处罚查询(&H)", "", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showHortPunish},
+          {"N_Surprize", "异动情况查询(&S)", "", "ToolButton11", "学生异动数据查询", S::SP_FileDialogInfoView, &TLMainF::showSurprize},
           Sep,
           {"N_Totals", "数据统计中心(&T)", "数据统计，成生各种统计报表。", "ToolButton10", "数据统计中心", S::SP_ComputerIcon,
            &TLMainF::showTotals}}},
@@ -336,6 +338,8 @@ void TLMainF::showOverStu() { fw::runWindow<TLOverStuDF>(this); }
 void TLMainF::showStuMangQy() { fw::runWindow<TDStuMangQyF>(DStuMangQyF, this); }
 void TLMainF::showTotals() { fw::runWindow<TLTotalsF>(LTotalsF, this); }
 void TLMainF::showSduMlg() { fw::runWindow<TDSduMlgF>(DSduMlgF, nullptr); }
+void TLMainF::showHortPunish() { fw::runWindow<TDHortPunishF>(DHortPunishF, this); }
+void TLMainF::showSurprize() { fw::runWindow<TDSurprizeF>(DSurprizeF, this); }
 
 TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
 {

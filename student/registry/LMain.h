@@ -65,6 +65,8 @@ public:
     void showStuMangQy();
     void showTotals();
     void showSduMlg();
+    void showHortPunish();
+    void showSurprize();
     void compactDatabase();
     void showHelp();
     void showAbout();

@@ -316,7 +316,7 @@ TEST(StudentTotals, TypeDialogChoosesOnlyBuiltKinds)
     struct Case {
         int row;
         bool enabled;
-    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, true}, {5, true}, {6, true}};
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}};
     for (const Case& c : cases) {
         d.ListView1->clearSelection();
         d.ListView1->setSelected(c.row, true);

@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/db/Query.h"
+
+#include <QDialog>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+namespace ui {
+class ListView;
+class TreeView;
+} // namespace ui
+
+namespace rolvane {
+
+class TLTotalsF;
+
+// The two-page statistic wizard of the student centre: page 1 chooses the units of the school tree
+// (tree, add button, unit list with its delete menu, drag and drop), page 2 is the statistic's own;
+// its buttons Button3 (back), Button4 (run), Button5 (cancel) are made here, placed by Step2Layout.
+class TUnitWizardF : public QDialog {
+    Q_OBJECT
+public:
+    TUnitWizardF(const QString& objectName, const QString& caption, const QString& welcome, QWidget* owner);
+
+    QStackedWidget* Notebook1;
+    QWidget* Step1;
+    QWidget* Step2;
+    ui::TreeView* TreeView1;
+    QToolButton* SpeedButton1;
+    ui::ListView* ListView1;
+    QMenu* PopupMenu1;
+    QAction* D1;
+    QAction* A1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    db::Query ADOQuery1; // on the school database
+
+protected:
+    // The centre the result goes to: its form variable, or the owner.
+    TLTotalsF* centre() const;
+    // Page 2's layout; the subclass adds its controls, then calls addStep2Buttons.
+    QVBoxLayout* Step2Layout;
+    void addStep2Buttons();
+    void updateNext();
+};
+
+} // namespace rolvane
