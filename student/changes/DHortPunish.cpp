@@ -90,6 +90,7 @@ TDHortPunishF::TDHortPunishF(QWidget* owner)
                 NodeChange(first);
             else
                 TreeView1->setCurrentItem(first);
+            TreeView1->scrollToItem(first); // opens the branches above it
             first->setExpanded(true);
         } else {
             reopenCurrent();

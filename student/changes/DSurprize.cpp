@@ -103,6 +103,7 @@ TDSurprizeF::TDSurprizeF(QWidget* owner)
                 NodeChange(first);
             else
                 TreeView1->setCurrentItem(first);
+            TreeView1->scrollToItem(first); // opens the branches above it
         } else {
             reopenCurrent();
             StatusPanel0->setText(CountText());

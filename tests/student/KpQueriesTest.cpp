@@ -10,6 +10,8 @@
 #include "support/Seams.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusTipEvent>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -107,6 +109,14 @@ TEST(HortPunishQuery, OpensAtTheFirstClassOrderedByStudentNumber)
     EXPECT_EQ(captions(w.SortDropDown), (QStringList{"学号*", "姓名", "奖励种类", "奖励单位", "奖励日期", "备注"}));
     EXPECT_EQ(captions(w.N_Sort), captions(w.SortDropDown));
 
+    // Enter modes: buttons and menu entries agree, both grids follow.
+    w.ToolButton2->click();
+    EXPECT_TRUE(w.N_EnterDown->isChecked() && w.ToolButton2->isChecked() && !w.ToolButton1->isChecked());
+    EXPECT_EQ(w.DBGrid2->enterMode(), ui::DBGrid::EnterMode::Down);
+    w.N_EnterRight->trigger();
+    EXPECT_TRUE(w.ToolButton1->isChecked() && !w.ToolButton2->isChecked() && !w.N_EnterDown->isChecked());
+    EXPECT_EQ(w.DBGrid1->enterMode(), ui::DBGrid::EnterMode::Right);
+
     f.select(w, "一年级"); // a grade: the rows of all its classes
     EXPECT_EQ(numbers(w.CDSetKpMg), (QStringList{"001", "001", "002", "003"}));
     EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("[一年级] 有 [4] 个学生。"));
@@ -142,6 +152,11 @@ TEST(HortPunishQuery, FilterNeverAddsToAnEarlierOne)
     EXPECT_EQ(numbers(w.CDSetKpMg), (QStringList{"001", "002", "003"}));
     f.filterWith(QStringLiteral("Kind='优秀干部'"));
     w.ToolButton6->click();
+    // The next hint shows the filtered count and the hint itself.
+    QStatusTipEvent tip(QStringLiteral("过滤"));
+    QApplication::sendEvent(w.ToolButton6, &tip);
+    EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("[一(1)班] 有 [1] 个学生。"));
+    EXPECT_EQ(w.StatusPanel1->text(), QStringLiteral("过滤"));
     f.select(w, "一年级");
     EXPECT_EQ(numbers(w.CDSetKpMg), (QStringList{"001", "002", "003"}));
     // Cancelled: the rows stay, the conditions file is written all the same.
@@ -161,12 +176,10 @@ TEST(HortPunishQuery, PrintTakesTheVisibleColumnsOfTheTab)
     f.row("XPunish", f.id11, "001", "警告");
     w.PickTable(1);
     w.DBGrid2->setColumnVisible(3, false);
-    QStringList fields;
-    QString file, caption;
+    QString file;
     f.seams.modal.once(QStringLiteral("TLRepGridF"), [&](QDialog& d) {
         auto& g = static_cast<TLRepGridF&>(d);
         file = g.RepFileName;
-        caption = g.windowTitle();
         return int(QDialog::Accepted);
     });
     w.ToolButton7->click();
