@@ -185,6 +185,30 @@ TEST(ChangeStatistic, WizardRefusesAnEmptyPeriodThenFillsATab)
     EXPECT_EQ(rowsOf(*centre.CurrentDataSet), QStringList{"一年级|0|0|1|0|0|0|0|0|0|0|0|0|0|0|1"});
 }
 
+TEST(ChangeStatistic, DatabaseErrorKeepsTheWizardOpenAndTheRowsWritten)
+{
+    School f;
+    f.c->execute(QStringLiteral("Drop Table XDied"));
+    TLTotalsF centre;
+    LTotalsF = &centre;
+    bool stayed = false;
+    f.seams.modal.once(QStringLiteral("TLTExceptDtlF"), [&](QDialog& d) {
+        auto& w = static_cast<TLTExceptDtlF&>(d);
+        listUnits(w, {"一年级"});
+        w.DateTimePicker1->setDate(S);
+        w.DateTimePicker2->setDate(E);
+        w.Button4->click();
+        stayed = w.result() == QDialog::Rejected && w.Notebook1->currentWidget() == w.Step2;
+        return int(QDialog::Rejected);
+    });
+    centre.RunStatistic(3);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(f.seams.prompter.shown().size(), 1u);
+    EXPECT_EQ(f.seams.prompter.shown()[0].icon, ui::Icon::Error);
+    ASSERT_EQ(centre.pageCount(), 1); // the tab stays, shown
+    EXPECT_EQ(centre.CurrentDataSet->recordCount(), 0);
+}
+
 TEST(AgeStatistic, AgeIsTheMonthCountOnTheLastDayOfAugust)
 {
     School f;
