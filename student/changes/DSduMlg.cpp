@@ -15,7 +15,14 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/changes/DDied.h"
+#include "student/changes/DHortt.h"
+#include "student/changes/DLeaveSch.h"
+#include "student/changes/DMissof.h"
+#include "student/changes/DOutClass.h"
+#include "student/changes/DOutSch.h"
 #include "student/changes/DStopClass.h"
+#include "student/changes/DStuPunish.h"
 #include "student/changes/Unconvty.h"
 
 #include <QAction>
@@ -85,6 +92,16 @@ QList<HubChangeCommand> hubCommands()
             c.popupHidden = true;
         if (c.key == QLatin1String("StopClass"))
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDStopClassF>(DStopClassF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("OutClass"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDOutClassF>(DOutClassF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("OutSch"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDOutSchF>(DOutSchF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("LeaveSch"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDLeaveSchF>(DLeaveSchF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("Died"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDDiedF>(DDiedF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("Missof"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDMissofF>(DMissofF, hub.ListView1, &hub); };
     }
     return list;
 }
@@ -156,7 +173,7 @@ TDSduMlgF::TDSduMlgF(QWidget* owner) : QDialog(owner), commands_(hubCommands())
         return a;
     };
 
-    // Rewards and punishments come with their own windows; until then they stay, disabled.
+    // Rewards and punishments.
     QToolButton* hortt = button(QStringLiteral("ToolButtonHortt"), QStringLiteral("奖励"), QStringLiteral("学生奖励管理"),
                                 QStyle::SP_DialogYesButton);
     QToolButton* punish = button(QStringLiteral("ToolButtonPunish"), QStringLiteral("处罚"),
@@ -167,8 +184,30 @@ TDSduMlgF::TDSduMlgF(QWidget* owner) : QDialog(owner), commands_(hubCommands())
     buttons_.insert(QStringLiteral("Punish"), punish);
     items_.insert(QStringLiteral("Hortt"), nHortt);
     items_.insert(QStringLiteral("Punish"), nPunish);
-    for (QToolButton* b : {hortt, punish})
-        b->setEnabled(false);
+    // The form leaves its table open in AdoQyRCMlg; the lower panel shows it.
+    auto record = [this](auto open, const QString& noSelection, const QString& title, const QString& table) {
+        guarded([=, this] {
+            if (selectedStudentRows().isEmpty()) {
+                ui::info(noSelection);
+                return;
+            }
+            HideLowerPanel();
+            open();
+            ShowLowerPanel(title, table);
+        });
+    };
+    auto hortation = [this, record] {
+        record([this] { fw::runWindow<TDHorttF>(DHorttF, ListView1, this); }, QStringLiteral("你没有选择要奖励的学生!"),
+               QStringLiteral("学生奖励管理"), QStringLiteral("XHortation"));
+    };
+    auto punishment = [this, record] {
+        record([this] { fw::runWindow<TDStuPunishF>(DStuPunishF, ListView1, this); },
+               QStringLiteral("您没有选择要处罚的学生!"), QStringLiteral("学生处罚管理"), QStringLiteral("XPunish"));
+    };
+    connect(hortt, &QToolButton::clicked, this, hortation);
+    connect(nHortt, &QAction::triggered, this, hortation);
+    connect(punish, &QToolButton::clicked, this, punishment);
+    connect(nPunish, &QAction::triggered, this, punishment);
     ToolBar2->addSeparator();
 
     for (const HubChangeCommand& c : commands_) {
@@ -520,8 +559,6 @@ void TDSduMlgF::UpdatePopup()
         for (const HubChangeCommand& c : commands_)
             if (c.key == it.key() && !c.open)
                 available = false;
-        if (it.key() == QLatin1String("Hortt") || it.key() == QLatin1String("Punish"))
-            available = false;
         it.value()->setEnabled(available);
     }
     N_Cancel->setEnabled(any);

@@ -182,11 +182,17 @@ TEST_F(Hub, ChangeCommandsCheckSelectionAndConfiguredState)
     EXPECT_EQ(seams.prompter.last(), QStringLiteral("没有配置此操作发生后的学生状态,请先配置!"));
     EXPECT_TRUE(seams.modal.opened().isEmpty());
     // Windows not part of the program yet stay, disabled.
-    EXPECT_FALSE(w->toolButton(QStringLiteral("OutClass"))->isEnabled());
     EXPECT_TRUE(w->toolButton(QStringLiteral("StopClass"))->isEnabled());
     w->UpdatePopup();
-    EXPECT_FALSE(w->popupItem(QStringLiteral("OutClass"))->isEnabled());
     EXPECT_TRUE(w->popupItem(QStringLiteral("StopClass"))->isEnabled());
+    for (const HubChangeCommand& k : w->changeCommands()) {
+        if (k.open)
+            continue;
+        EXPECT_FALSE(w->toolButton(k.key)->isEnabled()) << k.key.toStdString();
+        if (QAction* a = w->popupItem(k.key)) {
+            EXPECT_FALSE(a->isEnabled()) << k.key.toStdString();
+        }
+    }
     EXPECT_FALSE(w->popupItem(QStringLiteral("OutSch"))->isVisible());
 }
 
