@@ -15,6 +15,11 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/changes/DBorrow.h"
+#include "student/changes/DChangeClass.h"
+#include "student/changes/DJoinSch.h"
+#include "student/changes/DOptGrade.h"
+#include "student/changes/DSkipGrade.h"
 #include "student/changes/DStopClass.h"
 #include "student/changes/Unconvty.h"
 
@@ -85,6 +90,16 @@ QList<HubChangeCommand> hubCommands()
             c.popupHidden = true;
         if (c.key == QLatin1String("StopClass"))
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDStopClassF>(DStopClassF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("OptGrade"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDOptGradeF>(DOptGradeF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("SkipGrade"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDSkipGradeF>(DSkipGradeF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("ChangeClass"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDChangeClassF>(DChangeClassF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("Borrow"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDBorrowF>(DBorrowF, &hub); };
+        if (c.key == QLatin1String("JoinSch"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDJoinSchF>(DJoinSchF, &hub); };
     }
     return list;
 }
