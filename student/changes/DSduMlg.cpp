@@ -21,6 +21,11 @@
 #include "student/changes/DMissof.h"
 #include "student/changes/DOutClass.h"
 #include "student/changes/DOutSch.h"
+#include "student/changes/DBorrow.h"
+#include "student/changes/DChangeClass.h"
+#include "student/changes/DJoinSch.h"
+#include "student/changes/DOptGrade.h"
+#include "student/changes/DSkipGrade.h"
 #include "student/changes/DStopClass.h"
 #include "student/changes/DStuPunish.h"
 #include "student/changes/Unconvty.h"
@@ -102,6 +107,16 @@ QList<HubChangeCommand> hubCommands()
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDDiedF>(DDiedF, hub.ListView1, &hub); };
         if (c.key == QLatin1String("Missof"))
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDMissofF>(DMissofF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("OptGrade"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDOptGradeF>(DOptGradeF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("SkipGrade"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDSkipGradeF>(DSkipGradeF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("ChangeClass"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDChangeClassF>(DChangeClassF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("Borrow"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDBorrowF>(DBorrowF, &hub); };
+        if (c.key == QLatin1String("JoinSch"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDJoinSchF>(DJoinSchF, &hub); };
     }
     return list;
 }

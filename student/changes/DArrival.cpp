@@ -1,0 +1,204 @@
+#include "student/changes/DArrival.h"
+
+#include "framework/LDml.h"
+#include "platform/text/Dates.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/WaitCursor.h"
+#include "student/changes/DProcessInfo.h"
+#include "student/changes/Unconvty.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <optional>
+
+namespace rolvane {
+
+namespace {
+
+const char* const ClassEntryProperty = "classEntry";
+
+bool isColumn(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+TDArrivalF::TDArrivalF(ChangeTexts texts, ArrivalTexts arrivalTexts, ArrivalRules rules, QWidget* owner)
+    : TDChangeFrameF(std::move(texts), nullptr, owner), arrivalTexts_(std::move(arrivalTexts)),
+      rules_(std::move(rules))
+{
+    // No students are selected: the head holds only the instruction.
+    Label1->hide();
+    Label3->hide();
+    AddPropertyRow(QStringLiteral("姓名"), QStringLiteral("Name"));
+    AddPropertyRow(QStringLiteral("性别"), QStringLiteral("Sex"));
+    AddPropertyRow(arrivalTexts_.dateCaption, QStringLiteral("InDate"));
+    AddPropertyRow(QStringLiteral("来自学校"), QStringLiteral("From"));
+    AddPropertyRow(arrivalTexts_.classCaption, QStringLiteral("ToClass"));
+    AddPropertyRow(QStringLiteral("备注"), QStringLiteral("Note"));
+
+    Button1->setText(arrivalTexts_.button);
+    Button2->setText(QStringLiteral("关闭(&C)"));
+    disconnect(Button1, &QPushButton::clicked, nullptr, nullptr);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        try {
+            Execute();
+        } catch (const std::exception& e) {
+            ui::Application::showException(e);
+        }
+    });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TDArrivalF::addClassEntries);
+}
+
+void TDArrivalF::PickClass(int id, const QString& name)
+{
+    pickedId_ = id;
+    pickedName_ = name;
+}
+
+QMenu* TDArrivalF::BuildValuePopup()
+{
+    QMenu* m = TDChangeFrameF::BuildValuePopup();
+    if (m)
+        addClassEntries();
+    return m;
+}
+
+QMenu* TDArrivalF::PopupFor(const QString& column)
+{
+    if (!ClientDataSet1.locate(QStringLiteral("F3"), column))
+        return nullptr;
+    DBGrid1->setSelectedIndex(1);
+    return BuildValuePopup();
+}
+
+void TDArrivalF::addClassEntries()
+{
+    if (ClientDataSet1.isEmpty() || !LDmlF || !isColumn(ClientDataSet1.fieldByName(QStringLiteral("F3")).asString(), "ToClass"))
+        return;
+    const QList<QAction*> actions = PopupMenu1->actions();
+    for (QAction* a : actions)
+        if (a->property(ClassEntryProperty).toBool())
+            return;
+    QAction* before = nullptr;
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions.at(i)->isSeparator()) {
+            before = actions.value(i + 1);
+            break;
+        }
+    for (const ClassEntry& e : CurrentClassEntries(&LDmlF->ADOConnShared)) {
+        auto* a = new QAction(e.name, PopupMenu1);
+        a->setProperty(ClassEntryProperty, true);
+        a->setData(e.id);
+        const QString hint = arrivalTexts_.classHint + e.name + QStringLiteral("]。");
+        a->setStatusTip(hint);
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, [this, e] {
+            ChooseValue(e.name);
+            PickClass(e.id, e.name);
+        });
+        PopupMenu1->insertAction(before, a);
+    }
+    PopupMenu1->insertSeparator(before);
+}
+
+bool TDArrivalF::offersToday(const QString& column) const { return isColumn(column, "InDate"); }
+
+bool TDArrivalF::collect(CollectedValues& out)
+{
+    DBGrid1->postEdit();
+    if (ClientDataSet1.state() != db::Dataset::State::Browse)
+        ClientDataSet1.post();
+    const QString placeholder = Placeholder();
+    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
+        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
+        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
+        if (!isColumn(column, "Note") && (value == placeholder || value.isEmpty())) {
+            ui::info(QStringLiteral("您必须设置备注外的各项") + texts().word + QStringLiteral("属性值!"));
+            DBGrid1->setFocus();
+            return false;
+        }
+    }
+    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
+        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
+        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
+        if (value == placeholder || isColumn(column, "Sex"))
+            continue;
+        if (isColumn(column, "Note"))
+            out.noteIndex = int(out.names.size());
+        out.names << column;
+        out.values << value;
+    }
+    ClientDataSet1.first();
+    // A typed class name alone does not say which class it is; the student would get none.
+    if (pickedId_ == 0) {
+        ui::info(QStringLiteral("请从弹出列表中选择") + arrivalTexts_.classCaption + QStringLiteral("！"));
+        DBGrid1->setFocus();
+        return false;
+    }
+    for (int i = 0; i < out.names.size(); ++i)
+        if (IsDateColumn(&LDmlF->ADOConnShared, rules_.detailTable, out.names.at(i))
+            && !text::parseDate(out.values.at(i))) {
+            ui::info(texts().dateMessage);
+            DBGrid1->setFocus();
+            return false;
+        }
+    return true;
+}
+
+bool TDArrivalF::Execute()
+{
+    if (!LDmlF)
+        return false;
+    std::optional<ui::WaitCursor> wait;
+    wait.emplace();
+    TDProcessInfoF info(this);
+    DProcessInfoF = &info;
+    struct Cleanup {
+        TDArrivalF* w;
+        ~Cleanup()
+        {
+            DProcessInfoF = nullptr;
+            if (LDmlF) {
+                LDmlF->AdoQyRCMlg.close();
+                LDmlF->ADOQyTemp.close();
+                LDmlF->AdoQyUnConvty.close();
+            }
+            w->ClientDataSet1.setFiltered(false);
+            w->ClientDataSet1.enableControls();
+        }
+    } cleanup{this};
+    ClientDataSet1.disableControls();
+
+    ArrivingStudent s;
+    s.sex = PropertyValue(QStringLiteral("Sex"));
+    if (!collect(s.values))
+        return false;
+    s.classId = pickedId_;
+    s.className = pickedName_;
+    const QString name = s.values.values.value(0);
+    wait.reset();
+    if (!ui::ask(texts().confirmation))
+        return false;
+    wait.emplace();
+
+    AddInfoLine(arrivalTexts_.header.arg(name), 0);
+    AddInfoLine(QStringLiteral(" "), -1);
+    EnterArrivingStudent(&LDmlF->ADOConnShared, rules_, s);
+    AddInfoLine(texts().successLine.arg(name), 1);
+    AddInfoLine(QStringLiteral(" "), -1);
+    AddInfoLine(arrivalTexts_.closing.arg(name), 0);
+    wait.reset();
+    ui::showModal(info);
+
+    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
+        ChooseValue(Placeholder());
+    ClientDataSet1.first();
+    return true;
+}
+
+} // namespace rolvane

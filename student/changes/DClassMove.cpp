@@ -1,0 +1,122 @@
+#include "student/changes/DClassMove.h"
+
+#include "framework/LDml.h"
+#include "platform/text/Dates.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Prompter.h"
+#include "student/changes/DProcessInfo.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace rolvane {
+
+namespace {
+
+const char* const ClassEntryProperty = "classEntry";
+
+} // namespace
+
+TDClassMoveF::TDClassMoveF(ChangeTexts texts, ClassMoveRules rules, ClassMoveTexts moveTexts,
+                           ui::ListView* students, QWidget* owner)
+    : TDChangeFrameF(std::move(texts), students, owner), rules_(std::move(rules)), moveTexts_(std::move(moveTexts))
+{
+    AddPropertyRow(moveTexts_.dateCaption, QStringLiteral("ChgDate"));
+    AddPropertyRow(moveTexts_.classCaption, QStringLiteral("DstClass"));
+    AddPropertyRow(QStringLiteral("备注"), QStringLiteral("Note"));
+    // The frame's double click builds the common popup; the classes join it as it opens.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TDClassMoveF::addClassEntries);
+}
+
+void TDClassMoveF::PickClass(int id, const QString& name, const QString& overDate)
+{
+    target_.id = id;
+    target_.name = name;
+    target_.overDate = text::parseDate(overDate).value_or(QDate());
+}
+
+QMenu* TDClassMoveF::BuildValuePopup()
+{
+    QMenu* m = TDChangeFrameF::BuildValuePopup();
+    if (m)
+        addClassEntries();
+    return m;
+}
+
+QMenu* TDClassMoveF::PopupFor(const QString& column)
+{
+    if (!ClientDataSet1.locate(QStringLiteral("F3"), column))
+        return nullptr;
+    DBGrid1->setSelectedIndex(1);
+    return BuildValuePopup();
+}
+
+void TDClassMoveF::addClassEntries()
+{
+    if (ClientDataSet1.isEmpty() || !LDmlF
+        || ClientDataSet1.fieldByName(QStringLiteral("F3")).asString() != QLatin1String("DstClass"))
+        return;
+    const QList<QAction*> actions = PopupMenu1->actions();
+    for (QAction* a : actions)
+        if (a->property(ClassEntryProperty).toBool())
+            return; // already there
+    // After the codes' separator.
+    QAction* before = nullptr;
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions.at(i)->isSeparator()) {
+            before = actions.value(i + 1);
+            break;
+        }
+    for (const ClassEntry& e : CurrentClassEntries(&LDmlF->ADOConnShared)) {
+        auto* a = new QAction(e.name, PopupMenu1);
+        a->setProperty(ClassEntryProperty, true);
+        a->setData(QVariantList{e.id, e.overDate});
+        connect(a, &QAction::triggered, this, [this, e] {
+            ChooseValue(e.name);
+            PickClass(e.id, e.name, e.overDate);
+        });
+        PopupMenu1->insertAction(before, a);
+    }
+    PopupMenu1->insertSeparator(before);
+}
+
+bool TDClassMoveF::offersToday(const QString& column) const
+{
+    return column.compare(QLatin1String("ChgDate"), Qt::CaseInsensitive) == 0;
+}
+
+bool TDClassMoveF::prepareRun()
+{
+    // A typed class name alone does not say which class it is (names repeat across schools).
+    if (target_.id == 0) {
+        ui::info(QStringLiteral("请从弹出列表中选择") + moveTexts_.classCaption + QStringLiteral("！"));
+        DBGrid1->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TDClassMoveF::processStudent(int, ui::ListItem& item, const CollectedValues& values)
+{
+    StudentRef s;
+    s.id = *item.dataAs<int>();
+    s.name = item.caption;
+    s.studentNo = item.subItem(0);
+    switch (MoveStudentToClass(&LDmlF->ADOConnShared, rules_, s, target_, values)) {
+    case MoveOutcome::Moved:
+        AddInfoLine(texts().successLine.arg(s.name), 1);
+        break;
+    case MoveOutcome::RefusedKind:
+        AddInfoLine(texts().refusalLine.arg(s.name), 2);
+        break;
+    case MoveOutcome::RefusedDate:
+        AddInfoLine(moveTexts_.dateRefusal.arg(s.name), 2);
+        break;
+    case MoveOutcome::RefusedSameName:
+        AddInfoLine(moveTexts_.sameNameRefusal.arg(s.name), 2);
+        break;
+    }
+}
+
+} // namespace rolvane
