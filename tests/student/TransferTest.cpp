@@ -184,7 +184,9 @@ TEST_F(Transfer, SameSchoolAsksBeforeEachChangeOfStanding)
     c->execute(QStringLiteral("Delete from XStudents where StudentNo='S008'"));
     c->execute(QStringLiteral("Update XStudents Set Name='张三丰' where StudentNo='S001'"));
     QStringList asked;
-    const QStringList lines = merge(*c, {}, {false, true}, &asked);
+    // Photos asked for, but the file carries none: the local photos stay.
+    const QStringList lines = merge(*c, {true, false, false}, {false, true}, &asked);
+    EXPECT_EQ(c->scalar(QStringLiteral("Select Photo from XStudents where StudentNo='S001'")).toByteArray(), QByteArray("JPEGDATA"));
     EXPECT_EQ(asked, (QStringList{"学生   【李四】 状态已改变!是否要更新?", "学生   【王五】 已离校!系统是否要注销此学生?"}));
     EXPECT_TRUE(lines.contains(QStringLiteral("学生   【李四】 状态已改变!未更新！")));
     EXPECT_TRUE(lines.contains(QStringLiteral("学生   【周八】 为新增学生！")));
