@@ -17,6 +17,8 @@
 #include "student/changes/DSduMlg.h"
 #include "student/changes/DSurprize.h"
 #include "student/registry/ClearData.h"
+#include "student/registry/DDBentry.h"
+#include "student/registry/DDbOut.h"
 #include "student/registry/DStuMangQy.h"
 #include "student/registry/DToSchl.h"
 #include "student/registry/LClsOver.h"
@@ -120,8 +122,8 @@ std::vector<Menu> menus()
           {"N_RestoreDB", "数据恢复(&R)", "恢复用户数据。", "ToolButton20", "数据恢复", S::SP_DialogOpenButton,
            &TLMainF::showRestoreDB},
           Sep,
-          {"N_DbOut", "数据转出(&O)", "转出学籍数据。", "ToolButton22", "数据转出", S::SP_ArrowUp, nullptr},
-          {"N_DBentry", "数据转入(&I)", "转入学籍数据。", "ToolButton23", "数据转入", S::SP_ArrowDown, nullptr},
+          {"N_DbOut", "数据转出(&O)", "转出学籍数据。", "ToolButton22", "数据转出", S::SP_ArrowUp, &TLMainF::showDbOut},
+          {"N_DBentry", "数据转入(&I)", "转入学籍数据。", "ToolButton23", "数据转入", S::SP_ArrowDown, &TLMainF::showDBentry},
           Sep,
           {"N_Compact", "数据压缩(&Z)", "", nullptr, nullptr, S::SP_DriveHDIcon, &TLMainF::compactDatabase},
           Sep,
@@ -334,6 +336,8 @@ void TLMainF::showToSchl() { fw::runWindow<TDToSchlF>(DToSchlF, nullptr); }
 void TLMainF::showToShl() { fw::runWindow<TLToShlF>(LToShlF, nullptr); }
 void TLMainF::showStuMang() { fw::runWindow<TLStuMangF>(LStuMangF, this); }
 void TLMainF::showClsOver() { fw::runWindow<TLClsOverF>(this); }
+void TLMainF::showDbOut() { fw::runWindow<TDDbOutF>(nullptr); }
+void TLMainF::showDBentry() { fw::runWindow<TDDBentryF>(nullptr); }
 void TLMainF::showOverStu() { fw::runWindow<TLOverStuDF>(this); }
 void TLMainF::showStuMangQy() { fw::runWindow<TDStuMangQyF>(DStuMangQyF, this); }
 void TLMainF::showTotals() { fw::runWindow<TLTotalsF>(LTotalsF, this); }

@@ -61,6 +61,8 @@ public:
     void showToShl();
     void showStuMang();
     void showClsOver();
+    void showDbOut();
+    void showDBentry();
     void showOverStu();
     void showStuMangQy();
     void showTotals();

@@ -1,0 +1,380 @@
+#include "student/registry/DDBentry.h"
+#include "student/registry/DDbOut.h"
+#include "student/changes/DProcessInfo.h"
+
+#include "SchoolFixture.h"
+#include "framework/RuntimeSchema.h"
+#include "platform/db/Query.h"
+#include "platform/db/Files.h"
+#include "platform/db/Protected.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/ListView.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <sqlite3.h>
+
+using namespace rolvane;
+
+namespace {
+
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Installation A (the fixture's school) transfers out; installation B is a second fresh one.
+struct Transfer : testsupport::School {
+    testsupport::Installation other;
+    db::Connection dst;
+    QString password;
+    QString file;
+
+    Transfer()
+    {
+        password = TransferPassword(inst.file(QStringLiteral("System/System.Ini")));
+        file = inst.file(QStringLiteral("DBOut/out.mdb"));
+        dst.open(other.sharedDb());
+        db::Command cmd(&dst);
+        EnsureRuntimeTables(&cmd, &dst);
+        const int s1 = id("S001");
+        c->execute(QStringLiteral("Update XStudents Set Photo=:P, State=5 where ID=:I"), {{"P", QByteArray("JPEGDATA")}, {"I", s1}});
+        c->execute(QStringLiteral("Insert Into XResume (StudentID, DateFromTo, InSchool) Values (:S, '2019-2025', '第一小学')"), {{"S", s1}});
+        c->execute(QStringLiteral("Insert Into XHealth (StudentID, AcademicYear, Term, SG_Stature) Values (:S, '2025', '上', '150')"), {{"S", s1}});
+        c->execute(QStringLiteral("Insert Into XResume (StudentID, DateFromTo) Values (:S, 'B班')"), {{"S", id("S101")}});
+        c->execute(QStringLiteral("Insert Into XStudentNoRole (UnitID, ValueIndex, RoleName, RoleKind, RoleLen, RoleValue) "
+                                  "Values (:U, 0, '顺序号', 3, 2, '')"),
+                   {{"U", classA}});
+        c->execute(QStringLiteral("Insert Into XUnconvty (ClassID, StudentNo, Name, UnconvKind, UnconvDate) "
+                                  "Values (:C, 'S001', '张三', '转入', :D)"),
+                   {{"C", classA}, {"D", QDate(2025, 9, 1)}});
+    }
+    int id(const char* no)
+    {
+        return count(QStringLiteral("Select ID from XStudents where StudentNo=:N"), {{"N", QString::fromLatin1(no)}});
+    }
+    QList<TClassTreeNodeInfo> chosen(const QStringList& codes)
+    {
+        QList<TClassTreeNodeInfo> out;
+        for (const TRow& r : ReadRows(*c, QStringLiteral("Select * from XClassStru order by ID")))
+            if (codes.contains(r.text("UnitCode"))) {
+                TClassTreeNodeInfo i;
+                i.ID = r.integer("ID");
+                i.UnitCode = r.text("UnitCode");
+                i.ParentCode = r.text("ParentCode");
+                i.CodeLevel = r.integer("CodeLevel");
+                i.CodeKind = r.integer("CodeKind");
+                out << i;
+            }
+        return out;
+    }
+    QStringList dstList(const QString& sql)
+    {
+        QStringList out;
+        for (const TRow& r : ReadRows(dst, sql))
+            out << r.values.value(r.names.first()).toString();
+        return out;
+    }
+    // Merges `file` into `into`, answering the questions from `answers` and collecting the lines.
+    QStringList merge(db::Connection& into, const TMergeOptions& o, QList<bool> answers = {}, QStringList* asked = nullptr)
+    {
+        db::Connection f;
+        f.open(QStringLiteral("Data Source=%1;Jet OLEDB:Database Password=%2;").arg(file, password));
+        TTransferMerge m(f, into, o);
+        QStringList lines;
+        m.log = [&](const QString& t, int) { lines << t; };
+        m.ask = [&](const QString& q) {
+            if (asked)
+                *asked << q;
+            return answers.isEmpty() ? false : answers.takeFirst();
+        };
+        m.run();
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(Transfer, OutKeepsTheChosenClassesAndTheirUnitsInAProtectedFile)
+{
+    // Two classes of one grade give that grade and the school once each.
+    const int classA2 = unit(s + "01", "一年级2班", s + "0", 3, 1, QDate::currentDate());
+    student(classA2, "S201", "王五", 0);
+    TransferOut(*c, file, chosen({s + "00", s + "01"}), false, password);
+
+    EXPECT_TRUE(db::isProtectedFile(file));
+    db::Connection f;
+    EXPECT_ANY_THROW(f.open(file)); // not without the password
+    f.open(QStringLiteral("Data Source=%1;Jet OLEDB:Database Password=%2;").arg(file, password));
+    QStringList tables = f.tableNames();
+    for (QString& t : tables)
+        t = t.toLower();
+    EXPECT_EQ(tables, (QStringList{"xclassstru", "xfamilial", "xhealth", "xkaoqing", "xremark", "xresume", "xstudentnorole",
+                                   "xstudents", "xunconvty"}));
+    QStringList codes;
+    for (const TRow& r : ReadRows(f, QStringLiteral("Select UnitCode from XClassStru order by UnitCode")))
+        codes << r.text("UnitCode");
+    EXPECT_EQ(codes, (QStringList{s, s + "0", s + "00", s + "01"}));
+    // Every kind of student goes, photos are emptied, rows of other classes stay behind.
+    EXPECT_EQ(f.scalar(QStringLiteral("Select Count(*) from XStudents")).toInt(), 5);
+    EXPECT_EQ(f.scalar(QStringLiteral("Select Count(*) from XStudents where StudentKind in (2,3)")).toInt(), 2);
+    EXPECT_EQ(f.scalar(QStringLiteral("Select Count(*) from XStudents where Photo <> ''")).toInt(), 0);
+    EXPECT_EQ(f.scalar(QStringLiteral("Select Count(*) from XResume")).toInt(), 1);
+    EXPECT_EQ(f.scalar(QStringLiteral("Select Count(*) from XStudentNoRole")).toInt(), 1);
+    // The IDs are the source's, so the references still hold.
+    EXPECT_EQ(f.scalar(QStringLiteral("Select ClassID from XStudents where StudentNo='S001'")).toInt(), classA);
+    f.close();
+    // The school database is untouched.
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents")), 7);
+    EXPECT_TRUE(c->tableExists(QStringLiteral("XCodeData")));
+
+    TransferOut(*c, file, chosen({s + "00"}), true, password);
+    f.open(QStringLiteral("Data Source=%1;Jet OLEDB:Database Password=%2;").arg(file, password));
+    EXPECT_EQ(f.scalar(QStringLiteral("Select Count(*) from XStudents where Photo <> ''")).toInt(), 1);
+}
+
+TEST_F(Transfer, RoundTripIntoAnotherInstallation)
+{
+    TransferOut(*c, file, chosen({s + "00"}), true, password);
+    const QByteArray before = hashOf(file);
+    const QStringList lines = merge(dst, {true, true, true});
+    EXPECT_EQ(hashOf(file), before); // reading never changes the file
+
+    const int localClass = dst.scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", s + "00"}}).toInt();
+    ASSERT_GT(localClass, 0);
+    EXPECT_EQ(dstList(QStringLiteral("Select UnitCode from XClassStru order by UnitCode")), (QStringList{s, s + "0", s + "00"}));
+    EXPECT_EQ(dstList(QStringLiteral("Select RoleName from XStudentNoRole where UnitID=") + QString::number(localClass)),
+              QStringList{"顺序号"});
+    EXPECT_EQ(dstList(QStringLiteral("Select StudentNo from XStudents where ClassID=") + QString::number(localClass) +
+                      " order by StudentNo"),
+              (QStringList{"S001", "S002", "S008", "S009"}));
+    const int s1 = dst.scalar(QStringLiteral("Select ID from XStudents where StudentNo='S001'")).toInt();
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select State from XStudents where ID=:I"), {{"I", s1}}).toInt(), 5);
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select Photo from XStudents where ID=:I"), {{"I", s1}}).toByteArray(), QByteArray("JPEGDATA"));
+    EXPECT_EQ(dstList(QStringLiteral("Select InSchool from XResume where StudentID=") + QString::number(s1)), QStringList{"第一小学"});
+    EXPECT_EQ(dstList(QStringLiteral("Select SG_Stature from XHealth where StudentID=") + QString::number(s1)), QStringList{"150"});
+    EXPECT_EQ(dstList(QStringLiteral("Select UnconvKind from XUnconvty where ClassID=") + QString::number(localClass)),
+              QStringList{"转入"});
+    EXPECT_EQ(lines.first(), QStringLiteral("开始对 【一年级1班 】 的学生新数据进行数据转入……"));
+
+    // A repeat finds everything again: no second unit, rules, journal or card rows.
+    const QStringList again = merge(dst, {false, true, true});
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select Count(*) from XClassStru")).toInt(), 3);
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select Count(*) from XStudentNoRole")).toInt(), 1);
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select Count(*) from XUnconvty")).toInt(), 1);
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select Count(*) from XResume")).toInt(), 1);
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select Count(*) from XStudents")).toInt(), 4);
+    EXPECT_EQ(again, (QStringList{"开始对 【一年级1班 】 的学生进行数据更新转入,异动情况如下……", " ", " ",
+                                  "       【一年级1班 】 的学生数据转入结束……", " "}));
+}
+
+TEST_F(Transfer, SameSchoolAsksBeforeEachChangeOfStanding)
+{
+    TransferOut(*c, file, chosen({s + "00"}), false, password);
+    // The school itself changed since: 李四's standing differs, 王五 is only here, 周八 is gone here.
+    c->execute(QStringLiteral("Update XStudents Set State=7 where StudentNo='S002'"));
+    student(classA, "S005", "王五", 0);
+    c->execute(QStringLiteral("Delete from XStudents where StudentNo='S008'"));
+    c->execute(QStringLiteral("Update XStudents Set Name='张三丰' where StudentNo='S001'"));
+    QStringList asked;
+    // Photos asked for, but the file carries none: the local photos stay.
+    const QStringList lines = merge(*c, {true, false, false}, {false, true}, &asked);
+    EXPECT_EQ(c->scalar(QStringLiteral("Select Photo from XStudents where StudentNo='S001'")).toByteArray(), QByteArray("JPEGDATA"));
+    EXPECT_EQ(asked, (QStringList{"学生   【李四】 状态已改变!是否要更新?", "学生   【王五】 已离校!系统是否要注销此学生?"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生   【李四】 状态已改变!未更新！")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生   【周八】 为新增学生！")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生   【王五】 已离校!系统将注销此学生。")));
+    EXPECT_EQ(count(QStringLiteral("Select State from XStudents where StudentNo='S002'")), 7);     // declined
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents where StudentNo='S005'")), 0); // deregistered
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents where Name='张三'")), 1);        // silent update
+}
+
+TEST_F(Transfer, AStudentThatFailsLeavesNothingAndTheBatchGoesOn)
+{
+    TransferOut(*c, file, chosen({s + "00"}), false, password);
+    const char* trigger = "CREATE TRIGGER NoBad BEFORE INSERT ON XResume WHEN NEW.InSchool='第一小学' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    ASSERT_EQ(sqlite3_exec(dst.handle(), trigger, nullptr, nullptr, nullptr), SQLITE_OK);
+    const QStringList lines = merge(dst, {false, true, false});
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("学生   【张三】 转入失败"); }));
+    EXPECT_EQ(dstList(QStringLiteral("Select StudentNo from XStudents order by StudentNo")), (QStringList{"S002", "S008", "S009"}));
+    EXPECT_EQ(dst.scalar(QStringLiteral("Select Count(*) from XUnconvty")).toInt(), 0); // its journal went back too
+    EXPECT_FALSE(dst.inTransaction());
+}
+
+TEST_F(Transfer, OnlyAFileSealedWithTheTransferPasswordAndOurTablesIsAccepted)
+{
+    TransferOut(*c, file, chosen({s + "00"}), false, password);
+    const QStringList local = c->tableNames();
+    EXPECT_TRUE(CheckTransferFile(file, password, local));
+
+    const QString plain = inst.file(QStringLiteral("DBOut/plain.mdb"));
+    db::backupDatabase(*c, plain);
+    const QString other = inst.file(QStringLiteral("DBOut/other.mdb"));
+    QFile::copy(plain, other + ".tmp");
+    db::sealFile(other + ".tmp", other, QStringLiteral("someotherpassword"));
+    const QString damaged = inst.file(QStringLiteral("DBOut/damaged.mdb"));
+    QFile::copy(file, damaged);
+    {
+        QFile d(damaged);
+        d.open(QIODevice::ReadWrite);
+        d.seek(d.size() / 2);
+        d.write("XXXX");
+    }
+    const QString foreign = inst.file(QStringLiteral("DBOut/foreign.mdb"));
+    {
+        QFile::copy(plain, foreign + ".tmp");
+        db::Connection f(foreign + ".tmp");
+        f.open();
+        f.execute(QStringLiteral("Create Table QOther (ID Int)"));
+        f.close();
+        db::sealFile(foreign + ".tmp", foreign, password);
+    }
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {{"plain database", plain}, {"other password", other}, {"damaged", damaged}, {"foreign table", foreign},
+                 {"missing", inst.file(QStringLiteral("DBOut/none.mdb"))}};
+    for (const auto& k : cases) {
+        const QByteArray before = hashOf(k.path);
+        EXPECT_FALSE(CheckTransferFile(k.path, password, local)) << k.what;
+        EXPECT_EQ(hashOf(k.path), before) << k.what;
+    }
+    // Our own tables beginning with C or Z do not count.
+    EXPECT_TRUE(CheckTransferFile(file, password, {"XClassStru", "XStudentNoRole", "XUnconvty", "XStudents", "XResume",
+                                                   "XFamilial", "XRemark", "XKaoQing", "XHealth"}));
+    EXPECT_FALSE(CheckTransferFile(file, password, {"XClassStru"}));
+}
+
+TEST(TransferRoots, CompareRootCodes)
+{
+    auto row = [](const QString& code, int level, int kind) {
+        TRow r;
+        r.names = {"UnitCode", "CodeLevel", "CodeKind"};
+        r.values = {{"UnitCode", code}, {"CodeLevel", level}, {"CodeKind", kind}};
+        return QList<TRow>{r};
+    };
+    const struct {
+        QList<TRow> file, local;
+        int expected;
+    } cases[] = {
+        {row("1035", 1, -1), row("1035", 1, -1), -1}, // the same school
+        {row("103501", 1, -1), row("1035", 1, -1), 0}, // from below
+        {row("10", 1, -1), row("1035", 1, -1), 1},     // from above
+        {row("10", 2, -1), row("1035", 1, -1), -1},    // not a top unit
+        {row("10", 1, 0), row("1035", 1, -1), -1},     // not a school
+        {row("2046", 1, -1), row("1035", 1, -1), -1},  // unrelated
+        {{}, row("1035", 1, -1), -1},
+    };
+    for (const auto& k : cases) {
+        QString root;
+        EXPECT_EQ(CompareRootCodes(k.file, k.local, &root), k.expected) << k.file.value(0).text("UnitCode").toStdString();
+        EXPECT_EQ(root, QStringLiteral("1035"));
+    }
+}
+
+TEST_F(Transfer, SuperiorFileReplacesTheJournalAndDeregistersWithoutAsking)
+{
+    TransferOut(*c, file, chosen({s + "00"}), false, password);
+    {
+        // Dress the file up as a superior office's: its top unit "1" above the school; 张三 has left there.
+        db::Connection f;
+        f.open(QStringLiteral("Data Source=%1;Jet OLEDB:Database Password=%2;").arg(file, password));
+        f.execute(QStringLiteral("Update XClassStru Set CodeLevel=CodeLevel+1"));
+        f.execute(QStringLiteral("Insert Into XClassStru (ID, UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
+                                 "Values (0, '1', '上级', '0', 1, -1)"));
+        f.execute(QStringLiteral("Delete from XStudents where StudentNo='S001'"));
+        f.execute(QStringLiteral("Update XStudents Set State=9 where StudentNo='S002'"));
+        f.execute(QStringLiteral("Delete from XUnconvty"));
+        f.execute(QStringLiteral("Insert Into XUnconvty (ClassID, StudentNo, Name, UnconvKind, UnconvDate) "
+                                 "Values (:C, 'S001', '张三', '转出', :D)"),
+                  {{"C", classA}, {"D", QDate(2026, 3, 1)}});
+        f.close();
+    }
+    c->execute(QStringLiteral("Insert Into XChgClass (ClassID, StudentNo, Name, ChgDate) Values (:C, 'S002', '李四', :D)"),
+               {{"C", classA}, {"D", QDate(2025, 1, 1)}});
+    QStringList asked;
+    const QStringList lines = merge(*c, {}, {}, &asked);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents where StudentNo='S001'")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select State from XStudents where StudentNo='S002'")), 9);
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生   【张三】 因 〖转出〗 而离校!系统将注销此学生。")));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XUnconvty where ClassID=:C"), {{"C", classA}}), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XChgClass")), 0); // lost its journal row
+    // The superior's own top unit is not the school's.
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XClassStru where UnitCode='1'")), 0);
+}
+
+TEST(TransferTarget, OneSeparatorAndTheMdbExtension)
+{
+    EXPECT_EQ(TransferTarget("/", "a.txt"), QStringLiteral("/a.mdb"));
+    EXPECT_EQ(TransferTarget("C:\\", "学籍OUT"), QStringLiteral("C:/学籍OUT.mdb"));
+    EXPECT_EQ(TransferTarget("/x/DBOut", "b.mdb"), QStringLiteral("/x/DBOut/b.mdb"));
+    EXPECT_EQ(TransferTarget("/x/DBOut/", "b"), QStringLiteral("/x/DBOut/b.mdb"));
+}
+
+TEST_F(Transfer, WindowsExportAndMerge)
+{
+    {
+        TDDbOutF w;
+        EXPECT_EQ(w.ListView1->count(), 2);
+        EXPECT_FALSE(w.BtnOut->isEnabled());
+        w.BtnAllRight->click();
+        EXPECT_TRUE(w.BtnOut->isEnabled());
+        w.Edit1->clear();
+        EXPECT_FALSE(w.BtnOut->isEnabled());
+        w.Edit1->setText("out");
+        w.ListView2->clearSelection();
+        w.ListView2->setSelected(1, true);
+        w.BtnLeft->click();
+        EXPECT_EQ(w.ListView2->count(), 1);
+        w.grab().save(QDir::tempPath() + "/DDbOutF.png");
+        w.BtnOut->click();
+        EXPECT_EQ(seams.prompter.last(), QStringLiteral("已成功转出用户数据！"));
+    }
+    EXPECT_TRUE(db::isProtectedFile(file));
+
+    // A missing setting is refused before anything is written.
+    text::IniFile(inst.file("System/System.Ini")).eraseSection("Transfer");
+    {
+        TDDbOutF w;
+        w.BtnAllRight->click();
+        w.Edit1->setText("second");
+        w.BtnOut->click();
+        EXPECT_TRUE(seams.prompter.last().contains("[Transfer]"));
+        EXPECT_FALSE(QFile::exists(inst.file("DBOut/second.mdb")));
+    }
+    text::IniFile(inst.file("System/System.Ini")).writeString("Transfer", "Password", password);
+
+    c->execute(QStringLiteral("Delete from XStudents where StudentNo='S002'"));
+    TDDBentryF w;
+    EXPECT_FALSE(w.BtnEntry->isEnabled());
+    seams.prompter.file(file);
+    w.BtnBrowse->click();
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("out.mdb"));
+    w.grab().save(QDir::tempPath() + "/DDBentryF.png");
+    QStringList shown;
+    seams.modal.once("TDProcessInfoF", [&](QDialog& d) {
+        auto& info = static_cast<TDProcessInfoF&>(d);
+        shown = info.lines();
+        EXPECT_TRUE(info.Button1->isVisibleTo(&info));
+        EXPECT_EQ(info.windowTitle(), QStringLiteral("已成功转入到用户数据库！"));
+        return 1;
+    });
+    w.BtnEntry->click();
+    EXPECT_TRUE(shown.contains(QStringLiteral("学生   【李四】 为新增学生！")));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents where StudentNo='S002'")), 1);
+
+    // A file that is not a transfer file changes nothing.
+    seams.prompter.file(inst.sharedDb());
+    w.BtnBrowse->click();
+    w.BtnEntry->click();
+    EXPECT_EQ(seams.prompter.last(), QStringLiteral("您所选择的数据库不是Halvern数据库，不能恢复！"));
+}
