@@ -16,6 +16,8 @@
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/changes/DStopClass.h"
+#include "student/changes/DChangeShool.h"
+#include "student/changes/DReturnWizard.h"
 #include "student/changes/Unconvty.h"
 
 #include <QAction>
@@ -85,6 +87,20 @@ QList<HubChangeCommand> hubCommands()
             c.popupHidden = true;
         if (c.key == QLatin1String("StopClass"))
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDStopClassF>(DStopClassF, hub.ListView1, &hub); };
+        if (c.key == QLatin1String("ChangeShool"))
+            c.open = [](TDSduMlgF& hub) {
+                fw::runWindow<TDChangeShoolF>(DChangeShoolF, hub.ListView1, hub.TreeView1, &hub);
+            };
+        if (c.key == QLatin1String("BorrowOutClass"))
+            c.open = [](TDSduMlgF& hub) {
+                fw::runWindow<TDBorrowOutClassF>(DBorrowOutClassF, hub.ListView1, hub.TreeView1, &hub);
+            };
+        if (c.key == QLatin1String("ReClass"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDReClassF>(DReClassF, &hub); };
+        if (c.key == QLatin1String("callback"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDcallbackF>(DcallbackF, &hub); };
+        if (c.key == QLatin1String("ReSchool"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDReSchoolF>(DReSchoolF, &hub); };
     }
     return list;
 }
