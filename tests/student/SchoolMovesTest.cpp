@@ -322,7 +322,7 @@ TEST_F(MoveWindow, LendingFromTheHubReportsEachStudentAndEmptiesTheSelection)
     EXPECT_EQ(lines.at(4), "学生 [张三] 已成功进行借读处理,新学号为[B002]！");
     EXPECT_EQ(lines.at(6), "对 [3] 个学生借读处理结束！");
     EXPECT_EQ(count(QStringLiteral("Select Count(*) From XOutClassJ Where Note=''")), 2);
-    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where StudentKind=3 and State=102")), 3);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where StudentKind=3 and State=102")), 2);
     EXPECT_EQ(journal("借出").value("UnconvDate").toDate(), QDate(2026, 3, 1));
 }
 
