@@ -246,7 +246,7 @@ TDReturnWizardF::TDReturnWizardF(ReturnKind kind, QWidget* owner) : QDialog(owne
         }
         q.close();
     }
-    resize(560, 400);
+    resize(720, 420);
 }
 
 TDReturnWizardF::~TDReturnWizardF()
