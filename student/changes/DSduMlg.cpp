@@ -28,6 +28,8 @@
 #include "student/changes/DSkipGrade.h"
 #include "student/changes/DStopClass.h"
 #include "student/changes/DStuPunish.h"
+#include "student/changes/DChangeShool.h"
+#include "student/changes/DReturnWizard.h"
 #include "student/changes/Unconvty.h"
 
 #include <QAction>
@@ -117,6 +119,20 @@ QList<HubChangeCommand> hubCommands()
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDBorrowF>(DBorrowF, &hub); };
         if (c.key == QLatin1String("JoinSch"))
             c.open = [](TDSduMlgF& hub) { fw::runWindow<TDJoinSchF>(DJoinSchF, &hub); };
+        if (c.key == QLatin1String("ChangeShool"))
+            c.open = [](TDSduMlgF& hub) {
+                fw::runWindow<TDChangeShoolF>(DChangeShoolF, hub.ListView1, hub.TreeView1, &hub);
+            };
+        if (c.key == QLatin1String("BorrowOutClass"))
+            c.open = [](TDSduMlgF& hub) {
+                fw::runWindow<TDBorrowOutClassF>(DBorrowOutClassF, hub.ListView1, hub.TreeView1, &hub);
+            };
+        if (c.key == QLatin1String("ReClass"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDReClassF>(DReClassF, &hub); };
+        if (c.key == QLatin1String("callback"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDcallbackF>(DcallbackF, &hub); };
+        if (c.key == QLatin1String("ReSchool"))
+            c.open = [](TDSduMlgF& hub) { fw::runWindow<TDReSchoolF>(DReSchoolF, &hub); };
     }
     return list;
 }
