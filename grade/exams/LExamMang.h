@@ -77,9 +77,11 @@ public:
     void PageControl1Change();
     void unitChanged(ui::TreeNode* node);
 
+    // Closing closes every exam first (asking about unsaved changes).
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
-    void done(int r) override;
 
 private:
     struct Page;
