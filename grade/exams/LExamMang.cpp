@@ -392,6 +392,8 @@ void TLExamMangF::OpenExam(int examId)
         while (n->childCount() > 0)
             n = n->child(0);
         BuildingTree = false;
+        for (QTreeWidgetItem* up = n->parent(); up; up = up->parent())
+            up->setExpanded(true);
         p->tree->setCurrentItem(n);
         if (p->tree->currentItem() == n && !p->dataSet->active())
             unitChanged(ui::TreeView::asNode(n));
@@ -503,6 +505,7 @@ void TLExamMangF::unitChanged(ui::TreeNode* node)
     CurDataSet->setSql(UnitRowsStatement(CurExam, info->UnitCode));
     CurDataSet->open();
     setupFields(*CurDataSet);
+    setupGradeColumns();
     CurDataSet->setSort(sort.isEmpty() ? QStringLiteral("StudentNo ASC") : sort);
     ShowStudentCount();
 }
