@@ -585,8 +585,9 @@ void TLExamMangF::ToolButton6Click()
         ui::showModal(*w);
         LSubjSetF = nullptr;
         saved = w->SubjectsSaved;
-        LoadExamSubjects(CurExam.ID);
     }
+    // After the dialog is gone: it closes the shared subject query when it goes.
+    LoadExamSubjects(CurExam.ID);
     if (!saved)
         return;
     // The grade table has its new columns: the working copy is made again from it.

@@ -3,6 +3,7 @@
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LNewExam.h"
 #include "grade/exams/LOpenExam.h"
+#include "grade/exams/LSubjSet.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
@@ -434,5 +435,41 @@ TEST(ExamWorkbench, NewExamFromTheOpenDialogAndRender)
     n.grab().save(dir + QStringLiteral("/NewExam.png"));
     TLOpenExamF o;
     o.grab().save(dir + QStringLiteral("/OpenExam.png"));
+    w.done(0);
+}
+
+// After the subject dialog saved, the working copy is made again from the rebuilt grade table.
+TEST(ExamWorkbench, ChangedSubjectsRemakeTheWorkingCopy)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    const int id = CreateExam(*f.c, f.request());
+    TLExamMangF w;
+    w.OpenExam(id);
+    w.CurDataSet->first();
+    w.CurDataSet->edit();
+    w.CurDataSet->fieldByName(QStringLiteral("语文")).setValue(77);
+    w.CurDataSet->post();
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        f.seams.modal.once(QStringLiteral("TLSubjSetF"), [&, save](QDialog& d) {
+            auto& s = static_cast<TLSubjSetF&>(d);
+            if (save) {
+                QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
+                TSubjectInfo extra;
+                extra.SubjectName = extra.SubjectName_c = QStringLiteral("英语");
+                list << extra;
+                SaveExamSubjects(f.dml.LQySubjects, *f.c, w.CurExam, list);
+                s.SubjectsSaved = true;
+            }
+            return save ? 1 : 0;
+        });
+        w.ToolButton6Click();
+        EXPECT_EQ(w.CurDataSet->findField(QStringLiteral("英语")) != nullptr, save);
+        EXPECT_EQ(w.CurDataSet->fieldByName(QStringLiteral("语文")).isNull(), save); // unsaved grades are gone
+        EXPECT_EQ(w.changedFlag(id), 1);
+        EXPECT_EQ(f.dml.LQySubjects.recordCount(), save ? 2 : 1);
+    }
+    f.seams.prompter.no();
     w.done(0);
 }
