@@ -1,4 +1,5 @@
 #include "grade/exams/LMain.h"
+#include "grade/exams/LExamMang.h"
 #include "grade/exams/LSubjSet.h"
 
 #include "framework/AppInfo.h"
@@ -83,7 +84,7 @@ std::vector<Menu> menus()
            "考试科目模板配置", S::SP_FileDialogContentsView, &TLMainF::CustomItem13Click}}},
         {"CustomItem1", "考试成绩管理(&E)",
          {{"CustomItem4", "考试管理中心(&K)", "考试管理，考生成绩录入。", "ToolButton8", "考试管理中心", S::SP_DesktopIcon,
-           nullptr},
+           &TLMainF::CustomItem4Click},
           {"CustomItem19", "招生报名管理(&M)", "", "ToolButton20", "招生报名管理", S::SP_FileDialogNewFolder, nullptr}}},
         {"CustomItem2", "数据查询统计(&D)",
          {{"CustomItem3", "数据统计管理(&T)", "考试成绩的统计与分析。", "ToolButton10", "数据统计分析", S::SP_ComputerIcon,
@@ -278,6 +279,8 @@ bool TLMainF::event(QEvent* e)
 void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }
 
 void TLMainF::UsersClick() { fw::runWindow<TLUsersF>(LUsersF, this); }
+
+void TLMainF::CustomItem4Click() { fw::runWindow<TLExamMangF>(LExamMangF, this); }
 
 void TLMainF::CustomItem11Click() { fw::runWindow<TLCodesF>(nullptr); }
 

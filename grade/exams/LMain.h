@@ -67,6 +67,7 @@ public:
     void EditPwdClick();
     void UsersClick();
     void ExitClick() { close(); }
+    void CustomItem4Click();  // exam workbench
     void CustomItem11Click(); // code tables
     void CustomItem13Click(); // subject template
     void CustomItem6Click();  // backup

@@ -1,0 +1,241 @@
+#include "grade/exams/ExamWork.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Query.h"
+
+namespace markvane {
+
+namespace {
+
+// Rolls back unless committed: a unit of work that raised leaves nothing behind.
+struct Unit {
+    db::Connection& c;
+    bool done = false;
+    explicit Unit(db::Connection& connection) : c(connection) { c.beginTransaction(); }
+    void commit()
+    {
+        c.commit();
+        done = true;
+    }
+    ~Unit()
+    {
+        if (!done && c.inTransaction())
+            c.rollback();
+    }
+};
+
+void copyTable(db::Connection& c, const QString& from, const QString& to)
+{
+    const QString target = db::quoteName(to);
+    c.execute(QStringLiteral("Select * Into ") + target + QStringLiteral(" From ") + db::quoteName(from));
+    c.execute(QStringLiteral("CREATE INDEX ID ON ") + target + QStringLiteral("(ID) WITH PRIMARY"));
+    for (const QString& sql : GradeTableIndexes(to))
+        c.execute(sql);
+}
+
+void dropIfExists(db::Connection& c, const QString& table)
+{
+    for (const QString& name : c.tableNames())
+        if (name.compare(table, Qt::CaseInsensitive) == 0) {
+            c.execute(QStringLiteral("Drop Table ") + db::quoteName(name));
+            return;
+        }
+}
+
+void say(const ExamProgress& p, const QString& text)
+{
+    if (p.status)
+        p.status(text);
+}
+
+} // namespace
+
+QString WorkingCopyName(const TExamInfo& exam) { return exam.GradeTableName + QStringLiteral("Temp"); }
+
+QString GradeUnitBranch(const QString& unitCode)
+{
+    bool digits = !unitCode.isEmpty();
+    for (QChar ch : unitCode)
+        digits = digits && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    if (!digits)
+        throw db::Error(QStringLiteral("单位代码“") + unitCode + QStringLiteral("”无效。"));
+    return QStringLiteral("UnitCode Like '") + unitCode + QStringLiteral("%'");
+}
+
+TExamInfo LoadExamInfo(db::Query& exams, int examId)
+{
+    TExamInfo out;
+    if (!exams.active())
+        exams.open();
+    exams.first();
+    if (!exams.locate(QStringLiteral("ID"), examId))
+        return out;
+    out.ID = exams.fieldByName(QStringLiteral("ID")).asInteger();
+    out.ExamName = exams.fieldByName(QStringLiteral("ExamName")).asString();
+    out.GradeTableName = exams.fieldByName(QStringLiteral("GradeTableName")).asString();
+    out.ExamOvered = exams.fieldByName(QStringLiteral("ExamOvered")).value().toInt() == 1;
+    return out;
+}
+
+bool TableHasField(db::Connection* connection, const QString& table, const QString& field)
+{
+    if (!connection || !connection->connected() || table.isEmpty() || field.isEmpty())
+        return false;
+    for (const QString& name : connection->fieldNames(table))
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId)
+{
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("Select * From CSubjects where ExamID=:AExamID order by SubjectIndex"));
+    q.paramByName(QStringLiteral("AExamID")).setValue(examId);
+    q.open();
+    QList<TSubjectInfo> out;
+    for (q.first(); !q.eof(); q.next()) {
+        TSubjectInfo s;
+        s.ID = q.fieldByName(QStringLiteral("ID")).asInteger();
+        s.SubjectName = q.fieldByName(QStringLiteral("SubjectName")).asString();
+        s.SubjectName_c = q.fieldByName(QStringLiteral("SubjectName_c")).asString();
+        s.SubjectKind = q.fieldByName(QStringLiteral("SubjectKind")).asInteger();
+        s.DecimalDigits = qint16(q.fieldByName(QStringLiteral("DecimalDigits")).asInteger());
+        s.InputKind = qint16(q.fieldByName(QStringLiteral("InputKind")).asInteger());
+        out << s;
+    }
+    return out;
+}
+
+void BuildWorkingCopy(db::Connection& connection, const TExamInfo& exam)
+{
+    Unit unit(connection);
+    dropIfExists(connection, WorkingCopyName(exam));
+    copyTable(connection, exam.GradeTableName, WorkingCopyName(exam));
+    unit.commit();
+}
+
+void SaveWorkingCopy(db::Connection& connection, const TExamInfo& exam)
+{
+    Unit unit(connection);
+    connection.execute(QStringLiteral("Drop Table ") + db::quoteName(exam.GradeTableName));
+    copyTable(connection, WorkingCopyName(exam), exam.GradeTableName);
+    unit.commit();
+}
+
+void DropWorkingCopy(db::Connection& connection, const TExamInfo& exam)
+{
+    dropIfExists(connection, WorkingCopyName(exam));
+}
+
+QString UnitRowsStatement(const TExamInfo& exam, const QString& unitCode)
+{
+    return QStringLiteral("Select * From ") + db::quoteName(WorkingCopyName(exam)) +
+           QStringLiteral(" Where ClassID in (Select ID from XClassStru where ") + GradeUnitBranch(unitCode) +
+           QStringLiteral(")");
+}
+
+bool ExamNameExists(db::Connection& connection, const QString& name)
+{
+    return connection.scalar(QStringLiteral("Select Count(*) From CExam where ExamName=:N"), {{"N", name}}).toInt() > 0;
+}
+
+int CreateExam(db::Connection& c, const NewExamRequest& r, const ExamProgress& progress)
+{
+    if (r.States.isEmpty() || r.UnitCodes.isEmpty())
+        throw db::Error(QStringLiteral("没有选择参考学生的状态或参考班级。"));
+    QStringList branches;
+    for (const QString& code : r.UnitCodes)
+        branches << GradeUnitBranch(code);
+    QStringList states;
+    for (int s : r.States)
+        states << QString::number(s);
+
+    Unit unit(c);
+    say(progress, QStringLiteral("正在保存考试信息……"));
+    c.execute(QStringLiteral("Insert Into CExam (ExamName, AcademicYear, Term, ExamKind, ExamOvered) "
+                             "Values (:N, :Y, :T, :K, 0)"),
+              {{"N", r.ExamName}, {"Y", r.AcademicYear}, {"T", r.Term}, {"K", r.ExamKind}});
+    const int id = c.scalar(QStringLiteral("Select Max(ID) From CExam")).toInt();
+    const QString table = GradeTableNameOf(id);
+    c.execute(QStringLiteral("Update CExam Set GradeTableName=:G where ID=:I"), {{"G", table}, {"I", id}});
+
+    say(progress, QStringLiteral("正在从科目模板中导入考试科目信息……"));
+    {
+        // Every column after ID and ExamID is copied as it stands.
+        QStringList columns = c.fieldNames(QStringLiteral("CSubjects")).mid(2);
+        QStringList quoted;
+        for (const QString& col : columns)
+            quoted << db::quoteName(col);
+        db::Query tpl(&c);
+        tpl.setSql(QStringLiteral("Select ID From CSubjects where ExamID=-1 order by ID"));
+        tpl.open();
+        if (progress.restart)
+            progress.restart(tpl.recordCount());
+        for (tpl.first(); !tpl.eof(); tpl.next()) {
+            c.execute(QStringLiteral("Insert Into CSubjects (ExamID, ") + quoted.join(QStringLiteral(", ")) +
+                          QStringLiteral(") Select :E, ") + quoted.join(QStringLiteral(", ")) +
+                          QStringLiteral(" From CSubjects where ID=:S"),
+                      {{"E", id}, {"S", tpl.fieldByName(QStringLiteral("ID")).asInteger()}});
+            if (progress.step)
+                progress.step(1);
+        }
+    }
+    const QList<TSubjectInfo> subjects = ReadExamSubjects(c, id);
+
+    say(progress, QStringLiteral("正在初始化任课教师信息……"));
+    {
+        db::Query classes(&c);
+        classes.setSql(QStringLiteral("Select ID From XClassStru where CodeKind=1 order by ID"));
+        classes.open();
+        if (progress.restart)
+            progress.restart(classes.recordCount() * int(subjects.size()));
+        const QString insert =
+            QStringLiteral("Insert Into CTeachers (ExamID, ClassID, SubjectID) Values (:E, :C, :S)");
+        for (classes.first(); !classes.eof(); classes.next()) {
+            const int classId = classes.fieldByName(QStringLiteral("ID")).asInteger();
+            c.execute(insert, {{"E", id}, {"C", classId}, {"S", -1}});
+            for (const TSubjectInfo& s : subjects) {
+                c.execute(insert, {{"E", id}, {"C", classId}, {"S", s.ID}});
+                if (progress.step)
+                    progress.step(1);
+            }
+        }
+    }
+
+    say(progress, QStringLiteral("正在建立成绩表格……"));
+    c.execute(GradeTableDefinition(table, r.HasHomeAddress, subjects));
+    for (const QString& sql : GradeTableIndexes(table))
+        c.execute(sql);
+
+    say(progress, QStringLiteral("正在向成绩表中写入学生信息……"));
+    const QString columns = r.HasHomeAddress ? QStringLiteral("StudentID, ClassID, Name, StudentNo, HomeAddress, State")
+                                             : QStringLiteral("StudentID, ClassID, Name, StudentNo, State");
+    const QString source = r.HasHomeAddress ? QStringLiteral("ID, ClassID, Name, StudentNo, HomeAddress, State")
+                                            : QStringLiteral("ID, ClassID, Name, StudentNo, State");
+    c.execute(QStringLiteral("Insert Into ") + db::quoteName(table) + QStringLiteral(" (") + columns +
+              QStringLiteral(") Select ") + source + QStringLiteral(" From XStudents where XStudents.State in (") +
+              states.join(QLatin1Char(',')) +
+              QStringLiteral(") and XStudents.ClassID in (Select ID From XClassStru where ") +
+              branches.join(QStringLiteral(" or ")) + QStringLiteral(")"));
+    unit.commit();
+    return id;
+}
+
+void DeleteExam(db::Connection& c, int examId)
+{
+    const QString table =
+        c.scalar(QStringLiteral("Select GradeTableName From CExam where ID=:I"), {{"I", examId}}).toString();
+    Unit unit(c);
+    // Only a grade table is ever dropped here, whatever the row names.
+    if (table.startsWith(QStringLiteral("CG"), Qt::CaseInsensitive))
+        dropIfExists(c, table);
+    c.execute(QStringLiteral("Delete From CSubjects where ExamID=:I"), {{"I", examId}});
+    c.execute(QStringLiteral("Delete From CTeachers where ExamID=:I"), {{"I", examId}});
+    c.execute(QStringLiteral("Delete From CExam where ID=:I"), {{"I", examId}});
+    unit.commit();
+}
+
+} // namespace markvane

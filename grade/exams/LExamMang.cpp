@@ -1,0 +1,621 @@
+#include "grade/exams/LExamMang.h"
+#include "grade/exams/ExamWork.h"
+#include "grade/exams/LNewExam.h"
+#include "grade/exams/LOpenExam.h"
+#include "grade/exams/LSubjSet.h"
+
+#include "framework/ClassTree.h"
+#include "framework/Helpers.h"
+#include "framework/LDml.h"
+#include "framework/RunWindow.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace markvane {
+
+TLExamMangF* LExamMangF = nullptr;
+
+struct TLExamMangF::Page {
+    TExamInfo exam;
+    QWidget* tab = nullptr;
+    std::unique_ptr<db::Query> dataSet;
+    ui::TreeView* tree = nullptr;
+    QSplitter* splitter = nullptr;
+    ui::DBGrid* grid = nullptr;
+    int changed = 0;
+};
+
+namespace {
+
+const QString Title = QStringLiteral("提示");
+
+// A tool button of the workbench. Those whose windows are not part of this program yet stay disabled.
+struct Tool {
+    const char* name;
+    const char* hint;
+    const char* popup;     // name|caption of the popup item doing the same, or nullptr
+    QStyle::StandardPixmap icon;
+    bool needsExam;
+    bool built;
+};
+
+const Tool Tools[] = {
+    {"ToolButton1", "新考试…", "N1|新建考试…(&N)", QStyle::SP_FileIcon, false, true},
+    {"ToolButton2", "打开考试…", "N2|打开考试…(&O)", QStyle::SP_DialogOpenButton, false, true},
+    {"ToolButton3", "关闭考试", "N3|关闭考试(&C)", QStyle::SP_DialogCloseButton, true, true},
+    {"ToolButton4", "关闭所有考试", "N4|关闭所有考试(&A)", QStyle::SP_DialogDiscardButton, true, true},
+    {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
+    {"ToolButton6", "考试科目设置", nullptr, QStyle::SP_FileDialogContentsView, true, true},
+    {"ToolButton7", "任课教师设置", nullptr, QStyle::SP_DirHomeIcon, true, false},
+    {"ToolButton8", "学生考号设置", nullptr, QStyle::SP_FileDialogListView, true, false},
+    {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
+    {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, false},
+    {"ToolButton11", "成绩计算", nullptr, QStyle::SP_ComputerIcon, true, false},
+    {"ToolButton13", "保存数据", "N5|保存数据(&S)", QStyle::SP_DialogSaveButton, true, true},
+    {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
+    {"ToolButton15", "数据过滤", nullptr, QStyle::SP_FileDialogContentsView, true, false},
+    {"ToolButton16", "撤消数据过滤", nullptr, QStyle::SP_BrowserReload, true, false},
+    {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
+    {"ToolButton18", "回车右移", nullptr, QStyle::SP_ArrowRight, false, true},
+    {"ToolButton19", "回车下移", nullptr, QStyle::SP_ArrowDown, false, true},
+    {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
+    {"ToolButton26", "及格学生", nullptr, QStyle::SP_DialogYesButton, true, false},
+    {"ToolButton28", "未及格学生", nullptr, QStyle::SP_DialogNoButton, true, false},
+    {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
+    {"ToolButton21", "打印成绩表", nullptr, QStyle::SP_DriveFDIcon, true, false},
+    {"ToolButton24", "把成绩表导出到Excel中", nullptr, QStyle::SP_ArrowForward, true, false},
+    {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
+    {"ToolButton22", "帮助", nullptr, QStyle::SP_DialogHelpButton, false, true},
+    {"ToolButton23", "退出", nullptr, QStyle::SP_DialogCancelButton, false, true},
+};
+
+// Node pictures of a tab's tree: a top node 0; grouping nodes 1, schools 0, classes 2.
+int examNodeImage(ui::TreeNode* node)
+{
+    if (!node->parent())
+        return 0;
+    const auto* info = node->dataAs<TClassTreeNodeInfo>();
+    const int kind = info ? info->CodeKind : 0;
+    return kind == 0 ? 1 : kind == -1 ? 0 : 2;
+}
+
+// The plain grid: keys and the class stay out of sight; the student's name and number are not typed.
+void setupFields(db::Query& q)
+{
+    for (const char* name : {"ID", "StudentID", "ClassID", "State"})
+        if (db::Field* f = q.findField(QLatin1String(name)))
+            f->setVisible(false);
+    for (const char* name : {"StudentNo", "Name", "HomeAddress"})
+        if (db::Field* f = q.findField(QLatin1String(name)))
+            f->setReadOnly(true);
+    const std::pair<const char*, const char*> labels[] = {
+        {"StudentNo", "学号"}, {"Name", "姓名"}, {"HomeAddress", "家庭地址"}, {"ExamNumber", "考号"}};
+    for (const auto& [name, label] : labels)
+        if (db::Field* f = q.findField(QLatin1String(name)))
+            f->setDisplayLabel(QString::fromUtf8(label));
+}
+
+} // namespace
+
+TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LExamMangF"));
+    setWindowTitle(QStringLiteral("考试管理中心"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+
+    LQyTemp = std::make_unique<db::Query>(&LDmlF->ADOConnShared);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    auto* enterGroup = new QActionGroup(this);
+    for (const Tool& t : Tools) {
+        if (!t.name) {
+            ToolBar1->addSeparator();
+            continue;
+        }
+        QAction* a = ToolBar1->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.hint));
+        a->setObjectName(QLatin1String(t.name));
+        a->setToolTip(QString::fromUtf8(t.hint));
+        a->setStatusTip(QString::fromUtf8(t.hint));
+        if (QWidget* w = ToolBar1->widgetForAction(a))
+            w->setObjectName(QLatin1String(t.name));
+        a->setEnabled(t.built && !t.needsExam);
+        if (t.popup) {
+            const QStringList parts = QString::fromUtf8(t.popup).split(QLatin1Char('|'));
+            QAction* item = PopupMenu2->addAction(parts.at(1));
+            item->setObjectName(parts.at(0));
+            item->setEnabled(a->isEnabled());
+            connect(item, &QAction::triggered, a, &QAction::trigger);
+            connect(a, &QAction::enabledChanged, item, &QAction::setEnabled);
+        }
+    }
+    QAction* save = command(QStringLiteral("N5"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->setShortcutContext(Qt::WindowShortcut);
+    addAction(save);
+    PopupMenu2->addSeparator();
+    // The column views and sort orders of the grade grid come with its full version.
+    PopupMenu2->addMenu(QStringLiteral("科目视图"))->setEnabled(false);
+    PopupMenu2->addMenu(QStringLiteral("排序方式"))->setEnabled(false);
+
+    for (const char* n : {"ToolButton18", "ToolButton19"}) {
+        QAction* a = command(QLatin1String(n));
+        a->setCheckable(true);
+        enterGroup->addAction(a);
+    }
+    command(QStringLiteral("ToolButton18"))->setChecked(true);
+
+    auto on = [this](const char* name, void (TLExamMangF::*h)()) {
+        connect(command(QLatin1String(name)), &QAction::triggered, this, [this, h] {
+            try {
+                (this->*h)();
+            } catch (const std::exception& e) {
+                ui::Application::showException(e);
+            }
+        });
+    };
+    on("ToolButton1", &TLExamMangF::ToolButton1Click);
+    on("ToolButton2", &TLExamMangF::ToolButton2Click);
+    on("ToolButton3", &TLExamMangF::ToolButton3Click);
+    on("ToolButton4", &TLExamMangF::ToolButton4Click);
+    on("ToolButton6", &TLExamMangF::ToolButton6Click);
+    on("ToolButton13", &TLExamMangF::ToolButton13Click);
+    on("ToolButton22", &TLExamMangF::ToolButton22Click);
+    connect(command(QStringLiteral("ToolButton18")), &QAction::triggered, this, [this] { setEnterMode(0); });
+    connect(command(QStringLiteral("ToolButton19")), &QAction::triggered, this, [this] { setEnterMode(1); });
+    connect(command(QStringLiteral("ToolButton23")), &QAction::triggered, this, [this] { reject(); });
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->hide();
+    PageControl1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PageControl1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu2->exec(PageControl1->mapToGlobal(p)); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(QStringLiteral("就绪。"), StatusBar1);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(300);
+    ProgressBar1 = new QProgressBar(StatusBar1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->hide();
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(ProgressBar1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(PageControl1, 1);
+    layout->addStretch();
+    layout->addWidget(StatusBar1);
+
+    db::Query& exams = LDmlF->LQyExams;
+    if (!exams.active())
+        exams.open();
+    db::Query& codes = LDmlF->ADOQyCodes;
+    codes.close();
+    codes.paramByName(QStringLiteral("ACodeTypeName")).setValue(QStringLiteral("考查成绩标准"));
+    codes.open();
+    for (codes.first(); !codes.eof(); codes.next())
+        GradeStandards << codes.fieldByName(QStringLiteral("CodeValue")).asString();
+    codes.close();
+}
+
+TLExamMangF::~TLExamMangF()
+{
+    // Working copies never outlive the workbench, even when it goes without being closed.
+    while (!pages_.empty()) {
+        Page* p = pages_.begin()->second.get();
+        try {
+            destroyPage(p);
+        } catch (const std::exception&) {
+            pages_.erase(pages_.begin());
+        }
+    }
+    LDmlF->LQyExams.close();
+}
+
+QAction* TLExamMangF::command(const QString& name) const
+{
+    for (QAction* a : findChildren<QAction*>(name))
+        return a;
+    return nullptr;
+}
+
+void TLExamMangF::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // The way in: the open-exam dialog as soon as the window is there.
+    if (!activated_) {
+        activated_ = true;
+        QTimer::singleShot(0, this, [this] { command(QStringLiteral("ToolButton2"))->trigger(); });
+    }
+}
+
+void TLExamMangF::done(int r)
+{
+    try {
+        ToolButton4Click();
+    } catch (const std::exception& e) {
+        ui::Application::showException(e);
+    }
+    QDialog::done(r);
+}
+
+void TLExamMangF::setStatusText(const QString& text)
+{
+    StatusPanel0->setText(text);
+    StatusPanel0->repaint();
+}
+
+QString TLExamMangF::statusText() const { return StatusPanel0->text(); }
+
+void TLExamMangF::StepProgress(int step) { ProgressBar1->setValue(ProgressBar1->value() + step); }
+
+void TLExamMangF::EnableExamCommands(bool on)
+{
+    for (const Tool& t : Tools)
+        if (t.name && t.needsExam)
+            command(QLatin1String(t.name))->setEnabled(on && t.built);
+}
+
+TLExamMangF::Page* TLExamMangF::page(int examId) const
+{
+    auto it = pages_.find(examId);
+    return it == pages_.end() ? nullptr : it->second.get();
+}
+
+TLExamMangF::Page* TLExamMangF::activePage() const
+{
+    QWidget* w = PageControl1->currentWidget();
+    return w ? page(w->property("tag").toInt()) : nullptr;
+}
+
+int TLExamMangF::changedFlag(int examId) const
+{
+    const Page* p = page(examId);
+    return p ? p->changed : -1;
+}
+
+void TLExamMangF::setChanged(int examId, int flag)
+{
+    if (Page* p = page(examId))
+        p->changed = flag;
+}
+
+QList<int> TLExamMangF::openExamIds() const
+{
+    QList<int> out;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        out << PageControl1->widget(i)->property("tag").toInt();
+    return out;
+}
+
+int TLExamMangF::activeExamId() const
+{
+    const Page* p = activePage();
+    return p ? p->exam.ID : NoExamID;
+}
+
+void TLExamMangF::ToolButton2Click()
+{
+    auto w = std::make_unique<TLOpenExamF>(this, openExamIds());
+    LOpenExamF = w.get();
+    ui::showModal(*w);
+    LOpenExamF = nullptr;
+    const int id = w->SelectedExamID;
+    w.reset();
+    if (id == -2)
+        return;
+    if (id == -1)
+        ToolButton1Click();
+    else
+        OpenExam(id);
+}
+
+void TLExamMangF::ToolButton1Click()
+{
+    ExamProgress progress;
+    progress.status = [this](const QString& text) {
+        ProgressBar1->show();
+        setStatusText(text);
+    };
+    progress.restart = [this](int max) {
+        ProgressBar1->setMaximum(max);
+        ProgressBar1->setValue(0);
+    };
+    progress.step = [this](int step) { StepProgress(step); };
+    auto w = std::make_unique<TLNewExamF>(this, progress);
+    LNewExamF = w.get();
+    ui::showModal(*w);
+    LNewExamF = nullptr;
+    ProgressBar1->hide();
+    const int id = w->NewExamID;
+    w.reset();
+    if (id > -1)
+        OpenExam(id);
+}
+
+void TLExamMangF::OpenExam(int examId)
+{
+    if (Page* p = page(examId)) {
+        PageControl1->setCurrentWidget(p->tab);
+        PageControl1Change();
+        return;
+    }
+    const TExamInfo exam = LoadExamInfo(LDmlF->LQyExams, examId);
+    if (exam.ID == NoExamID)
+        return;
+    ui::WaitCursor wait;
+    BuildWorkingCopy(LDmlF->ADOConnShared, exam);
+    createExamPage(exam);
+    Page* p = page(examId);
+    LoadExamSubjects(exam.ID);
+    HasHomeAddress = TableHasField(&LDmlF->ADOConnShared, exam.GradeTableName, QStringLiteral("HomeAddress"));
+    setupGradeColumns();
+    BuildingTree = true;
+    BuildClassTree(&LDmlF->ADOConnShared, p->tree, 1, false);
+    for (ui::TreeNode* n : p->tree->allNodes())
+        p->tree->setImageIndex(n, examNodeImage(n));
+    if (p->tree->topLevelItemCount() > 0) {
+        QTreeWidgetItem* n = p->tree->topLevelItem(0);
+        while (n->childCount() > 0)
+            n = n->child(0);
+        BuildingTree = false;
+        for (QTreeWidgetItem* up = n->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        p->tree->setCurrentItem(n);
+        if (p->tree->currentItem() == n && !p->dataSet->active())
+            unitChanged(ui::TreeView::asNode(n));
+    }
+    p->tab->show();
+    PageControl1->setVisible(PageControl1->count() > 0);
+    EnableExamCommands(true);
+}
+
+void TLExamMangF::createExamPage(const TExamInfo& exam)
+{
+    const QString id = QString::number(exam.ID);
+    auto p = std::make_unique<Page>();
+    p->exam = exam;
+    p->tab = new QWidget;
+    p->tab->setObjectName(QStringLiteral("ExamTabSheet") + id);
+    p->tab->setProperty("tag", exam.ID);
+    p->dataSet = std::make_unique<db::Query>(&LDmlF->ADOConnShared);
+    Page* raw = p.get();
+    p->dataSet->afterPost = [raw](db::Dataset&) { raw->changed = 1; };
+    // The grid never adds a row: the exam's students are fixed when it is created.
+    p->dataSet->afterInsert = [](db::Dataset& ds) { ds.cancel(); };
+    p->splitter = new QSplitter(Qt::Horizontal, p->tab);
+    p->splitter->setObjectName(QStringLiteral("ExamSplitter") + id);
+    p->tree = new ui::TreeView(p->splitter);
+    p->tree->setObjectName(QStringLiteral("ExamTreeView") + id);
+    p->tree->setHeaderHidden(true);
+    p->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p->tree->setImages(LDmlF->ClassTreeImageList);
+    p->grid = new ui::DBGrid(p->splitter);
+    p->grid->setObjectName(QStringLiteral("ExamDBGrid") + id);
+    p->grid->setIndicator(false);
+    p->grid->setAllowInsert(false);
+    p->grid->setAllowDelete(false);
+    p->grid->setReadOnly(exam.ExamOvered);
+    p->grid->setEnterMode(EnterMode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
+    p->grid->setDataset(p->dataSet.get());
+    p->splitter->setStretchFactor(1, 1);
+    p->splitter->setSizes({250, 800});
+    auto* l = new QVBoxLayout(p->tab);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(p->splitter);
+    connect(p->tree, &ui::TreeView::nodeChanged, this, [this](ui::TreeNode* n) {
+        try {
+            unitChanged(n);
+        } catch (const std::exception& e) {
+            ui::Application::showException(e);
+        }
+    });
+    pages_[exam.ID] = std::move(p);
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(PageControl1->addTab(raw->tab, exam.ExamName));
+    }
+    raw->tab->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(raw->tab, &QWidget::customContextMenuRequested, this,
+            [this, raw](const QPoint& pt) { PopupMenu2->exec(raw->tab->mapToGlobal(pt)); });
+    PageControl1Change();
+}
+
+void TLExamMangF::setupGradeColumns()
+{
+    if (CurGrid)
+        CurGrid->clearColumns();
+}
+
+void TLExamMangF::PageControl1Change()
+{
+    Page* p = activePage();
+    if (!p)
+        return;
+    CurDataSet = p->dataSet.get();
+    CurTreeView = p->tree;
+    CurGrid = p->grid;
+    CurExam = LoadExamInfo(LDmlF->LQyExams, p->exam.ID);
+    if (CurDataSet->active()) {
+        ShowStudentCount();
+        LoadExamSubjects(CurExam.ID);
+    }
+}
+
+void TLExamMangF::LoadExamSubjects(int examId)
+{
+    db::Query& q = LDmlF->LQySubjects;
+    q.close();
+    q.paramByName(QStringLiteral("AExamID")).setValue(examId);
+    q.open();
+}
+
+void TLExamMangF::ShowStudentCount()
+{
+    if (!CurTreeView || !CurDataSet)
+        return;
+    QTreeWidgetItem* n = CurTreeView->currentItem();
+    setStatusText(QStringLiteral("[") + (n ? n->text(0) : QString()) + QStringLiteral("] 有 [") +
+                  QString::number(CurDataSet->active() ? CurDataSet->recordCount() : 0) + QStringLiteral("] 个学生。"));
+}
+
+void TLExamMangF::unitChanged(ui::TreeNode* node)
+{
+    if (BuildingTree || !node || !CurDataSet)
+        return;
+    const auto* info = node->dataAs<TClassTreeNodeInfo>();
+    if (!info)
+        return;
+    ui::WaitCursor wait;
+    const QString sort = CurDataSet->sort();
+    CurDataSet->close();
+    CurDataSet->setSql(UnitRowsStatement(CurExam, info->UnitCode));
+    CurDataSet->open();
+    setupFields(*CurDataSet);
+    setupGradeColumns();
+    CurDataSet->setSort(sort.isEmpty() ? QStringLiteral("StudentNo ASC") : sort);
+    ShowStudentCount();
+}
+
+void TLExamMangF::ToolButton13Click()
+{
+    Page* p = activePage();
+    if (!p)
+        return;
+    if (p->changed == 0) {
+        setStatusText(QStringLiteral("数据没有更改，不用保存。"));
+        return;
+    }
+    ui::WaitCursor wait;
+    LQyTemp->close();
+    SaveWorkingCopy(LDmlF->ADOConnShared, p->exam);
+    p->changed = 0;
+}
+
+void TLExamMangF::destroyPage(Page* p)
+{
+    const TExamInfo exam = p->exam;
+    const int index = PageControl1->indexOf(p->tab);
+    {
+        const QSignalBlocker block(PageControl1);
+        if (index >= 0)
+            PageControl1->removeTab(index);
+    }
+    if (CurDataSet == p->dataSet.get()) {
+        CurDataSet = nullptr;
+        CurGrid = nullptr;
+        CurTreeView = nullptr;
+    }
+    p->grid->setDataset(nullptr);
+    p->dataSet->close();
+    p->tree->freeNodeData();
+    delete p->tab;
+    pages_.erase(exam.ID);
+    LQyTemp->close();
+    DropWorkingCopy(LDmlF->ADOConnShared, exam);
+}
+
+void TLExamMangF::ToolButton3Click()
+{
+    Page* p = activePage();
+    if (!p)
+        return;
+    if (p->changed == 1 &&
+        ui::ask(QStringLiteral("[") + PageControl1->tabText(PageControl1->indexOf(p->tab)) +
+                    QStringLiteral("] 数据已更改，要保存吗？"),
+                Title))
+        ToolButton13Click();
+    destroyPage(p);
+    if (PageControl1->count() > 0) {
+        PageControl1->setCurrentIndex(0);
+        PageControl1Change();
+    }
+    PageControl1->setVisible(PageControl1->count() > 0);
+    EnableExamCommands(PageControl1->count() > 0);
+}
+
+void TLExamMangF::ToolButton4Click()
+{
+    for (int n = PageControl1->count(); n > 0; --n)
+        ToolButton3Click();
+}
+
+void TLExamMangF::ToolButton6Click()
+{
+    if (!activePage())
+        return;
+    bool saved = false;
+    {
+        auto w = std::make_unique<TLSubjSetF>(this);
+        LSubjSetF = w.get();
+        w->SetExam(CurExam);
+        ui::showModal(*w);
+        LSubjSetF = nullptr;
+        saved = w->SubjectsSaved;
+    }
+    // After the dialog is gone: it closes the shared subject query when it goes.
+    LoadExamSubjects(CurExam.ID);
+    if (!saved)
+        return;
+    // The grade table has its new columns: the working copy is made again from it.
+    ui::WaitCursor wait;
+    CurDataSet->disableControls();
+    struct Resume {
+        db::Query* q;
+        ~Resume() { q->enableControls(); }
+    } resume{CurDataSet};
+    CurDataSet->close();
+    BuildWorkingCopy(LDmlF->ADOConnShared, CurExam);
+    LoadExamSubjects(CurExam.ID);
+    HasHomeAddress = TableHasField(&LDmlF->ADOConnShared, CurExam.GradeTableName, QStringLiteral("HomeAddress"));
+    setupGradeColumns();
+    unitChanged(CurTreeView->currentNode());
+}
+
+void TLExamMangF::ToolButton22Click()
+{
+    if (!LDmlF->HelpFile.isEmpty() && QFileInfo::exists(LDmlF->HelpFile))
+        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
+}
+
+void TLExamMangF::setEnterMode(int mode)
+{
+    EnterMode = mode;
+    for (auto& [id, p] : pages_)
+        p->grid->setEnterMode(mode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
+}
+
+} // namespace markvane

@@ -1,0 +1,475 @@
+#include "framework/LDml.h"
+#include "grade/exams/ExamWork.h"
+#include "grade/exams/LExamMang.h"
+#include "grade/exams/LNewExam.h"
+#include "grade/exams/LOpenExam.h"
+#include "grade/exams/LSubjSet.h"
+#include "platform/db/Error.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
+#include "support/Installation.h"
+#include "support/Seams.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace markvane;
+
+namespace {
+
+// A school 10 with grade 1001 holding classes 100101 and 100102, a second school 20 with class 2001,
+// and a graduated class 100103. Students in states 101 (在校), 102 (借出) and 104 (休学).
+struct Fixture {
+    testsupport::Seams seams;
+    testsupport::Installation inst;
+    TLDmlF dml{fw::Program::Grade, inst.path()};
+    db::Connection* c = &dml.ADOConnShared;
+    int class1 = 0, class2 = 0, class3 = 0, graduated = 0;
+
+    Fixture()
+    {
+        EXPECT_TRUE(dml.open());
+        c->execute(QStringLiteral("Delete From XClassStru"));
+        c->execute(QStringLiteral("Delete From CSubjects"));
+        unit(QStringLiteral("10"), QStringLiteral("0"), 1, -1, QStringLiteral("一中"));
+        unit(QStringLiteral("1001"), QStringLiteral("10"), 2, 0, QStringLiteral("初一"));
+        class1 = unit(QStringLiteral("100101"), QStringLiteral("1001"), 3, 1, QStringLiteral("一班"));
+        class2 = unit(QStringLiteral("100102"), QStringLiteral("1001"), 3, 1, QStringLiteral("二班"));
+        graduated = unit(QStringLiteral("100103"), QStringLiteral("1001"), 3, 2, QStringLiteral("毕业班"));
+        unit(QStringLiteral("20"), QStringLiteral("0"), 1, -1, QStringLiteral("二中"));
+        class3 = unit(QStringLiteral("2001"), QStringLiteral("20"), 2, 1, QStringLiteral("甲班"));
+        student(class1, QStringLiteral("001"), QStringLiteral("张三"), 101, QStringLiteral("东街1号"));
+        student(class1, QStringLiteral("002"), QStringLiteral("李四"), 104, QStringLiteral("西街2号"));
+        student(class2, QStringLiteral("003"), QStringLiteral("王五"), 102, QStringLiteral("南街3号"));
+        student(class3, QStringLiteral("004"), QStringLiteral("赵六"), 101, QStringLiteral("北街4号"));
+    }
+    int unit(const QString& code, const QString& parent, int level, int kind, const QString& name)
+    {
+        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
+                                  "Values (:C, :N, :P, :L, :K)"),
+                   {{"C", code}, {"N", name}, {"P", parent}, {"L", level}, {"K", kind}});
+        return c->scalar(QStringLiteral("Select Max(ID) From XClassStru")).toInt();
+    }
+    void student(int classId, const QString& no, const QString& name, int state, const QString& home)
+    {
+        c->execute(QStringLiteral("Insert Into XStudents (ClassID, StudentNo, Name, State, HomeAddress) "
+                                  "Values (:C, :S, :N, :T, :H)"),
+                   {{"C", classId}, {"S", no}, {"N", name}, {"T", state}, {"H", home}});
+    }
+    void templateSubject(int index, const QString& name, int kind, int decimals = 1)
+    {
+        c->execute(QStringLiteral("Insert Into CSubjects (ExamID, SubjectIndex, SubjectName, SubjectName_c, SubjectKind, "
+                                  "SubjectDataType, DecimalDigits, MaxValue, PassPoint, InputKind, CalculateExpr_c) "
+                                  "Values (-1, :I, :N, :N, :K, :T, :D, 100, 60, 0, 'x')"),
+                   {{"I", index}, {"N", name}, {"K", kind}, {"T", SubjectDataTypeOf(kind)}, {"D", decimals}});
+    }
+    int count(const QString& sql, const QVariantMap& p = {}) { return c->scalar(sql, p).toInt(); }
+    NewExamRequest request(bool home = false)
+    {
+        NewExamRequest r;
+        r.ExamName = QStringLiteral("期中考试");
+        r.AcademicYear = QStringLiteral("2025-2026");
+        r.Term = QStringLiteral("第一学期");
+        r.ExamKind = QStringLiteral("期中");
+        r.States = {101, 102};
+        r.UnitCodes = {QStringLiteral("1001")};
+        r.HasHomeAddress = home;
+        return r;
+    }
+    QStringList studentNos(const QString& table)
+    {
+        db::Query q(c);
+        q.setSql(QStringLiteral("Select StudentNo From ") + db::quoteName(table) + QStringLiteral(" order by StudentNo"));
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.field(0).asString();
+        return out;
+    }
+    TExamInfo exam(int id) { return LoadExamInfo(dml.LQyExams, id); }
+};
+
+} // namespace
+
+TEST(ExamCreation, WritesTheExamItsSubjectsTeachersAndGradeTable)
+{
+    for (bool home : {false, true}) {
+        SCOPED_TRACE(home);
+        Fixture f;
+        f.templateSubject(0, QStringLiteral("语文"), 0, 1);
+        f.templateSubject(1, QStringLiteral("数学"), 0, 2);
+        f.templateSubject(2, QStringLiteral("评语"), 1);
+        QStringList statuses;
+        ExamProgress p;
+        p.status = [&](const QString& s) { statuses << s; };
+        const int id = CreateExam(*f.c, f.request(home), p);
+        const TExamInfo e = f.exam(id);
+        EXPECT_EQ(e.ExamName, QStringLiteral("期中考试"));
+        EXPECT_EQ(e.GradeTableName, QStringLiteral("CGradeScore") + QString::number(id));
+        EXPECT_FALSE(e.ExamOvered);
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CExam where ID=:I and AcademicYear='2025-2026' and "
+                                         "Term='第一学期' and ExamKind='期中'"), {{"I", id}}), 1);
+        EXPECT_EQ(statuses.size(), 5);
+        // Subjects copied with every column after ID and ExamID.
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=:I and PassPoint=60 and "
+                                         "CalculateExpr_c='x'"), {{"I", id}}), 3);
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=-1")), 3);
+        // Three current classes (the graduated one too is not a current class): one head teacher and three
+        // subject teachers each.
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CTeachers where ExamID=:I"), {{"I", id}}), 12);
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CTeachers where ExamID=:I and SubjectID=-1"), {{"I", id}}), 3);
+        QStringList expected = {"ID", "StudentID", "ClassID", "Name", "StudentNo", "ExamNumber", "State", "语文", "数学", "评语"};
+        if (home)
+            expected.insert(5, QStringLiteral("HomeAddress"));
+        EXPECT_EQ(f.c->fieldNames(e.GradeTableName), expected);
+        // State 104 and the school 20 take no part.
+        EXPECT_EQ(f.studentNos(e.GradeTableName), (QStringList{"001", "003"}));
+        if (home) {
+            EXPECT_EQ(f.c->scalar(QStringLiteral("Select HomeAddress From ") + e.GradeTableName +
+                                  QStringLiteral(" where StudentNo='001'")).toString(),
+                      QStringLiteral("东街1号"));
+        }
+    }
+}
+
+TEST(ExamCreation, SeveralUnitsAndAnEmptyTemplate)
+{
+    Fixture f;
+    NewExamRequest r = f.request();
+    r.States = {101, 102, 104};
+    r.UnitCodes = {QStringLiteral("100101"), QStringLiteral("20")};
+    const int id = CreateExam(*f.c, r);
+    EXPECT_EQ(f.studentNos(GradeTableNameOf(id)), (QStringList{"001", "002", "004"}));
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CTeachers where ExamID=:I"), {{"I", id}}), 3);
+    EXPECT_EQ(f.c->fieldNames(GradeTableNameOf(id)).size(), 7);
+}
+
+// A failing step leaves no half-made exam behind.
+TEST(ExamCreation, AFailureWritesNothing)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    f.templateSubject(1, QStringLiteral("Name"), 0); // clashes with a fixed column
+    EXPECT_THROW(CreateExam(*f.c, f.request()), db::Error);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CExam")), 0);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID<>-1")), 0);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CTeachers")), 0);
+    for (const QString& t : f.c->tableNames())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("CGradeScore"))) << t.toStdString();
+}
+
+TEST(ExamCreation, UnitCodesMustBeDigits)
+{
+    for (const char* code : {"", "10'", "10%", "1 or 1=1"}) {
+        SCOPED_TRACE(code);
+        EXPECT_THROW(GradeUnitBranch(QString::fromUtf8(code)), db::Error);
+    }
+    EXPECT_EQ(GradeUnitBranch(QStringLiteral("1001")), QStringLiteral("UnitCode Like '1001%'"));
+}
+
+TEST(WorkingCopy, SaveReplacesTheGradeTableAndAFailedSaveKeepsIt)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    const TExamInfo e = f.exam(CreateExam(*f.c, f.request()));
+    BuildWorkingCopy(*f.c, e);
+    const QString w = WorkingCopyName(e);
+    EXPECT_EQ(f.c->fieldNames(w), f.c->fieldNames(e.GradeTableName));
+    f.c->execute(QStringLiteral("Update ") + w + QStringLiteral(" Set \"语文\"=88 where StudentNo='001'"));
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From ") + e.GradeTableName + QStringLiteral(" where \"语文\"=88")), 0);
+    SaveWorkingCopy(*f.c, e);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From ") + e.GradeTableName + QStringLiteral(" where \"语文\"=88")), 1);
+    // Made again, an old working copy goes first.
+    BuildWorkingCopy(*f.c, e);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From ") + w), 2);
+    // Without a working copy the save fails and the grade table stays.
+    DropWorkingCopy(*f.c, e);
+    EXPECT_FALSE(f.c->tableExists(w));
+    EXPECT_THROW(SaveWorkingCopy(*f.c, e), db::Error);
+    EXPECT_EQ(f.studentNos(e.GradeTableName), (QStringList{"001", "003"}));
+    EXPECT_TRUE(TableHasField(f.c, e.GradeTableName, QStringLiteral("examnumber")));
+    EXPECT_FALSE(TableHasField(f.c, e.GradeTableName, QStringLiteral("HomeAddress")));
+    EXPECT_FALSE(TableHasField(f.c, QString(), QStringLiteral("ID")));
+}
+
+TEST(ExamDeletion, RemovesOnlyThatExam)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    const int a = CreateExam(*f.c, f.request());
+    NewExamRequest r = f.request();
+    r.ExamName = QStringLiteral("期末考试");
+    const int b = CreateExam(*f.c, r);
+    DeleteExam(*f.c, a);
+    EXPECT_FALSE(f.c->tableExists(GradeTableNameOf(a)));
+    EXPECT_TRUE(f.c->tableExists(GradeTableNameOf(b)));
+    for (const char* t : {"CSubjects", "CTeachers"})
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From %1 where ExamID=%2").arg(QLatin1String(t)).arg(a)), 0);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CExam")), 1);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=-1")), 1);
+    // An exam whose grade table is already gone is deleted all the same.
+    f.c->execute(QStringLiteral("Drop Table ") + GradeTableNameOf(b));
+    DeleteExam(*f.c, b);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CExam")), 0);
+}
+
+TEST(NewExamWizard, ListsNameAndEnabling)
+{
+    Fixture f;
+    ui::Clock::set(QDateTime(QDate(2005, 3, 1), QTime(9, 0)));
+    TLNewExamF w;
+    ui::Clock::reset();
+    EXPECT_EQ(w.ComboBox1->count(), 8);
+    EXPECT_EQ(w.ComboBox1->itemText(0), QStringLiteral("2001-2002"));
+    EXPECT_EQ(w.ComboBox1->itemText(7), QStringLiteral("2008-2009"));
+    EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("2004-2005"));
+    EXPECT_EQ(w.ComboBox2->currentIndex(), -1);
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("新考试"));
+    EXPECT_EQ(w.ListView1->count(), f.count(QStringLiteral("Select Count(*) From XCodeData where CodeTypeName='学生状态' "
+                                                           "and CodeValue<>'#Keep Kind#'")));
+    w.ComboBox2->setCurrentIndex(0);
+    w.ComboBox3->setCurrentIndex(1);
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("2004-2005第一学期期末考试"));
+    EXPECT_FALSE(w.Button1->isEnabled());
+    // The first current class: 一中 / 初一 / 一班.
+    QTreeWidgetItem* cls = w.TreeView1->topLevelItem(0)->child(0)->child(0);
+    EXPECT_EQ(w.TreeView1->topLevelItem(0)->child(0)->childCount(), 2); // the graduated class is not offered
+    w.TreeView1->setCurrentItem(cls);
+    w.AddSelectedUnit();
+    EXPECT_FALSE(w.Button1->isEnabled());
+    w.AddSelectedUnit();
+    EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("不能加入已在列表中的班级单位！"));
+    EXPECT_EQ(w.ListView2->count(), 1);
+    w.ListView1->item(0).checked = true;
+    w.UpdateOK();
+    EXPECT_TRUE(w.Button1->isEnabled());
+    w.Edit1->setText(QStringLiteral("  "));
+    EXPECT_FALSE(w.Button1->isEnabled());
+    w.Edit1->setText(QStringLiteral("一班考试"));
+    w.Button1->click();
+    EXPECT_GT(w.NewExamID, 0);
+    EXPECT_EQ(f.studentNos(GradeTableNameOf(w.NewExamID)), QStringList{"001"});
+    // The same name again is refused and writes nothing.
+    TLNewExamF again;
+    again.ComboBox2->setCurrentIndex(0);
+    again.ComboBox3->setCurrentIndex(0);
+    again.TreeView1->setCurrentItem(again.TreeView1->topLevelItem(0));
+    again.AddSelectedUnit();
+    again.ListView1->item(0).checked = true;
+    again.Edit1->setText(QStringLiteral("一班考试"));
+    again.UpdateOK();
+    again.Button1->click();
+    EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("[一班考试] 已存在,不能创建！"));
+    EXPECT_EQ(again.NewExamID, -2);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CExam")), 1);
+}
+
+TEST(OpenExamDialog, ListsChoosesAndDeletes)
+{
+    Fixture f;
+    {
+        TLOpenExamF w;
+        ASSERT_EQ(w.ListView1->count(), 1);
+        EXPECT_EQ(w.ListView1->item(0).caption, QStringLiteral("新建考试…"));
+        EXPECT_FALSE(w.Button1->isEnabled());
+        w.ListView1->setSelected(0, true);
+        w.DeleteClick(); // does nothing on the first line
+        w.Button1->click();
+        EXPECT_EQ(w.SelectedExamID, -1);
+    }
+    const int id = CreateExam(*f.c, f.request());
+    f.dml.LQyExams.requery();
+    {
+        TLOpenExamF w(nullptr, {id});
+        ASSERT_EQ(w.ListView1->count(), 2);
+        EXPECT_EQ(w.ListView1->item(1).subItems, (QStringList{"2025-2026", "第一学期", "期中"}));
+        w.ListView1->setSelected(1, true);
+        w.DeleteClick();
+        EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("此考试已打开，不能删除！"));
+    }
+    {
+        TLOpenExamF w;
+        w.ListView1->setSelected(1, true);
+        f.seams.prompter.no();
+        w.DeleteClick();
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CExam")), 1);
+        f.seams.prompter.yes();
+        w.DeleteClick();
+        EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("您真的要删除所选定的考试吗？"));
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CExam")), 0);
+        EXPECT_EQ(w.ListView1->count(), 1);
+    }
+}
+
+TEST(ExamWorkbench, OpenEditSaveAndClose)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    NewExamRequest r = f.request();
+    r.UnitCodes = {QStringLiteral("10"), QStringLiteral("20")};
+    const int a = CreateExam(*f.c, r);
+    r.ExamName = QStringLiteral("期末考试");
+    const int b = CreateExam(*f.c, r);
+    f.c->execute(QStringLiteral("Update CExam Set ExamOvered=1 where ID=:I"), {{"I", b}});
+    const TExamInfo ea = f.exam(a);
+
+    TLExamMangF w;
+    LExamMangF = &w;
+    EXPECT_FALSE(w.command(QStringLiteral("ToolButton13"))->isEnabled());
+    EXPECT_FALSE(w.PageControl1->isVisibleTo(&w));
+    w.OpenExam(12345); // not an exam: nothing
+    EXPECT_EQ(w.PageControl1->count(), 0);
+    f.seams.modal.once(QStringLiteral("TLOpenExamF"), [&](QDialog& d) {
+        auto& o = static_cast<TLOpenExamF&>(d);
+        o.ListView1->setSelected(1, true);
+        o.Button1->click();
+        return 1;
+    });
+    w.ToolButton2Click();
+    ASSERT_EQ(w.openExamIds(), QList<int>{a});
+    EXPECT_TRUE(f.c->tableExists(WorkingCopyName(ea)));
+    EXPECT_TRUE(w.command(QStringLiteral("ToolButton13"))->isEnabled());
+    EXPECT_FALSE(w.command(QStringLiteral("ToolButton10"))->isEnabled()); // batch input is not here yet
+    // The first leaf: 一中 / 初一 / 一班 with 张三.
+    EXPECT_EQ(w.CurTreeView->currentItem()->text(0), QStringLiteral("一班"));
+    EXPECT_EQ(w.CurDataSet->recordCount(), 1);
+    EXPECT_EQ(w.statusText(), QStringLiteral("[一班] 有 [1] 个学生。"));
+    EXPECT_EQ(f.dml.LQySubjects.recordCount(), 1);
+    // A school counts the students of all its classes.
+    w.CurTreeView->setCurrentItem(w.CurTreeView->topLevelItem(0));
+    EXPECT_EQ(w.statusText(), QStringLiteral("[一中] 有 [2] 个学生。"));
+    w.ToolButton13Click();
+    EXPECT_EQ(w.statusText(), QStringLiteral("数据没有更改，不用保存。"));
+
+    w.CurDataSet->first();
+    w.CurDataSet->edit();
+    w.CurDataSet->fieldByName(QStringLiteral("语文")).setValue(91);
+    w.CurDataSet->post();
+    EXPECT_EQ(w.changedFlag(a), 1);
+    const QString graded = QStringLiteral("Select Count(*) From ") + ea.GradeTableName + QStringLiteral(" where \"语文\"=91");
+    EXPECT_EQ(f.count(graded), 0);
+    w.ToolButton13Click();
+    EXPECT_EQ(f.count(graded), 1);
+    EXPECT_EQ(w.changedFlag(a), 0);
+
+    // The second exam is read-only; opening the first again makes no second tab.
+    w.OpenExam(b);
+    EXPECT_TRUE(w.CurGrid->isReadOnly());
+    w.OpenExam(a);
+    EXPECT_EQ(w.PageControl1->count(), 2);
+    EXPECT_EQ(w.activeExamId(), a);
+    EXPECT_EQ(w.CurExam.ID, a);
+
+    // Closing a changed exam with No keeps the grade table as saved.
+    w.CurDataSet->first();
+    w.CurDataSet->edit();
+    w.CurDataSet->fieldByName(QStringLiteral("语文")).setValue(50);
+    w.CurDataSet->post();
+    f.seams.prompter.no();
+    w.ToolButton3Click();
+    EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("[期中考试] 数据已更改，要保存吗？"));
+    EXPECT_FALSE(f.c->tableExists(WorkingCopyName(ea)));
+    EXPECT_EQ(f.count(graded), 1);
+    EXPECT_EQ(w.openExamIds(), QList<int>{b});
+    EXPECT_EQ(w.CurExam.ID, b);
+
+    // Closing the window asks once for each changed exam and drops every working copy.
+    w.OpenExam(a);
+    for (int id : {a, b})
+        w.setChanged(id, 1);
+    f.seams.prompter.clear();
+    f.seams.prompter.no().yes();
+    w.done(0);
+    EXPECT_EQ(f.seams.prompter.texts().size(), 2);
+    EXPECT_EQ(w.PageControl1->count(), 0);
+    EXPECT_FALSE(w.command(QStringLiteral("ToolButton3"))->isEnabled());
+    for (const QString& t : f.c->tableNames())
+        EXPECT_FALSE(t.endsWith(QStringLiteral("Temp"))) << t.toStdString();
+    LExamMangF = nullptr;
+}
+
+TEST(ExamWorkbench, NewExamFromTheOpenDialogAndRender)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    TLExamMangF w;
+    f.seams.modal.once(QStringLiteral("TLOpenExamF"), [](QDialog& d) {
+        auto& o = static_cast<TLOpenExamF&>(d);
+        o.ListView1->setSelected(0, true);
+        o.Button1->click();
+        return 1;
+    });
+    f.seams.modal.once(QStringLiteral("TLNewExamF"), [](QDialog& d) {
+        auto& n = static_cast<TLNewExamF&>(d);
+        n.ComboBox2->setCurrentIndex(0);
+        n.ComboBox3->setCurrentIndex(0);
+        n.TreeView1->setCurrentItem(n.TreeView1->topLevelItem(0));
+        n.AddSelectedUnit();
+        n.ListView1->item(0).checked = true;
+        n.UpdateOK();
+        n.Button1->click();
+        return 1;
+    });
+    w.ToolButton2Click();
+    ASSERT_EQ(w.PageControl1->count(), 1);
+    EXPECT_EQ(w.CurDataSet->recordCount(), 1);
+    // Cancelling the dialog changes nothing.
+    f.seams.modal.once(QStringLiteral("TLOpenExamF"), [](QDialog&) { return 0; });
+    w.ToolButton2Click();
+    EXPECT_EQ(w.PageControl1->count(), 1);
+    w.resize(1000, 600);
+    const QString dir = qEnvironmentVariable("HV_SHOTS", QDir::tempPath());
+    w.grab().save(dir + QStringLiteral("/ExamMang.png"));
+    TLNewExamF n;
+    n.PageControl1->setCurrentIndex(1);
+    n.grab().save(dir + QStringLiteral("/NewExam.png"));
+    TLOpenExamF o;
+    o.grab().save(dir + QStringLiteral("/OpenExam.png"));
+    w.done(0);
+}
+
+// After the subject dialog saved, the working copy is made again from the rebuilt grade table.
+TEST(ExamWorkbench, ChangedSubjectsRemakeTheWorkingCopy)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    const int id = CreateExam(*f.c, f.request());
+    TLExamMangF w;
+    w.OpenExam(id);
+    w.CurDataSet->first();
+    w.CurDataSet->edit();
+    w.CurDataSet->fieldByName(QStringLiteral("语文")).setValue(77);
+    w.CurDataSet->post();
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        f.seams.modal.once(QStringLiteral("TLSubjSetF"), [&, save](QDialog& d) {
+            auto& s = static_cast<TLSubjSetF&>(d);
+            if (save) {
+                QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
+                TSubjectInfo extra;
+                extra.SubjectName = extra.SubjectName_c = QStringLiteral("英语");
+                list << extra;
+                SaveExamSubjects(f.dml.LQySubjects, *f.c, w.CurExam, list);
+                s.SubjectsSaved = true;
+            }
+            return save ? 1 : 0;
+        });
+        w.ToolButton6Click();
+        EXPECT_EQ(w.CurDataSet->findField(QStringLiteral("英语")) != nullptr, save);
+        EXPECT_EQ(w.CurDataSet->fieldByName(QStringLiteral("语文")).isNull(), save); // unsaved grades are gone
+        EXPECT_EQ(w.changedFlag(id), 1);
+        EXPECT_EQ(f.dml.LQySubjects.recordCount(), save ? 2 : 1);
+    }
+    f.seams.prompter.no();
+    w.done(0);
+}
