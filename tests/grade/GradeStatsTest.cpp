@@ -1,0 +1,190 @@
+#include "grade/exams/ExamTables.h"
+#include "grade/statistics/GradeStats.h"
+
+#include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "support/Installation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace markvane;
+
+namespace {
+
+// A school 01 with classes 0100 "一(1)班" (A) and 0101 "一(2)班" (B), a grade 02 with 0200, and an
+// exam 1 whose grade table holds 数学 (numeric, ranked), 评语 (text) and 英语 (numeric).
+struct Exam {
+    testsupport::Installation inst;
+    db::Connection c{inst.sharedDb()};
+    db::Connection sys{inst.systemDb()};
+    int classA = 0, classB = 0, classC = 0;
+    int math = 0;
+    QString table = GradeTableNameOf(1);
+
+    Exam()
+    {
+        c.open();
+        sys.open();
+        unit("01", "学校", 0);
+        classA = unit("0100", "一(1)班", 1);
+        classB = unit("0101", "一(2)班", 1);
+        unit("02", "二年级", 0);
+        classC = unit("0200", "二(1)班", 1);
+        TSubjectInfo m, t, e;
+        m.SubjectName_c = QStringLiteral("数学");
+        t.SubjectName_c = QStringLiteral("评语");
+        t.SubjectKind = 1;
+        e.SubjectName_c = QStringLiteral("英语");
+        c.execute(GradeTableDefinition(table, false, {m, t, e}));
+        c.execute(QStringLiteral("Insert into CExam (ID, ExamName, GradeTableName) values (1, '期中', :T)"), {{"T", table}});
+        c.execute(QStringLiteral("Insert into CSubjects (ExamID, SubjectName_c, SubjectDataType, SubjectKind) "
+                                 "values (1, '数学', '数值', 0)"));
+        math = c.scalar(QStringLiteral("Select ID from CSubjects where SubjectName_c='数学'")).toInt();
+        c.execute(QStringLiteral("Insert into CTeachers (ExamID, ClassID, SubjectID, TeacherName) values (1, :C, :S, '王老师')"),
+                  {{"C", classA}, {"S", math}});
+    }
+    int unit(const char* code, const char* name, int kind)
+    {
+        c.execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, CodeKind) Values (:C, :N, :K)"),
+                  {{"C", QString::fromUtf8(code)}, {"N", QString::fromUtf8(name)}, {"K", kind}});
+        return c.scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", QString::fromUtf8(code)}}).toInt();
+    }
+    void grade(const char* name, int cls, QVariant score, int state = 1, QVariant comment = {}, QVariant english = {})
+    {
+        c.execute(QStringLiteral("Insert into ") + table +
+                      QStringLiteral(" (Name, StudentNo, ClassID, State, 数学, 评语, 英语) values (:N, :No, :C, :St, :M, :P, :E)"),
+                  {{"N", QString::fromUtf8(name)}, {"No", QString::fromUtf8(name) + "号"}, {"C", cls}, {"St", state},
+                   {"M", score}, {"P", comment}, {"E", english}});
+    }
+    RankSettings settings(bool skip)
+    {
+        RankSettings s;
+        s.GradeTableName = table;
+        s.ExamID = QStringLiteral("1");
+        s.RankSubject = QStringLiteral("数学");
+        s.RankSubjectID = QString::number(math);
+        s.DisplaySubjects = {QStringLiteral("数学"), QStringLiteral("评语"), QStringLiteral("英语")};
+        s.ClassSet = BuildClassSet(c, {QStringLiteral("01")});
+        s.StateFilter = QStringLiteral("1");
+        s.SkipTies = skip;
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(GradeStats, StatesAreMatchedWithTheirCommas)
+{
+    struct Case { const char* list; int id; bool listed; };
+    const Case cases[] = {{",3,5,", 3, true}, {",3,5,", 5, true}, {",3,5,", 35, false}, {",35,", 3, false}, {"", 3, false}};
+    for (const Case& k : cases)
+        EXPECT_EQ(StateListed(QString::fromLatin1(k.list), k.id), k.listed) << k.list << " " << k.id;
+    EXPECT_EQ(StateFilterOf(QStringLiteral(",3,5,7,")), QStringLiteral("3,5,7"));
+    EXPECT_EQ(StateFilterOf(QString()), QString());
+}
+
+TEST(GradeStats, TotalStatesRoundTripThroughSysCfg)
+{
+    Exam e;
+    e.sys.execute(QStringLiteral("Delete from SysCfg where ConfigName='TotalStudentState'"));
+    EXPECT_EQ(ReadTotalStates(e.sys), QString());
+    SaveTotalStates(e.sys, QStringLiteral(",1,2,")); // a missing row stays missing
+    EXPECT_EQ(ReadTotalStates(e.sys), QString());
+    e.sys.execute(QStringLiteral("Insert into SysCfg (ConfigName, ConfigValue) values ('TotalStudentState', '')"));
+    SaveTotalStates(e.sys, QStringLiteral(",1,2,"));
+    EXPECT_EQ(ReadTotalStates(e.sys), QStringLiteral(",1,2,"));
+}
+
+TEST(GradeStats, ClassSetHoldsEachClassOnceAndOnlyClasses)
+{
+    Exam e;
+    const QString a = QString::number(e.classA), b = QString::number(e.classB), c = QString::number(e.classC);
+    struct Case { QStringList codes; QString set; };
+    const Case cases[] = {
+        {{}, "-1"},
+        {{"0100"}, "-1," + a},
+        {{"01", "0100"}, "-1," + a + "," + b}, // a school and one of its classes: counted once
+        {{"01", "02"}, "-1," + a + "," + b + "," + c},
+        {{"9"}, "-1"},
+        {{"0' or 1=1 --"}, "-1"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(BuildClassSet(e.c, k.codes), k.set) << k.codes.join(',').toStdString();
+}
+
+TEST(GradeStats, NumbersRoundHalfAwayFromZero)
+{
+    struct Case { double v; const char* two; const char* three; };
+    const Case cases[] = {{0.125, "0.13", "0.125"}, {2.5, "2.50", "2.500"}, {-0.125, "-0.13", "-0.125"},
+                          {85.5, "85.50", "85.500"}, {0.0005, "0.00", "0.001"}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(FormatNumber(k.v), QString::fromLatin1(k.two)) << k.v;
+        EXPECT_EQ(FormatStandardScore(float(k.v)), QString::fromLatin1(k.three)) << k.v;
+    }
+}
+
+TEST(GradeStats, RankingSkipsOrKeepsTiesOverallAndInClass)
+{
+    // name, rank, class rank, 班级, 任课教师, 数学, 评语, 英语
+    using Row = QStringList;
+    struct Case { bool skip; std::vector<Row> rows; };
+    const Case cases[] = {
+        {true,
+         {{"甲", "1", "1", "一(1)班", "王老师", "95.00", "优", "80.00"},
+          {"乙", "2", "2", "一(1)班", "王老师", "90.00", "85.00", "0.00"},
+          {"丙", "2", "1", "一(2)班", "", "90.00", "良", "70.50"},
+          {"丁", "4", "2", "一(2)班", "", "85.00", "0.00", "0.00"}}},
+        {false,
+         {{"甲", "1", "1", "一(1)班", "王老师", "95.00", "优", "80.00"},
+          {"乙", "2", "2", "一(1)班", "王老师", "90.00", "85.00", "0.00"},
+          {"丙", "2", "1", "一(2)班", "", "90.00", "良", "70.50"},
+          {"丁", "3", "2", "一(2)班", "", "85.00", "0.00", "0.00"}}},
+    };
+    for (const Case& k : cases) {
+        Exam e;
+        e.grade("甲", e.classA, 95, 1, QStringLiteral("优"), 80);
+        e.grade("乙", e.classA, 90.0, 1, QStringLiteral("85"));
+        e.grade("丙", e.classB, 90, 1, QStringLiteral("良"), 70.5);
+        e.grade("丁", e.classB, 85, 1);
+        e.grade("戊", e.classB, 99, 2);      // state not counted, also not in the class rank
+        e.grade("己", e.classB, QVariant()); // no score: not listed
+        e.grade("庚", e.classC, 100);        // class outside the units
+        ds::MemTable t;
+        const RankSettings s = e.settings(k.skip);
+        const int columns = DefineRankColumns(t, s);
+        t.createDataset();
+        int steps = 0;
+        EXPECT_EQ(FillRanking(e.c, t, s, {}, [&] { ++steps; }), 4);
+        EXPECT_EQ(t.fieldNames(), (QStringList{"名次", "姓名", "学号", "考号", "班级", "任课教师", "数学", "评语", "英语", "班级名次"}));
+        EXPECT_EQ(steps, 4 * columns);
+        std::vector<Row> got;
+        for (t.first(); !t.eof(); t.next()) {
+            Row r;
+            for (const char* f : {"姓名", "名次", "班级名次", "班级", "任课教师", "数学", "评语", "英语"})
+                r << t.fieldByName(QString::fromUtf8(f)).asString();
+            got.push_back(r);
+        }
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got.front(), k.rows.front());
+        EXPECT_EQ(got.back(), k.rows.back());
+        // equal scores come in the database's order; both share the rank
+        std::sort(got.begin() + 1, got.begin() + 3, [](const Row& a, const Row& b) { return a.at(3) < b.at(3); });
+        EXPECT_EQ(got, k.rows);
+    }
+}
+
+TEST(GradeStats, LongDisplayTextIsCutToTheColumn)
+{
+    Exam e;
+    e.grade("甲", e.classA, 60, 1, QStringLiteral("一二三四五六七八九十十一"));
+    ds::MemTable t;
+    const RankSettings s = e.settings(true);
+    DefineRankColumns(t, s);
+    t.createDataset();
+    FillRanking(e.c, t, s);
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("评语")).asString(), QStringLiteral("一二三四五六七八九十"));
+}
