@@ -69,6 +69,7 @@ public:
     void ExitClick() { close(); }
     void CustomItem11Click(); // code tables
     void CustomItem13Click(); // subject template
+    void CustomItem3Click();  // grade statistics centre
     void CustomItem6Click();  // backup
     void CustomItem7Click();  // restore
     void CustomItem23Click(); // compaction of the school database
