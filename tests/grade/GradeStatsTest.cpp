@@ -1,5 +1,6 @@
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/GradeStats.h"
+#include "grade/statistics/ScoreBands.h"
 
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
@@ -187,4 +188,77 @@ TEST(GradeStats, LongDisplayTextIsCutToTheColumn)
     FillRanking(e.c, t, s);
     t.first();
     EXPECT_EQ(t.fieldByName(QStringLiteral("评语")).asString(), QStringLiteral("一二三四五六七八九十"));
+}
+
+TEST(GradeStats, BandBoundsAreWholeNumbersInEitherOrder)
+{
+    struct Case { const char* lower; const char* upper; bool ok; int l; int u; };
+    const Case cases[] = {{"60", "69", true, 60, 69}, {"80", "70", true, 70, 80}, {"6.5", "70", false, 0, 0},
+                          {"", "70", false, 0, 0}, {"0", "0", true, 0, 0}};
+    for (const Case& k : cases) {
+        ScoreBand b;
+        EXPECT_EQ(MakeScoreBand(QString::fromLatin1(k.lower), QString::fromLatin1(k.upper), b), k.ok) << k.lower;
+        if (k.ok) {
+            EXPECT_EQ(b.lower, k.l);
+            EXPECT_EQ(b.upper, k.u);
+        }
+    }
+    EXPECT_EQ(BandCaption({60, 69}), QStringLiteral("60分～69分(人)"));
+}
+
+TEST(GradeStats, BandsCountBothEndsOverlapsAndCountedStatesOnly)
+{
+    Exam e;
+    e.grade("甲", e.classA, 60);
+    e.grade("乙", e.classA, 69.5); // between 60-69 and 70-80: in neither
+    e.grade("丙", e.classA, 70);
+    e.grade("丁", e.classB, 80);
+    e.grade("戊", e.classB, 59);
+    e.grade("己", e.classB, 65, 2);  // state not counted
+    e.grade("庚", e.classB, QVariant());
+    e.grade("辛", e.classC, 100);
+    e.c.execute(QStringLiteral("Insert into CTeachers (ExamID, ClassID, SubjectID, TeacherName) values (1, :C, -1, '李老师')"),
+                {{"C", e.classA}});
+    const QList<ScoreBand> bands{{60, 69}, {70, 80}, {50, 59}, {0, 100}};
+    const QString bandsText = "60分～69分(人)|70分～80分(人)|50分～59分(人)|0分～100分(人)";
+
+    struct Case { QString unit; QString row; };
+    const Case cases[] = {
+        {"01", "学校|||1|2|1|5|80.00|59.00|5"},
+        {"0100", "一(1)班|李老师|王老师|1|1|0|3|70.00|60.00|3"},
+        {"0101", "一(2)班|||0|1|1|2|80.00|59.00|2"},
+        {"9", "无|||0|0|0|0|0.00|0.00|0"},
+    };
+    for (const Case& k : cases) {
+        ds::MemTable t;
+        const int columns = DefineClassBandColumns(t, bands);
+        t.createDataset();
+        BandScope scope{e.table, BuildClassSet(e.c, {k.unit}), QStringLiteral("1"), bands};
+        const QString name = k.row.section('|', 0, 0);
+        int steps = 0;
+        AddClassBandRow(e.c, t, scope, name, QStringLiteral("1"), GetUnitID(e.c, k.unit), QStringLiteral("数学"),
+                        QString::number(e.math), [&] { ++steps; });
+        EXPECT_EQ(steps, columns);
+        QStringList got;
+        t.first();
+        for (int i = 0; i < t.fieldCount(); ++i)
+            got << t.field(i).asString();
+        EXPECT_EQ(got.join('|'), k.row) << k.unit.toStdString();
+    }
+
+    ds::MemTable t;
+    EXPECT_EQ(DefineSubjectBandColumns(t, bands), 7);
+    t.createDataset();
+    EXPECT_EQ(t.fieldNames().mid(1, 4).join('|'), bandsText);
+    AddSubjectBandRow(e.c, t, {e.table, BuildClassSet(e.c, {"01"}), QStringLiteral("1"), bands}, QStringLiteral("数学"));
+    AddSubjectBandRow(e.c, t, {e.table, QStringLiteral("-1"), QStringLiteral("1"), bands}, QStringLiteral("英语"));
+    QStringList rows;
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList r;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            r << t.field(i).asString();
+        rows << r.join('|');
+    }
+    EXPECT_EQ(rows, (QStringList{"数学|1|2|1|5|80.00|59.00", "英语|0|0|0|0|0.00|0.00"}));
+    EXPECT_EQ(GetUnitID(e.c, QStringLiteral("01%")), QStringLiteral("0"));
 }
