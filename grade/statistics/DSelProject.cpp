@@ -65,6 +65,8 @@ TDSelProjectF::TDSelProjectF(QWidget* owner) : QDialog(owner)
     ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
     ListView1->setColumns({QStringLiteral("确定参加统计的班级单位")}, {168});
     ListView1->setMultiSelect(true);
+    if (LDmlF)
+        ListView1->setImages(LDmlF->ClassTreeImageList);
     unitLayout->addWidget(ListView1);
     lists->addWidget(unitBox, 1);
     PopupMenu1 = new QMenu(this);

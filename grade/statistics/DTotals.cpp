@@ -5,6 +5,8 @@
 #include "framework/LDml.h"
 #include "grade/exams/GradeHelpers.h"
 #include "grade/statistics/DSelProject.h"
+#include "grade/statistics/DSelSubject.h"
+#include "grade/statistics/ScoreBands.h"
 #include "grade/statistics/GradeStats.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
@@ -185,12 +187,17 @@ void TDNewTolalF::PresetStates(const QString& text)
     }
 }
 
-void TDNewTolalF::ListView1Click() { Button1->setEnabled(!ListView1->selectedRows().isEmpty()); }
+// Statistics not built yet stay listed but cannot be chosen.
+void TDNewTolalF::ListView1Click()
+{
+    const QList<int> rows = ListView1->selectedRows();
+    Button1->setEnabled(!rows.isEmpty() && TDTotalsF::KindAvailable(rows.first()));
+}
 
 void TDNewTolalF::Button1Click()
 {
     const QList<int> rows = ListView1->selectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !TDTotalsF::KindAvailable(rows.first()))
         return;
     QString s;
     for (int i = 0; i < ListView2->count(); ++i) {
@@ -235,7 +242,7 @@ TDTotalsF::~TDTotalsF()
         DTotalsF = nullptr;
 }
 
-bool TDTotalsF::KindAvailable(int kind) { return kind == 0; }
+bool TDTotalsF::KindAvailable(int kind) { return kind == 0 || kind == 1 || kind == 3; }
 
 void TDTotalsF::NewStatistic()
 {
@@ -255,6 +262,8 @@ void TDTotalsF::RunStatistic(int kind)
 {
     switch (kind) {
     case 0: RunRanking(); break;
+    case 1: RunSubjectBandStatistic(); break;
+    case 3: RunClassBandStatistic(); break;
     default: break; // the other statistics have no window yet
     }
 }
@@ -310,6 +319,89 @@ void TDTotalsF::RunRanking()
     ShowActiveTab(true);
     AutoFitGridColumns(CurrentGrid);
     LTQyTemp.close();
+}
+
+namespace {
+// The first column tinted, every other column and title right-aligned.
+void styleBandGrid(ui::DBGrid* grid)
+{
+    if (!grid)
+        return;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        ui::GridColumn c = grid->column(i);
+        if (i == 0) {
+            c.color = QColor(209, 223, 224);
+        } else {
+            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        grid->setColumn(i, c);
+    }
+}
+} // namespace
+
+void TDTotalsF::RunSubjectBandStatistic()
+{
+    TDSelSubjectF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("科目分数段统计设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    NewStatisticTab(QStringLiteral("科目分数段统计表"), true);
+    try {
+        const QList<ScoreBand> bands = dialog.Bands();
+        const int columns = DefineSubjectBandColumns(*CurrentDataSet, bands);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns * dialog.CheckedCount);
+        styleBandGrid(CurrentGrid);
+        const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter, bands};
+        SetProgressPosition(0);
+        for (const QString& subject : dialog.CheckedSubjects())
+            AddSubjectBandRow(shared, *CurrentDataSet, scope, subject, [this] { StepProgress(); });
+        ShowProgress(false);
+        ShowActiveTab(true);
+    } catch (const std::exception& e) {
+        ShowProgress(false);
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    AutoFitGridColumns(CurrentGrid);
+}
+
+void TDTotalsF::RunClassBandStatistic()
+{
+    TDSelProjectMarkF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("班级单科分数段统计设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    NewStatisticTab(QStringLiteral("【") + dialog.ChosenSubject + QStringLiteral("】成绩分数段统计表"), true);
+    try {
+        const QList<ScoreBand> bands = dialog.Bands();
+        const int columns = DefineClassBandColumns(*CurrentDataSet, bands);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns * int(dialog.UnitCodes.size()));
+        styleBandGrid(CurrentGrid);
+        SetProgressPosition(0);
+        for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+            const QString code = dialog.UnitCodes.at(i);
+            const QString unitId = GetUnitID(shared, code);
+            const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter, bands};
+            AddClassBandRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
+                            dialog.ChosenSubject, dialog.ChosenSubjectID, [this] { StepProgress(); });
+        }
+        ShowProgress(false);
+        ShowActiveTab(true);
+    } catch (const std::exception& e) {
+        ShowProgress(false);
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    AutoFitGridColumns(CurrentGrid);
 }
 
 bool TDTotalsF::AddUnitsFromTree(ui::TreeView* tree, ui::ListView* units, bool all)

@@ -53,7 +53,9 @@ public:
     // Runs statistic kind 0 to 5; kinds whose statistic is not built yet do nothing.
     void RunStatistic(int kind);
     static bool KindAvailable(int kind);
-    void RunRanking(); // 0
+    void RunRanking();              // 0
+    void RunSubjectBandStatistic(); // 1
+    void RunClassBandStatistic();   // 3
 
     // ---- Helpers of the statistic dialogs ----
     static bool AddUnitsFromTree(ui::TreeView* tree, ui::ListView* units, bool all);

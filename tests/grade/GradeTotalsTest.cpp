@@ -1,6 +1,7 @@
 #include "framework/LDml.h"
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/DSelProject.h"
+#include "grade/statistics/DSelSubject.h"
 #include "grade/statistics/DTotals.h"
 #include "grade/statistics/GradeStats.h"
 #include "platform/dataset/MemTable.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -217,4 +219,45 @@ TEST(GradeTotals, UnitListRefusesAUnitListedTwice)
     EXPECT_EQ(d.ListView2->count(), 2);
     d.resize(800, 500);
     d.grab().save(QStringLiteral(HV_BINARY_DIR "/grade_selproject.png"));
+}
+
+TEST(GradeTotals, ClassBandsGiveOneRowPerUnitInListOrder)
+{
+    Centre f;
+    TDTotalsF w;
+    f.seams.modal.once(QStringLiteral("TDNewTolalF"), [](QDialog& d) {
+        auto& n = static_cast<TDNewTolalF&>(d);
+        n.ListView1->setSelected(2, true); // indicators: not built, cannot be chosen
+        EXPECT_FALSE(n.Button1->isEnabled());
+        n.ListView1->setSelected(2, false);
+        n.ListView1->setSelected(3, true);
+        n.Button1->click();
+        return d.result();
+    });
+    f.seams.modal.once(QStringLiteral("TDSelProjectMarkF"), [](QDialog& d) {
+        auto& s = static_cast<TDSelProjectMarkF&>(d);
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("班级单科分数段统计设置"));
+        EXPECT_EQ(s.ChosenSubject, QStringLiteral("数学"));
+        s.SpeedButton2->click();
+        EXPECT_FALSE(s.Button1->isEnabled()); // no band yet
+        s.Edit1->setText("100");
+        s.Edit2->setText("90");
+        s.Button3->click();
+        s.Edit1->setText("6.5");
+        s.Edit2->setText("90");
+        s.Button3->click(); // refused
+        s.Edit1->setText("85");
+        s.Edit2->setText("90");
+        s.Button3->click();
+        EXPECT_EQ(s.ListView3->count(), 2);
+        EXPECT_EQ(s.ListView3->item(0).caption, QStringLiteral("90"));
+        s.Button1->click();
+        return d.result();
+    });
+    w.NewStatistic();
+    EXPECT_EQ(f.seams.prompter.messages().size(), 1);
+    ASSERT_EQ(w.pageCount(), 1);
+    EXPECT_EQ(w.activeCaption(), QStringLiteral("【数学】成绩分数段统计表1"));
+    EXPECT_EQ(rowsOf(*w.CurrentDataSet, {"单位/班级", "90分～100分(人)", "85分～90分(人)", "最高分", "最低分", "参考人数"}),
+              (QStringList{"Halvern示范学校|3|3|95.00|85.00|4", "一(1)班|2|1|95.00|90.00|2", "一(2)班|1|2|90.00|85.00|2"}));
 }
