@@ -89,7 +89,12 @@ void TDSelBandsBase::build(QWidget* subjects)
     auto* subjectBox = new QGroupBox(QStringLiteral("选择要统计的科目"), this);
     auto* subjectLayout = new QVBoxLayout(subjectBox);
     subjects->setParent(subjectBox);
-    subjectLayout->addWidget(subjects, 1);
+    if (qobject_cast<QComboBox*>(subjects)) {
+        subjectLayout->addWidget(subjects);
+        subjectLayout->addStretch();
+    } else {
+        subjectLayout->addWidget(subjects, 1);
+    }
     lists->addWidget(subjectBox, 1);
 
     auto* bandBox = new QGroupBox(QStringLiteral("设置统计分数段"), this);

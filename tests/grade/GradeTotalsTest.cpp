@@ -251,6 +251,8 @@ TEST(GradeTotals, ClassBandsGiveOneRowPerUnitInListOrder)
         s.Button3->click();
         EXPECT_EQ(s.ListView3->count(), 2);
         EXPECT_EQ(s.ListView3->item(0).caption, QStringLiteral("90"));
+        s.resize(1000, 480);
+        s.grab().save(QStringLiteral(HV_BINARY_DIR "/grade_bands.png"));
         s.Button1->click();
         return d.result();
     });
