@@ -30,7 +30,15 @@ QString StateFilterOf(const QString& totalStates)
 {
     if (totalStates.size() < 2)
         return {};
-    return totalStates.mid(1, totalStates.size() - 2);
+    // The list is pasted into "State IN (...)": only whole numbers pass, whatever the row holds.
+    QStringList ids;
+    for (const QString& part : totalStates.mid(1, totalStates.size() - 2).split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << QString::number(id);
+    }
+    return ids.join(QLatin1Char(','));
 }
 
 bool StateListed(const QString& totalStates, int stateId)

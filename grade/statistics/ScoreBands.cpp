@@ -3,6 +3,7 @@
 #include "grade/statistics/GradeStats.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 
 #include <utility>
@@ -47,8 +48,15 @@ namespace {
 
 void addBands(ds::MemTable& table, const QList<ScoreBand>& bands)
 {
-    for (const ScoreBand& b : bands)
-        table.addFieldDef(BandCaption(b), db::FieldType::Integer);
+    // A band given twice would name two columns alike and leave the second one empty.
+    QStringList captions;
+    for (const ScoreBand& b : bands) {
+        const QString caption = BandCaption(b);
+        if (captions.contains(caption))
+            throw db::Error(QStringLiteral("字段名重复：") + caption);
+        captions << caption;
+        table.addFieldDef(caption, db::FieldType::Integer);
+    }
     table.addFieldDef(QStringLiteral("最高分"), db::FieldType::String, 10);
     table.addFieldDef(QStringLiteral("最低分"), db::FieldType::String, 10);
 }

@@ -85,6 +85,7 @@ TEST(GradeStats, StatesAreMatchedWithTheirCommas)
         EXPECT_EQ(StateListed(QString::fromLatin1(k.list), k.id), k.listed) << k.list << " " << k.id;
     EXPECT_EQ(StateFilterOf(QStringLiteral(",3,5,7,")), QStringLiteral("3,5,7"));
     EXPECT_EQ(StateFilterOf(QString()), QString());
+    EXPECT_EQ(StateFilterOf(QStringLiteral(",3,1) or (1=1,5,")), QStringLiteral("3,5")); // a damaged row
 }
 
 TEST(GradeStats, TotalStatesRoundTripThroughSysCfg)
@@ -204,6 +205,8 @@ TEST(GradeStats, BandBoundsAreWholeNumbersInEitherOrder)
         }
     }
     EXPECT_EQ(BandCaption({60, 69}), QStringLiteral("60分～69分(人)"));
+    ds::MemTable t;
+    EXPECT_THROW(DefineSubjectBandColumns(t, {{60, 69}, {70, 80}, {60, 69}}), std::exception); // band given twice
 }
 
 TEST(GradeStats, BandsCountBothEndsOverlapsAndCountedStatesOnly)
