@@ -1,6 +1,7 @@
 #include "grade/exams/LMain.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LSubjSet.h"
+#include "grade/statistics/DTotals.h"
 
 #include "framework/AppInfo.h"
 #include "framework/Helpers.h"
@@ -88,7 +89,7 @@ std::vector<Menu> menus()
           {"CustomItem19", "招生报名管理(&M)", "", "ToolButton20", "招生报名管理", S::SP_FileDialogNewFolder, nullptr}}},
         {"CustomItem2", "数据查询统计(&D)",
          {{"CustomItem3", "数据统计管理(&T)", "考试成绩的统计与分析。", "ToolButton10", "数据统计分析", S::SP_ComputerIcon,
-           nullptr}}},
+           &TLMainF::CustomItem3Click}}},
         {"CustomItem5", "数据综合管理(&Z)",
          {{"CustomItem6", "数据备份(&B)", "备份用户数据库。", "ToolButton12", "数据备份", S::SP_DialogSaveButton,
            HaveBackupWindows ? &TLMainF::CustomItem6Click : nullptr},
@@ -294,6 +295,16 @@ void TLMainF::CustomItem13Click()
     w->SetExam(exam);
     ui::showModal(*w);
     LSubjSetF = nullptr;
+}
+
+void TLMainF::CustomItem3Click()
+{
+    auto w = std::make_unique<TDTotalsF>(this);
+    DTotalsF = w.get();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        w->setGeometry(0, 0, screen->size().width(), screen->size().height());
+    ui::showModal(*w);
+    DTotalsF = nullptr;
 }
 
 // Both windows take the grade program's rules from the data module's program.

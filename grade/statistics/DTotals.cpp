@@ -1,0 +1,564 @@
+#include "grade/statistics/DTotals.h"
+
+#include "framework/ClassTree.h"
+#include "framework/Helpers.h"
+#include "framework/LDml.h"
+#include "grade/exams/GradeHelpers.h"
+#include "grade/statistics/DSelProject.h"
+#include "grade/statistics/DSelSubject.h"
+#include "grade/statistics/ScoreBands.h"
+#include "grade/statistics/GradeStats.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace markvane {
+
+TDTotalsF* DTotalsF = nullptr;
+
+namespace {
+
+const char* const Kinds[][2] = {
+    {"学生单科成绩排名", "选择班级单位，进行学生单科成绩排名。"},
+    {"科目分数段统计", "统计科目成绩的分数段人数。"},
+    {"科目成绩指标统计", "统计科目的优秀、及格、差分、标准差等指标人数。"},
+    {"班级单科分数段统计", "统计班级单位的单科成绩分数段人数。"},
+    {"班级单科成绩指标统计", "统计单科成绩的优秀、及格、差分、标准差等指标人数。"},
+    {"学生成绩综合分析", "统计班级单位均及格、均不及格、标准差、标准分等指标。"},
+};
+
+QMenu* checksMenu(QWidget* owner, ui::ListView* list, QAction** items)
+{
+    auto* menu = new QMenu(owner);
+    const char* captions[] = {"全    选(&A)", "全    清(&D)", "反向选择(&N)"};
+    for (int mode = 0; mode < 3; ++mode) {
+        items[mode] = menu->addAction(QString::fromUtf8(captions[mode]));
+        QObject::connect(items[mode], &QAction::triggered, owner, [list, mode] { SetListChecks(list, mode); });
+    }
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, owner,
+                     [list, menu](const QPoint& p) { menu->popup(list->mapToGlobal(p)); });
+    return menu;
+}
+
+QString subjectStatement(int examId, int kind, int computed, const char* andWord)
+{
+    QString sql = kind == -1 ? QStringLiteral("Select * From CSubjects Where ExamID=") + QString::number(examId)
+                             : QStringLiteral("Select * From CSubjects Where ExamId=") + QString::number(examId) +
+                                   QStringLiteral(" and SubjectKind=") + QString::number(kind);
+    if (computed != -1)
+        sql += QLatin1Char(' ') + QLatin1String(andWord) + QStringLiteral(" (InputKind <> 1)");
+    return sql;
+}
+
+void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, int kind, int computed, bool points)
+{
+    if (!connection || !connection->connected() || !list)
+        return;
+    db::Query q(connection);
+    q.setSql(subjectStatement(examId, kind, computed, points ? "And" : "and"));
+    q.open();
+    if (q.isEmpty())
+        return;
+    list->clear();
+    for (q.first(); !q.eof(); q.next()) {
+        ui::ListItem it;
+        it.caption = q.fieldByName(QStringLiteral("SubjectName_c")).asString();
+        it.imageIndex = 0;
+        auto info = std::make_shared<TSubjectListInfo>();
+        info->ID = q.fieldByName(QStringLiteral("ID")).asString();
+        info->SubjectName_c = it.caption;
+        info->SubjectDataType = q.fieldByName(QStringLiteral("SubjectDataType")).asString();
+        it.data = info;
+        if (points)
+            for (const char* f : {"MaxValue", "ExcellencePoint", "GoodPoint", "MiddlingPoint", "PassPoint", "FailPoint"})
+                it.subItems << q.fieldByName(QLatin1String(f)).asString();
+        list->addItem(it);
+    }
+    if (list->count() >= 2)
+        list->setSelected(0, true);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TDNewTolalF
+
+TDNewTolalF::TDNewTolalF(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DNewTolalF"));
+    setWindowTitle(QStringLiteral("构建统计"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("新构建一个统计表。请在下面的列表中选择统计表的类型。"), this));
+
+    ListView1 = new ui::ListView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
+    ListView1->setColumns({QStringLiteral("统计类型"), QStringLiteral("说明")}, {250, 350});
+    for (const auto& k : Kinds) {
+        ui::ListItem it;
+        it.caption = QString::fromUtf8(k[0]);
+        it.subItems << QString::fromUtf8(k[1]);
+        ListView1->addItem(it);
+    }
+    ListView1->setMinimumSize(620, 170);
+    layout->addWidget(ListView1, 1);
+
+    ListView2 = new ui::ListView(this);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setViewStyle(ui::ListView::ViewStyle::Report);
+    ListView2->setCheckBoxes(true);
+    ListView2->setColumns({QStringLiteral("选择参加统计的学生状态类型")}, {600});
+    ListView2->setMinimumSize(620, 150);
+    layout->addWidget(ListView2, 1);
+    QAction* items[3];
+    PopupMenu1 = checksMenu(this, ListView2, items);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MenuItem4 = items[0];
+    MenuItem5 = items[1];
+    MenuItem6 = items[2];
+
+    if (LDmlF && LDmlF->ADOConnShared.connected()) {
+        db::Query StuStateQuery(&LDmlF->ADOConnShared);
+        StuStateQuery.setSql(QStringLiteral(
+            "Select ID,CodeValue From XCodeData Where (CodeTypeName='学生状态') and (CodeValue <> '#Keep Kind#')"));
+        StuStateQuery.open();
+        for (StuStateQuery.first(); !StuStateQuery.eof(); StuStateQuery.next()) {
+            ui::ListItem it;
+            it.caption = StuStateQuery.fieldByName(QStringLiteral("CodeValue")).asString();
+            it.imageIndex = 0;
+            it.data = std::make_shared<int>(StuStateQuery.fieldByName(QStringLiteral("ID")).value().toInt());
+            ListView2->addItem(it);
+        }
+        StuStateQuery.close();
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button1->setEnabled(false);
+    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton* b : {Button1, Button2, Button3})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    connect(ListView1, &ui::ListView::selectionChanged, this, &TDNewTolalF::ListView1Click);
+    connect(ListView1, &ui::ListView::itemClicked, this, &TDNewTolalF::ListView1Click);
+    connect(ListView1, &ui::ListView::itemDoubleClicked, this, [this] {
+        if (!ListView1->selectedRows().isEmpty())
+            Button1Click();
+    });
+    connect(ListView2, &ui::ListView::itemDoubleClicked, this, [this](int row) {
+        if (row < 0 || row >= ListView2->count())
+            return;
+        ListView2->item(row).checked = !ListView2->item(row).checked;
+        ListView2->itemChanged(row);
+    });
+    connect(Button1, &QPushButton::clicked, this, &TDNewTolalF::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDNewTolalF::PresetStates(const QString& text)
+{
+    StateText = text;
+    for (int i = 0; i < ListView2->count(); ++i) {
+        ui::ListItem& it = ListView2->item(i);
+        const int* id = it.dataAs<int>();
+        it.checked = text.isEmpty() || (id && StateListed(text, *id));
+        ListView2->itemChanged(i);
+    }
+}
+
+// Statistics not built yet stay listed but cannot be chosen.
+void TDNewTolalF::ListView1Click()
+{
+    const QList<int> rows = ListView1->selectedRows();
+    Button1->setEnabled(!rows.isEmpty() && TDTotalsF::KindAvailable(rows.first()));
+}
+
+void TDNewTolalF::Button1Click()
+{
+    const QList<int> rows = ListView1->selectedRows();
+    if (rows.isEmpty() || !TDTotalsF::KindAvailable(rows.first()))
+        return;
+    QString s;
+    for (int i = 0; i < ListView2->count(); ++i) {
+        const ui::ListItem& it = ListView2->item(i);
+        if (it.checked && it.dataAs<int>())
+            s += QLatin1Char(',') + QString::number(*it.dataAs<int>());
+    }
+    if (s.isEmpty()) {
+        ui::info(QStringLiteral("你没有选择要参加统计的学生状态类型！请选择。"), QStringLiteral("提示"));
+        return;
+    }
+    s += QLatin1Char(',');
+    StateText = s;
+    if (LDmlF && LDmlF->ADOConnSys.connected())
+        SaveTotalStates(LDmlF->ADOConnSys, s);
+    SelectedKind = rows.first();
+    accept();
+}
+
+// ---------------------------------------------------------------- TDTotalsF
+
+TDTotalsF::TDTotalsF(QWidget* owner) : TTotalsFrameF(fw::Program::Grade, owner)
+{
+    setObjectName(QStringLiteral("DTotalsF"));
+    N6 = new QMenu(QStringLiteral("单列排序"), this);
+    N6->setObjectName(QStringLiteral("N6"));
+    N5 = new QMenu(QStringLiteral("组合排序"), this);
+    N5->setObjectName(QStringLiteral("N5"));
+    const QList<QAction*> items = PopupMenu1->actions();
+    const int n1 = int(items.indexOf(N1));
+    QAction* after = n1 + 1 < items.size() ? items.at(n1 + 1) : nullptr;
+    PopupMenu1->insertMenu(after, N6);
+    PopupMenu1->insertMenu(after, N5);
+    if (LDmlF && LDmlF->ADOConnSys.connected())
+        TotalStates = ReadTotalStates(LDmlF->ADOConnSys);
+    StateFilter = StateFilterOf(TotalStates);
+}
+
+TDTotalsF::~TDTotalsF()
+{
+    if (DTotalsF == this)
+        DTotalsF = nullptr;
+}
+
+bool TDTotalsF::KindAvailable(int kind) { return kind == 0 || kind == 1 || kind == 3; }
+
+void TDTotalsF::NewStatistic()
+{
+    int kind = -1;
+    {
+        TDNewTolalF dialog(this);
+        dialog.PresetStates(TotalStates);
+        ui::showModal(dialog);
+        kind = dialog.SelectedKind;
+        TotalStates = dialog.StateText;
+        StateFilter = StateFilterOf(TotalStates);
+    }
+    RunStatistic(kind);
+}
+
+void TDTotalsF::RunStatistic(int kind)
+{
+    switch (kind) {
+    case 0: RunRanking(); break;
+    case 1: RunSubjectBandStatistic(); break;
+    case 3: RunClassBandStatistic(); break;
+    default: break; // the other statistics have no window yet
+    }
+}
+
+void TDTotalsF::RunRanking()
+{
+    TDSelProjectF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("学生单科成绩排名设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    RankSettings s;
+    s.GradeTableName = dialog.GradeTableName;
+    s.ExamID = dialog.ExamID;
+    s.RankSubject = dialog.RankSubject;
+    s.RankSubjectID = dialog.RankSubjectID;
+    s.DisplaySubjects = dialog.DisplaySubjects();
+    s.StateFilter = StateFilter;
+    s.SkipTies = dialog.SkipTies;
+    NewStatisticTab(QStringLiteral("学生【") + s.RankSubject + QStringLiteral("】成绩排名统计表"), true);
+    try {
+        const int columns = DefineRankColumns(*CurrentDataSet, s);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns);
+        if (CurrentGrid) {
+            const QColor band(209, 223, 224);
+            for (int i = 0; i < CurrentGrid->columnCount(); ++i) {
+                ui::GridColumn c = CurrentGrid->column(i);
+                if (i == 0 || i == 6)
+                    c.color = band;
+                if (i >= 5) {
+                    c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+                    c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+                }
+                CurrentGrid->setColumn(i, c);
+            }
+        }
+        s.ClassSet = BuildClassSet(shared, dialog.UnitCodes);
+        FillRanking(
+            shared, *CurrentDataSet, s,
+            [&](int rows) {
+                SetProgressMax(columns * rows);
+                SetProgressPosition(0);
+            },
+            [this] { StepProgress(); });
+    } catch (const std::exception& e) {
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    ShowProgress(false);
+    ShowActiveTab(true);
+    AutoFitGridColumns(CurrentGrid);
+    LTQyTemp.close();
+}
+
+namespace {
+// The first column tinted, every other column and title right-aligned.
+void styleBandGrid(ui::DBGrid* grid)
+{
+    if (!grid)
+        return;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        ui::GridColumn c = grid->column(i);
+        if (i == 0) {
+            c.color = QColor(209, 223, 224);
+        } else {
+            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        grid->setColumn(i, c);
+    }
+}
+} // namespace
+
+void TDTotalsF::RunSubjectBandStatistic()
+{
+    TDSelSubjectF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("科目分数段统计设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    NewStatisticTab(QStringLiteral("科目分数段统计表"), true);
+    try {
+        const QList<ScoreBand> bands = dialog.Bands();
+        const int columns = DefineSubjectBandColumns(*CurrentDataSet, bands);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns * dialog.CheckedCount);
+        styleBandGrid(CurrentGrid);
+        const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter, bands};
+        SetProgressPosition(0);
+        for (const QString& subject : dialog.CheckedSubjects())
+            AddSubjectBandRow(shared, *CurrentDataSet, scope, subject, [this] { StepProgress(); });
+        ShowProgress(false);
+        ShowActiveTab(true);
+    } catch (const std::exception& e) {
+        ShowProgress(false);
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    AutoFitGridColumns(CurrentGrid);
+}
+
+void TDTotalsF::RunClassBandStatistic()
+{
+    TDSelProjectMarkF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("班级单科分数段统计设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    NewStatisticTab(QStringLiteral("【") + dialog.ChosenSubject + QStringLiteral("】成绩分数段统计表"), true);
+    try {
+        const QList<ScoreBand> bands = dialog.Bands();
+        const int columns = DefineClassBandColumns(*CurrentDataSet, bands);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns * int(dialog.UnitCodes.size()));
+        styleBandGrid(CurrentGrid);
+        SetProgressPosition(0);
+        for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+            const QString code = dialog.UnitCodes.at(i);
+            const QString unitId = GetUnitID(shared, code);
+            const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter, bands};
+            AddClassBandRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
+                            dialog.ChosenSubject, dialog.ChosenSubjectID, [this] { StepProgress(); });
+        }
+        ShowProgress(false);
+        ShowActiveTab(true);
+    } catch (const std::exception& e) {
+        ShowProgress(false);
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    AutoFitGridColumns(CurrentGrid);
+}
+
+bool TDTotalsF::AddUnitsFromTree(ui::TreeView* tree, ui::ListView* units, bool all)
+{
+    if (!tree || !units)
+        return false;
+    auto add = [&](ui::TreeNode* node) {
+        auto* info = ui::TreeView::nodeData<TClassTreeNodeInfo>(node);
+        ui::ListItem it;
+        it.caption = node->text(0);
+        it.imageIndex = tree->imageIndex(node);
+        it.data = std::make_shared<QString>(info ? info->UnitCode : QString());
+        units->addItem(it);
+    };
+    if (all) {
+        units->clear();
+        ui::TreeNode* last = nullptr;
+        for (ui::TreeNode* node : tree->allNodes()) {
+            add(node);
+            last = node;
+        }
+        if (last)
+            tree->setCurrentItem(last);
+        return last != nullptr;
+    }
+    ui::TreeNode* node = tree->currentNode();
+    if (!node)
+        return false;
+    auto* info = ui::TreeView::nodeData<TClassTreeNodeInfo>(node);
+    const QString code = info ? info->UnitCode : QString();
+    for (int i = 0; i < units->count(); ++i) {
+        const QString* listed = units->item(i).dataAs<QString>();
+        if (listed && *listed == code) {
+            ui::info(QStringLiteral("不能加入已在列表中的班级单位！"), QStringLiteral("提示"));
+            return false;
+        }
+    }
+    add(node);
+    return true;
+}
+
+void TDTotalsF::LoadSubjectItems(db::Connection* connection, ui::ListView* list, int examId, int kind, int computed)
+{
+    loadSubjects(connection, list, examId, kind, computed, false);
+}
+
+void TDTotalsF::LoadSubjectItemsWithPoints(db::Connection* connection, ui::ListView* list, int examId, int kind,
+                                           int computed)
+{
+    loadSubjects(connection, list, examId, kind, computed, true);
+}
+
+void TDTotalsF::LoadExamChoices(db::Connection* connection, QComboBox* exams, QStringList& tableNames, QStringList& ids)
+{
+    if (!connection || !connection->connected() || !exams)
+        return;
+    db::Query q(connection);
+    q.setSql(QStringLiteral("Select * From CExam"));
+    q.open();
+    if (q.isEmpty())
+        return;
+    exams->clear();
+    for (q.first(); !q.eof(); q.next()) {
+        exams->addItem(q.fieldByName(QStringLiteral("ExamName")).asString());
+        ids << q.fieldByName(QStringLiteral("ID")).asString();
+        tableNames << q.fieldByName(QStringLiteral("GradeTableName")).asString();
+    }
+    exams->setCurrentIndex(0);
+}
+
+void TDTotalsF::LoadNumericSubjectNames(db::Connection* connection, QComboBox* names, int examId, int computed)
+{
+    if (!connection || !connection->connected() || !names)
+        return;
+    db::Query q(connection);
+    QString sql = QStringLiteral("Select * From CSubjects Where ExamId=") + QString::number(examId) +
+                  QStringLiteral(" and SubjectKind=0");
+    if (computed != -1)
+        sql += QStringLiteral(" And (InputKind <> 1)");
+    q.setSql(sql);
+    q.open();
+    if (q.isEmpty())
+        return;
+    names->clear();
+    for (q.first(); !q.eof(); q.next())
+        names->addItem(q.fieldByName(QStringLiteral("SubjectName_c")).asString());
+    names->setCurrentIndex(-1);
+}
+
+QString TDTotalsF::GetSubjectID(const QString& examId, const QString& name)
+{
+    if (!LDmlF)
+        return {};
+    return markvane::GetSubjectID(LDmlF->ADOConnShared, examId, name);
+}
+
+void TDTotalsF::BuildSortMenus()
+{
+    N5->clear();
+    N6->clear();
+    for (QActionGroup* g : findChildren<QActionGroup*>(QStringLiteral("SortGroup100")))
+        delete g;
+    if (!CurrentGrid)
+        return;
+    auto* group = new QActionGroup(this);
+    group->setObjectName(QStringLiteral("SortGroup100"));
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int i = 0; i < CurrentGrid->columnCount(); ++i) {
+        if (!CurrentGrid->columnVisible(i))
+            continue;
+        const QString title = CurrentGrid->columnTitle(i);
+        QAction* combined = N5->addAction(title);
+        combined->setCheckable(true);
+        combined->setData(QVariantList{title, i});
+        connect(combined, &QAction::triggered, this, [this, combined] { AddSortColumn(combined); });
+        QAction* single = N6->addAction(title);
+        single->setCheckable(true);
+        single->setActionGroup(group);
+        single->setData(QVariantList{title, i});
+        connect(single, &QAction::triggered, this, [this, single] { SortBySingleColumn(single); });
+    }
+}
+
+int TDTotalsF::sortColumn(QAction* item) const
+{
+    if (!CurrentGrid || !item)
+        return -1;
+    const QString title = item->data().toList().value(0).toString();
+    for (int i = 0; i < CurrentGrid->columnCount(); ++i)
+        if (CurrentGrid->columnTitle(i) == title)
+            return i;
+    return -1;
+}
+
+void TDTotalsF::SortBySingleColumn(QAction* item)
+{
+    const int index = item->data().toList().value(1).toInt();
+    for (QAction* a : N5->actions())
+        a->setChecked(a->data().toList().value(1).toInt() == index);
+    const int column = sortColumn(item);
+    if (column < 0 || !CurrentDataSet)
+        return;
+    CurrentDataSet->setIndexFieldNames(CurrentGrid->columnFieldName(column));
+    item->setChecked(true);
+}
+
+void TDTotalsF::AddSortColumn(QAction* item)
+{
+    for (QAction* a : N6->actions())
+        a->setChecked(false);
+    const int column = sortColumn(item);
+    if (column < 0 || !CurrentDataSet)
+        return;
+    const QString field = CurrentGrid->columnFieldName(column);
+    const QString old = CurrentDataSet->indexFieldNames();
+    CurrentDataSet->setIndexFieldNames(old.isEmpty() ? field : old + QLatin1Char(';') + field);
+    item->setChecked(true);
+}
+
+} // namespace markvane

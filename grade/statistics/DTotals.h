@@ -1,0 +1,90 @@
+#pragma once
+#include "framework/totals/TotalsFrame.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QPushButton;
+namespace db {
+class Connection;
+}
+namespace ui {
+class ListView;
+class TreeView;
+} // namespace ui
+
+namespace markvane {
+
+// "构建统计": the choice among the six grade statistics and of the student states they count.
+class TDNewTolalF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDNewTolalF(QWidget* owner = nullptr);
+
+    int SelectedKind = -1;
+    QString StateText; // comma-framed state IDs (",3,5,")
+
+    // Checks the states listed in the text, or every state when it is empty.
+    void PresetStates(const QString& text);
+    void ListView1Click();
+    void Button1Click();
+
+    ui::ListView* ListView1;
+    ui::ListView* ListView2;
+    QMenu* PopupMenu1;
+    QAction* MenuItem4;
+    QAction* MenuItem5;
+    QAction* MenuItem6;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+};
+
+// "数据统计中心" of the grade program: the shared result tabs, the counted student states kept in
+// SysCfg, the dispatch to the statistics and the sort menus of the result tabs.
+class TDTotalsF : public TTotalsFrameF {
+    Q_OBJECT
+public:
+    explicit TDTotalsF(QWidget* owner = nullptr);
+    ~TDTotalsF() override;
+
+    void NewStatistic() override;
+    // Runs statistic kind 0 to 5; kinds whose statistic is not built yet do nothing.
+    void RunStatistic(int kind);
+    static bool KindAvailable(int kind);
+    void RunRanking();              // 0
+    void RunSubjectBandStatistic(); // 1
+    void RunClassBandStatistic();   // 3
+
+    // ---- Helpers of the statistic dialogs ----
+    static bool AddUnitsFromTree(ui::TreeView* tree, ui::ListView* units, bool all);
+    static void LoadSubjectItems(db::Connection* connection, ui::ListView* list, int examId, int kind, int computed);
+    static void LoadSubjectItemsWithPoints(db::Connection* connection, ui::ListView* list, int examId, int kind,
+                                           int computed);
+    static void LoadExamChoices(db::Connection* connection, QComboBox* exams, QStringList& tableNames, QStringList& ids);
+    static void LoadNumericSubjectNames(db::Connection* connection, QComboBox* names, int examId, int computed);
+    QString GetSubjectID(const QString& examId, const QString& name);
+
+    // ---- Sort menus ----
+    void BuildSortMenus();
+    void SortBySingleColumn(QAction* item);
+    void AddSortColumn(QAction* item);
+
+    QString TotalStates;
+    QString StateFilter;
+    QMenu* N5; // 组合排序
+    QMenu* N6; // 单列排序
+
+protected:
+    void PageChanged() override { BuildSortMenus(); }
+    void ActiveTabShown() override { BuildSortMenus(); }
+
+private:
+    int sortColumn(QAction* item) const;
+};
+
+// The centre while it is open.
+extern TDTotalsF* DTotalsF;
+
+} // namespace markvane

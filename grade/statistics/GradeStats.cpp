@@ -1,0 +1,211 @@
+#include "grade/statistics/GradeStats.h"
+
+#include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Query.h"
+#include "platform/text/Numbers.h"
+
+#include <QHash>
+
+namespace markvane {
+
+QString ReadTotalStates(db::Connection& sys)
+{
+    db::Query q(&sys);
+    q.setSql(QStringLiteral("Select ConfigValue From SysCfg  Where ConfigName='TotalStudentState'"));
+    q.open();
+    const QString value = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("ConfigValue")).asString();
+    q.close();
+    return value;
+}
+
+void SaveTotalStates(db::Connection& sys, const QString& states)
+{
+    sys.execute(QStringLiteral("Update SysCfg Set ConfigValue=:V Where ConfigName='TotalStudentState'"),
+                {{QStringLiteral("V"), states}});
+}
+
+QString StateFilterOf(const QString& totalStates)
+{
+    if (totalStates.size() < 2)
+        return {};
+    // The list is pasted into "State IN (...)": only whole numbers pass, whatever the row holds.
+    QStringList ids;
+    for (const QString& part : totalStates.mid(1, totalStates.size() - 2).split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << QString::number(id);
+    }
+    return ids.join(QLatin1Char(','));
+}
+
+bool StateListed(const QString& totalStates, int stateId)
+{
+    return totalStates.contains(QLatin1Char(',') + QString::number(stateId) + QLatin1Char(','));
+}
+
+QString BuildClassSet(db::Connection& shared, const QStringList& unitCodes)
+{
+    QString set = QStringLiteral("-1");
+    if (unitCodes.isEmpty())
+        return set;
+    QStringList conditions;
+    QVariantMap params;
+    for (int i = 0; i < unitCodes.size(); ++i) {
+        const QString name = QStringLiteral("U%1").arg(i);
+        conditions << QStringLiteral("UnitCode Like :") + name;
+        params.insert(name, unitCodes.at(i) + QLatin1Char('%'));
+    }
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select * From XClassStru Where (") + conditions.join(QStringLiteral(" Or ")) +
+             QStringLiteral(") and CodeKind=1"));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).value().toLongLong());
+    q.close();
+    return set;
+}
+
+QString GetSubjectID(db::Connection& shared, const QString& examId, const QString& name)
+{
+    const QVariant id = shared.scalar(QStringLiteral("Select ID From CSubjects Where ExamID=:E and SubjectName_c=:N"),
+                                      {{QStringLiteral("E"), examId.toLongLong()}, {QStringLiteral("N"), name}});
+    return id.isNull() ? QString() : QString::number(id.toLongLong());
+}
+
+QString FormatNumber(double value) { return text::formatFloat(QStringLiteral("0.00"), value); }
+QString FormatStandardScore(float value) { return text::formatFloat(QStringLiteral("0.000"), double(value)); }
+QString FormatAverage(float value) { return text::formatFloat(QStringLiteral("0.00"), double(value)); }
+
+int DefineRankColumns(ds::MemTable& table, const RankSettings& s)
+{
+    using db::FieldType;
+    table.clearFieldDefs();
+    table.addFieldDef(QStringLiteral("名次"), FieldType::Integer);
+    table.addFieldDef(QStringLiteral("姓名"), FieldType::String, 12);
+    table.addFieldDef(QStringLiteral("学号"), FieldType::String, 15);
+    table.addFieldDef(QStringLiteral("考号"), FieldType::String, 15);
+    table.addFieldDef(QStringLiteral("班级"), FieldType::String, 30);
+    table.addFieldDef(QStringLiteral("任课教师"), FieldType::String, 15);
+    table.addFieldDef(s.RankSubject, FieldType::String, 10);
+    for (const QString& d : s.DisplaySubjects)
+        if (d != s.RankSubject)
+            table.addFieldDef(d, FieldType::String, 10);
+    table.addFieldDef(QStringLiteral("班级名次"), FieldType::Integer);
+    return int(table.fieldDefs().size());
+}
+
+namespace {
+
+// A display subject's result: a number with two decimals, or the text of a text grade as it stands.
+QString DisplayValue(const QVariant& v)
+{
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return QStringLiteral("0.00");
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? FormatNumber(d) : v.toString();
+}
+
+} // namespace
+
+int FillRanking(db::Connection& shared, ds::MemTable& table, const RankSettings& s,
+                const std::function<void(int rows)>& started, const std::function<void()>& step)
+{
+    const QString grade = db::quoteName(s.GradeTableName);
+    const QString subject = db::quoteName(s.RankSubject);
+    const QString states = s.StateFilter.isEmpty() ? QStringLiteral("-1") : s.StateFilter;
+
+    // Class names and the ranking subject's teachers; a class without a teacher row keeps its name.
+    QHash<qint64, QString> classNames, teachers;
+    {
+        db::Query q(&shared);
+        q.setSql(QStringLiteral("Select ID, UnitCode_c From XClassStru Where ID IN (") + s.ClassSet + QStringLiteral(")"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            classNames.insert(q.fieldByName(QStringLiteral("ID")).value().toLongLong(),
+                              q.fieldByName(QStringLiteral("UnitCode_c")).asString());
+        q.close();
+        q.setSql(QStringLiteral("Select ClassID, TeacherName From CTeachers Where ClassID IN (") + s.ClassSet +
+                 QStringLiteral(") and ExamID=:E and SubjectID=:S"));
+        q.paramByName(QStringLiteral("E")).setValue(s.ExamID.toLongLong());
+        q.paramByName(QStringLiteral("S")).setValue(s.RankSubjectID.toLongLong());
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const qint64 c = q.fieldByName(QStringLiteral("ClassID")).value().toLongLong();
+            if (!teachers.contains(c))
+                teachers.insert(c, q.fieldByName(QStringLiteral("TeacherName")).asString());
+        }
+        q.close();
+    }
+
+    QStringList display;
+    for (const QString& d : s.DisplaySubjects)
+        if (d != s.RankSubject)
+            display << d;
+
+    db::Query rows(&shared);
+    rows.setSql(QStringLiteral("Select * From ") + grade + QStringLiteral(" Where ClassID IN (") + s.ClassSet +
+                QStringLiteral(") and State IN (") + states + QStringLiteral(") and ") + subject +
+                QStringLiteral(" Is Not Null ORDER BY ") + subject + QStringLiteral(" DESC"));
+    rows.open();
+    const int count = rows.recordCount();
+    if (started)
+        started(count);
+
+    const QString higher = QStringLiteral(" From ") + grade + QStringLiteral(" Where ClassID=:C and State IN (") +
+                           states + QStringLiteral(") and ") + subject + QStringLiteral(">:V");
+    const QString classRankSql = s.SkipTies ? QStringLiteral("Select Count(*)") + higher
+                                            : QStringLiteral("Select Count(*) From (Select DISTINCT ") + subject + higher +
+                                                  QStringLiteral(")");
+    auto tick = [&] {
+        if (step)
+            step();
+    };
+
+    bool havePrev = false;
+    double prev = 0;
+    int rank = 0, p = 0;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        ++p;
+        const double cur = rows.fieldByName(s.RankSubject).asFloat();
+        const qint64 classId = rows.fieldByName(QStringLiteral("ClassID")).value().toLongLong();
+        if (!havePrev || cur != prev)
+            rank = s.SkipTies ? p : rank + 1;
+        const int classRank =
+            1 + shared.scalar(classRankSql, {{QStringLiteral("C"), classId}, {QStringLiteral("V"), cur}}).toInt();
+
+        table.append();
+        table.fieldByName(QStringLiteral("名次")).setValue(rank);
+        tick();
+        for (const char* f : {"Name", "StudentNo", "ExamNumber"}) {
+            static const QHash<QString, QString> column{
+                {"Name", QStringLiteral("姓名")}, {"StudentNo", QStringLiteral("学号")}, {"ExamNumber", QStringLiteral("考号")}};
+            table.fieldByName(column.value(QLatin1String(f))).setValue(rows.fieldByName(QLatin1String(f)).asString());
+            tick();
+        }
+        table.fieldByName(QStringLiteral("班级")).setValue(classNames.value(classId));
+        tick();
+        table.fieldByName(QStringLiteral("任课教师")).setValue(teachers.value(classId));
+        tick();
+        table.fieldByName(s.RankSubject).setValue(FormatNumber(cur));
+        tick();
+        for (const QString& d : display) {
+            table.fieldByName(d).setValue(DisplayValue(rows.fieldByName(d).value()).left(10));
+            tick();
+        }
+        table.fieldByName(QStringLiteral("班级名次")).setValue(classRank);
+        tick();
+        table.post();
+        havePrev = true;
+        prev = cur;
+    }
+    rows.close();
+    return count;
+}
+
+} // namespace markvane

@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+namespace ds {
+class MemTable;
+}
+
+// What every grade statistic shares, free of widgets: the counted student states, the class set of
+// the chosen units, the number formats, and the single-subject ranking.
+namespace markvane {
+
+// The data of each subject item of the statistic dialogs.
+struct TSubjectListInfo {
+    QString ID;
+    QString SubjectName_c;
+    QString SubjectDataType;
+};
+
+// The comma-framed state list of the SysCfg row "TotalStudentState" (",3,5,7,"); empty when the
+// row is missing or holds nothing.
+QString ReadTotalStates(db::Connection& sys);
+// Writes the list into the row (a missing row stays missing).
+void SaveTotalStates(db::Connection& sys, const QString& states);
+// ",3,5,7," -> "3,5,7"; empty stays empty.
+QString StateFilterOf(const QString& totalStates);
+// Whether the state ID occurs, framed by commas, in the list.
+bool StateListed(const QString& totalStates, int stateId);
+
+// "-1" followed by "," and the ID of every class whose UnitCode begins with one of the codes.
+QString BuildClassSet(db::Connection& shared, const QStringList& unitCodes);
+
+// The CSubjects ID of the exam's subject with that display name; empty when there is none.
+QString GetSubjectID(db::Connection& shared, const QString& examId, const QString& name);
+
+// Numbers as the statistics write them: two decimals, standard scores three, half away from zero.
+// Averages, deviations and standard scores are single precision before formatting.
+QString FormatNumber(double value);
+QString FormatStandardScore(float value);
+QString FormatAverage(float value);
+
+// The settings of one single-subject ranking.
+struct RankSettings {
+    QString GradeTableName;
+    QString ExamID;
+    QString RankSubject;
+    QString RankSubjectID;
+    QStringList DisplaySubjects; // checked display subjects in list order (the ranking subject is skipped)
+    QString ClassSet;
+    QString StateFilter;
+    bool SkipTies = true;
+};
+
+// The result columns: 名次, 姓名, 学号, 考号, 班级, 任课教师, the ranking subject, the display
+// subjects, 班级名次. Answers the number of columns.
+int DefineRankColumns(ds::MemTable& table, const RankSettings& s);
+// The grade rows counted, best first, one result row each; step runs once per column written.
+// Answers the number of grade rows.
+int FillRanking(db::Connection& shared, ds::MemTable& table, const RankSettings& s,
+                const std::function<void(int rows)>& started = {}, const std::function<void()>& step = {});
+
+} // namespace markvane

@@ -1,0 +1,55 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+namespace ds {
+class MemTable;
+}
+
+// Counts of students inside score bands, per subject over all chosen units, or per unit for one
+// subject; both ends of a band count.
+namespace markvane {
+
+struct ScoreBand {
+    int lower = 0;
+    int upper = 0;
+};
+
+// Bounds as typed: both whole numbers, swapped when the lower is greater. False for anything else.
+bool MakeScoreBand(const QString& lower, const QString& upper, ScoreBand& band);
+// lower + "分～" + upper + "分(人)".
+QString BandCaption(const ScoreBand& band);
+
+// The XClassStru ID of the unit with exactly this code, "0" when there is none.
+QString GetUnitID(db::Connection& shared, const QString& unitCode);
+// The teacher of the subject in the class for the exam (subject "-1": the head teacher); empty when none.
+QString GetExamTeacherName(db::Connection& shared, const QString& examId, const QString& classId,
+                           const QString& subjectId);
+
+// 科目, one column per band, 最高分, 最低分. Answers the number of columns.
+int DefineSubjectBandColumns(ds::MemTable& table, const QList<ScoreBand>& bands);
+// 单位/班级, 班主任, 任课教师, one column per band, 最高分, 最低分, 参考人数.
+int DefineClassBandColumns(ds::MemTable& table, const QList<ScoreBand>& bands);
+
+struct BandScope {
+    QString GradeTableName;
+    QString ClassSet;
+    QString StateFilter;
+    QList<ScoreBand> bands;
+};
+
+// One row of the subject statistic; step runs once per field written.
+void AddSubjectBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& subject,
+                       const std::function<void()>& step = {});
+// One row of the class statistic for a unit (its class set in the scope).
+void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& unitName,
+                     const QString& examId, const QString& unitId, const QString& subject, const QString& subjectId,
+                     const std::function<void()>& step = {});
+
+} // namespace markvane

@@ -1,0 +1,265 @@
+#include "framework/LDml.h"
+#include "grade/exams/ExamTables.h"
+#include "grade/statistics/DSelProject.h"
+#include "grade/statistics/DSelSubject.h"
+#include "grade/statistics/DTotals.h"
+#include "grade/statistics/GradeStats.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
+#include "support/Installation.h"
+#include "support/Seams.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace markvane;
+
+namespace {
+
+// A school with classes 一(1)班 and 一(2)班 and one exam "期中" over 数学 and 评语.
+struct Centre {
+    testsupport::Seams seams;
+    testsupport::Installation inst;
+    TLDmlF dml{fw::Program::Grade, inst.path()};
+    db::Connection* c = &dml.ADOConnShared;
+    QString school = testsupport::setupValue(QStringLiteral("School"), QStringLiteral("Code"));
+    QList<int> states;
+
+    Centre()
+    {
+        EXPECT_TRUE(dml.open());
+        dml.ADOConnSys.execute(QStringLiteral("Delete from SysCfg where ConfigName='TotalStudentState'"));
+        dml.ADOConnSys.execute(QStringLiteral("Insert into SysCfg (ConfigName, ConfigValue) values ('TotalStudentState', '')"));
+        const int a = unit(school + "00", "一(1)班"), b = unit(school + "01", "一(2)班");
+        TSubjectInfo m, t;
+        m.SubjectName_c = QStringLiteral("数学");
+        t.SubjectName_c = QStringLiteral("评语");
+        t.SubjectKind = 1;
+        c->execute(GradeTableDefinition(GradeTableNameOf(1), false, {m, t}));
+        c->execute(QStringLiteral("Insert into CExam (ID, ExamName, GradeTableName) values (1, '期中', 'CGradeScore1')"));
+        c->execute(QStringLiteral("Insert into CSubjects (ExamID, SubjectName_c, SubjectDataType, SubjectKind) values "
+                                  "(1, '数学', '数值', 0)"));
+        c->execute(QStringLiteral("Insert into CSubjects (ExamID, SubjectName_c, SubjectDataType, SubjectKind) values "
+                                  "(1, '评语', '文本', 1)"));
+        db::Query q(c);
+        q.setSql(QStringLiteral("Select ID from XCodeData where CodeTypeName='学生状态' and CodeValue <> '#Keep Kind#'"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            states << q.fieldByName(QStringLiteral("ID")).value().toInt();
+        const int counted = states.value(0);
+        const struct { const char* name; int cls; int score; } rows[] = {
+            {"甲", a, 95}, {"乙", a, 90}, {"丙", b, 90}, {"丁", b, 85}};
+        for (const auto& r : rows)
+            c->execute(QStringLiteral("Insert into CGradeScore1 (Name, ClassID, State, 数学, 评语) values (:N, :C, :S, :M, '优')"),
+                       {{"N", QString::fromUtf8(r.name)}, {"C", r.cls}, {"S", counted}, {"M", r.score}});
+    }
+    ~Centre() { DTotalsF = nullptr; }
+    int unit(const QString& code, const char* name)
+    {
+        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
+                                  "Values (:C, :N, :P, 2, 1)"),
+                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", school}});
+        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+    }
+    QString all() const
+    {
+        QString s;
+        for (int id : states)
+            s += "," + QString::number(id);
+        return s + ",";
+    }
+    // The type dialog picks kind 0 with the states as preset; the ranking dialog lists every unit.
+    void ranking(bool skip, QStringList* presetChecked = nullptr)
+    {
+        seams.modal.once(QStringLiteral("TDNewTolalF"), [presetChecked](QDialog& d) {
+            auto& n = static_cast<TDNewTolalF&>(d);
+            if (presetChecked)
+                for (int i = 0; i < n.ListView2->count(); ++i)
+                    *presetChecked << (n.ListView2->item(i).checked ? "1" : "0");
+            n.ListView1->setSelected(0, true);
+            n.Button1->click();
+            return d.result();
+        });
+        seams.modal.once(QStringLiteral("TDSelProjectF"), [skip](QDialog& d) {
+            auto& s = static_cast<TDSelProjectF&>(d);
+            EXPECT_EQ(s.windowTitle(), QStringLiteral("学生单科成绩排名设置"));
+            EXPECT_FALSE(s.Button1->isEnabled());
+            s.SpeedButton2->click();
+            (skip ? s.RadioButton1 : s.RadioButton2)->setChecked(true);
+            s.Button1->click();
+            return d.result();
+        });
+    }
+};
+
+QStringList rowsOf(ds::MemTable& t, const QStringList& fields)
+{
+    QStringList out;
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList r;
+        for (const QString& f : fields)
+            r << t.fieldByName(f).asString();
+        out << r.join('|');
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GradeTotals, NewStatisticSavesTheStatesAndRanksIntoATab)
+{
+    Centre f;
+    TDTotalsF w;
+    DTotalsF = &w;
+    EXPECT_EQ(w.TotalStates, QString());
+    QStringList checked;
+    f.ranking(false, &checked);
+    w.NewStatistic();
+    EXPECT_FALSE(checked.contains("0")); // nothing saved yet: every state offered checked
+    EXPECT_EQ(w.TotalStates, f.all());
+    EXPECT_EQ(ReadTotalStates(f.dml.ADOConnSys), f.all());
+    ASSERT_EQ(w.pageCount(), 1);
+    EXPECT_EQ(w.activeCaption(), QStringLiteral("学生【数学】成绩排名统计表1"));
+    QStringList rows = rowsOf(*w.CurrentDataSet, {"名次", "姓名", "班级", "数学", "评语", "班级名次"});
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.first(), QStringLiteral("1|甲|一(1)班|95.00|优|1"));
+    EXPECT_EQ(rows.last(), QStringLiteral("3|丁|一(2)班|85.00|优|2"));
+
+    // Only the first state counted from now on: its rows stay, and the preset shows the saved choice.
+    const QString first = "," + QString::number(f.states.value(0)) + ",";
+    f.dml.ADOConnSys.execute(QStringLiteral("Update SysCfg set ConfigValue=:V where ConfigName='TotalStudentState'"),
+                             {{"V", first}});
+    TDTotalsF again;
+    EXPECT_EQ(again.TotalStates, first);
+    EXPECT_EQ(again.StateFilter, QString::number(f.states.value(0)));
+}
+
+TEST(GradeTotals, CancelledDialogKeepsTheStatesAndRunsNothing)
+{
+    Centre f;
+    f.dml.ADOConnSys.execute(QStringLiteral("Update SysCfg set ConfigValue=',1,' where ConfigName='TotalStudentState'"));
+    TDTotalsF w;
+    f.seams.modal.once(QStringLiteral("TDNewTolalF"), [](QDialog& d) {
+        auto& n = static_cast<TDNewTolalF&>(d);
+        EXPECT_FALSE(n.Button1->isEnabled());
+        d.reject();
+        return 0;
+    });
+    w.NewStatistic();
+    EXPECT_EQ(w.pageCount(), 0);
+    EXPECT_EQ(w.TotalStates, QStringLiteral(",1,"));
+    EXPECT_EQ(ReadTotalStates(f.dml.ADOConnSys), QStringLiteral(",1,"));
+}
+
+TEST(GradeTotals, NoStateCheckedKeepsTheDialogOpen)
+{
+    Centre f;
+    TDTotalsF w;
+    f.seams.modal.once(QStringLiteral("TDNewTolalF"), [](QDialog& d) {
+        auto& n = static_cast<TDNewTolalF&>(d);
+        n.ListView1->setSelected(0, true);
+        for (int i = 0; i < n.ListView2->count(); ++i)
+            n.ListView2->item(i).checked = false;
+        n.Button1->click();
+        EXPECT_EQ(n.SelectedKind, -1);
+        d.reject();
+        return 0;
+    });
+    w.NewStatistic();
+    EXPECT_EQ(f.seams.prompter.messages(), (QStringList{"你没有选择要参加统计的学生状态类型！请选择。"}));
+    EXPECT_EQ(w.pageCount(), 0);
+}
+
+TEST(GradeTotals, SortMenusCombineAndReplaceTheSort)
+{
+    Centre f;
+    TDTotalsF w;
+    f.ranking(true);
+    w.NewStatistic();
+    ASSERT_EQ(w.pageCount(), 1);
+    auto item = [](QMenu* m, const char* title) -> QAction* {
+        for (QAction* a : m->actions())
+            if (a->data().toList().value(0).toString() == QString::fromUtf8(title))
+                return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(item(w.N5, "班级") && item(w.N5, "姓名") && item(w.N6, "姓名"));
+    item(w.N5, "班级")->trigger();
+    item(w.N5, "姓名")->trigger();
+    EXPECT_EQ(w.CurrentDataSet->indexFieldNames(), QStringLiteral("班级;姓名"));
+    item(w.N6, "姓名")->trigger();
+    EXPECT_EQ(w.CurrentDataSet->indexFieldNames(), QStringLiteral("姓名"));
+    EXPECT_TRUE(item(w.N5, "姓名")->isChecked());
+    EXPECT_FALSE(item(w.N5, "班级")->isChecked());
+    EXPECT_TRUE(item(w.N6, "姓名")->isChecked());
+    w.resize(1000, 600);
+    w.grab().save(QStringLiteral(HV_BINARY_DIR "/grade_totals.png"));
+}
+
+TEST(GradeTotals, UnitListRefusesAUnitListedTwice)
+{
+    Centre f;
+    TDSelProjectF d;
+    ASSERT_GT(d.TreeView1->topLevelItemCount(), 0);
+    d.TreeView1->setCurrentItem(d.TreeView1->topLevelItem(0));
+    d.SpeedButton1->click();
+    d.SpeedButton1->click();
+    EXPECT_EQ(d.ListView1->count(), 1);
+    EXPECT_EQ(f.seams.prompter.messages(), (QStringList{"不能加入已在列表中的班级单位！"}));
+    EXPECT_TRUE(d.Button1->isEnabled());
+    EXPECT_EQ(d.ComboBox2->count(), 1); // numeric subjects only
+    EXPECT_EQ(d.ListView2->count(), 2);
+    d.resize(800, 500);
+    d.grab().save(QStringLiteral(HV_BINARY_DIR "/grade_selproject.png"));
+}
+
+TEST(GradeTotals, ClassBandsGiveOneRowPerUnitInListOrder)
+{
+    Centre f;
+    TDTotalsF w;
+    f.seams.modal.once(QStringLiteral("TDNewTolalF"), [](QDialog& d) {
+        auto& n = static_cast<TDNewTolalF&>(d);
+        n.ListView1->setSelected(2, true); // indicators: not built, cannot be chosen
+        EXPECT_FALSE(n.Button1->isEnabled());
+        n.ListView1->setSelected(2, false);
+        n.ListView1->setSelected(3, true);
+        n.Button1->click();
+        return d.result();
+    });
+    f.seams.modal.once(QStringLiteral("TDSelProjectMarkF"), [](QDialog& d) {
+        auto& s = static_cast<TDSelProjectMarkF&>(d);
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("班级单科分数段统计设置"));
+        EXPECT_EQ(s.ChosenSubject, QStringLiteral("数学"));
+        s.SpeedButton2->click();
+        EXPECT_FALSE(s.Button1->isEnabled()); // no band yet
+        s.Edit1->setText("100");
+        s.Edit2->setText("90");
+        s.Button3->click();
+        s.Edit1->setText("6.5");
+        s.Edit2->setText("90");
+        s.Button3->click(); // refused
+        s.Edit1->setText("85");
+        s.Edit2->setText("90");
+        s.Button3->click();
+        EXPECT_EQ(s.ListView3->count(), 2);
+        EXPECT_EQ(s.ListView3->item(0).caption, QStringLiteral("90"));
+        s.resize(1000, 480);
+        s.grab().save(QStringLiteral(HV_BINARY_DIR "/grade_bands.png"));
+        s.Button1->click();
+        return d.result();
+    });
+    w.NewStatistic();
+    EXPECT_EQ(f.seams.prompter.messages().size(), 1);
+    ASSERT_EQ(w.pageCount(), 1);
+    EXPECT_EQ(w.activeCaption(), QStringLiteral("【数学】成绩分数段统计表1"));
+    EXPECT_EQ(rowsOf(*w.CurrentDataSet, {"单位/班级", "90分～100分(人)", "85分～90分(人)", "最高分", "最低分", "参考人数"}),
+              (QStringList{"Halvern示范学校|3|3|95.00|85.00|4", "一(1)班|2|1|95.00|90.00|2", "一(2)班|1|2|90.00|85.00|2"}));
+}
