@@ -66,7 +66,7 @@ TEST(GradeMainWindow, MenusInOrderWithHintsAndUnbuiltCommandsDisabled)
         "  CustomItem4 考试管理中心(&K) [考试管理，考生成绩录入。]",
         "  CustomItem19 招生报名管理(&M) (disabled)",
         "CustomItem2 数据查询统计(&D)",
-        "  CustomItem3 数据统计管理(&T) [考试成绩的统计与分析。] (disabled)",
+        "  CustomItem3 数据统计管理(&T) [考试成绩的统计与分析。]",
         "CustomItem5 数据综合管理(&Z)",
         "  CustomItem6 数据备份(&B) [备份用户数据库。]" + backup,
         "  CustomItem7 数据恢复(&R) [恢复用户数据库。]" + backup,
