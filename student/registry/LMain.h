@@ -64,6 +64,10 @@ public:
     void showOverStu();
     void showStuMangQy();
     void showTotals();
+    void showKpgl();
+    void showKpglQy();
+    void showHealth();
+    void showSign();
     void showSduMlg();
     void compactDatabase();
     void showHelp();
