@@ -349,7 +349,11 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     });
     connect(ToolButton12, &QAction::triggered, this, &QDialog::reject);
 
-    // opening: the first leaf of the tree
+}
+
+// The first node is loaded once the window is whole, so that the window's own loading steps run.
+void TCardFrameF::start()
+{
     ready_ = false;
     BuildClassTree(&LDmlF->ADOConnShared, TreeView1, 1);
     watch_ = std::make_unique<Watch>(this, rows_);

@@ -131,6 +131,7 @@ protected:
     virtual void openBatchWizard() {}
     virtual void fillSent(ds::MemTable&, db::Dataset&) {}
     bool eventFilter(QObject* o, QEvent* e) override;
+    void start(); // each window calls it at the end of its constructor
     void reloadRows(const QString& sql); // Rows: load, order by StudentNo, modified off
     void setModified(bool on);
     bool loading_ = false;

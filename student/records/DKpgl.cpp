@@ -67,6 +67,7 @@ static TCardFrameF::Options kpglOptions()
 TDKpglF::TDKpglF(QWidget* owner) : TCardFrameF(kpglOptions(), owner)
 {
     ToolButton09->setStatusTip(ToolButton09->toolTip() + QString::fromUtf8(WorkbookHint));
+    start();
 }
 
 void TDKpglF::fillSent(ds::MemTable& rows, db::Dataset& student)
@@ -106,6 +107,7 @@ static TCardFrameF::Options healthOptions()
 TDStu_HealthF::TDStu_HealthF(QWidget* owner) : TCardFrameF(healthOptions(), owner)
 {
     ToolButton09->setStatusTip(ToolButton09->toolTip() + QString::fromUtf8(WorkbookHint));
+    start();
 }
 
 static TCardFrameF::Options signOptions()
@@ -139,6 +141,7 @@ static TCardFrameF::Options signOptions()
 TDStu_SignF::TDStu_SignF(QWidget* owner) : TCardFrameF(signOptions(), owner)
 {
     connect(ToolButton09, &QAction::triggered, this, [this] { Print(); });
+    start();
 }
 
 void TDStu_SignF::afterNodeLoaded(ui::TreeNode* node)
