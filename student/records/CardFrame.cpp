@@ -134,6 +134,7 @@ ui::GridColumn CardColumn(const QString& field, const QString& title, bool readO
         c.color = CardReadOnlyColor();
     c.alignment = align;
     c.titleAlignment = Qt::AlignCenter;
+    c.width = std::max(64, int(title.size()) * 14 + 16); // the whole caption in view
     return c;
 }
 
@@ -204,6 +205,9 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     ToolBar1->addSeparator();
     ToolButton11 = tool("ToolButton11", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
     ToolButton12 = tool("ToolButton12", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    // the batch input wizards come with their own windows; until then the command stays off
+    ToolButton04->setEnabled(false);
+    ToolButton04->setStatusTip(opt_.batchHint + QStringLiteral("：批量录入向导尚未提供。"));
     ToolButton06->setEnabled(false);
     ToolButton05->setEnabled(false);
     ToolButton07->setEnabled(false);
@@ -375,6 +379,8 @@ void TCardFrameF::start()
         loadNode(ui::TreeView::asNode(cur));
     });
     if (leaf) {
+        for (QTreeWidgetItem* up = leaf->parent(); up; up = up->parent())
+            up->setExpanded(true);
         TreeView1->setCurrentItem(leaf);
         leaf->setExpanded(true);
     }
@@ -512,7 +518,7 @@ void TCardFrameF::refreshEnables()
     if (rows_.active()) {
         const bool any = rows_.recordCount() > 0;
         ToolButton03->setEnabled(any);
-        ToolButton04->setEnabled(any);
+        ToolButton04->setEnabled(any && batchWizard_);
     }
 }
 

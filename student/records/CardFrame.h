@@ -135,6 +135,7 @@ protected:
     void reloadRows(const QString& sql); // Rows: load, order by StudentNo, modified off
     void setModified(bool on);
     bool loading_ = false;
+    bool batchWizard_ = false; // a window with its wizard sets it
     Options opt_;
 
 private:

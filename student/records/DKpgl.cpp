@@ -26,7 +26,7 @@ ui::GridColumn C(const char* f, const char* t, bool ro = false, Qt::Alignment a 
 }
 const Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
 
-const char* const WorkbookHint = "卡片工作簿尚未提供。";
+const char* const WorkbookHint = "：卡片工作簿尚未提供。";
 
 } // namespace
 

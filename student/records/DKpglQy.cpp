@@ -203,6 +203,8 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
             [this](QTreeWidgetItem* cur) { selectNode(ui::TreeView::asNode(cur)); });
     connect(Page, &QTabWidget::currentChanged, this, [this](int i) { PageChange(i); });
     if (leaf) {
+        for (QTreeWidgetItem* up = leaf->parent(); up; up = up->parent())
+            up->setExpanded(true);
         TreeView1->setCurrentItem(leaf);
         leaf->setExpanded(true);
     }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -290,6 +291,15 @@ TEST_F(Cards, CardQueryShowsEachViewOfTheUnit)
     w.PageChange(0);
     EXPECT_EQ(w.rows().indexFieldNames(), QStringLiteral("StudentNo"));
     EXPECT_EQ(w.rows().recordCount(), 0);
+
+    const char* cycle[] = {"VFamilial", "VRemark", "VKaoQing", "VResume"};
+    for (const char* v : cycle) {
+        w.ToolButton17->click();
+        EXPECT_EQ(w.view(), QString::fromLatin1(v));
+    }
+    w.ShowTree(false);
+    w.ShowTree(true);
+    EXPECT_EQ(w.TreeView1->currentItem()->text(0), QStringLiteral("一年级1班"));
 }
 
 } // namespace
