@@ -3,6 +3,8 @@
 #include "student/records/DKpglQy.h"
 
 #include "framework/ClassTree.h"
+#include "framework/LFilter.h"
+#include "student/registry/LMain.h"
 #include "framework/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -300,6 +303,54 @@ TEST_F(Cards, CardQueryShowsEachViewOfTheUnit)
     w.ShowTree(false);
     w.ShowTree(true);
     EXPECT_EQ(w.TreeView1->currentItem()->text(0), QStringLiteral("一年级1班"));
+}
+
+TEST_F(Cards, TheMainWindowOpensTheFourWindows)
+{
+    TLMainF main;
+    struct Case {
+        const char* command;
+        const char* window;
+        std::function<QDialog*()> variable;
+    } cases[] = {
+        {"N_Kpgl", "TDKpglF", [] { return static_cast<QDialog*>(DKpglF); }},
+        {"N_KpglQy", "TDKpglQyF", [] { return static_cast<QDialog*>(DKpglQyF); }},
+        {"N_Health", "TDStu_HealthF", [] { return static_cast<QDialog*>(DStu_HealthF); }},
+        {"N_Sign", "TDStu_SignF", [] { return static_cast<QDialog*>(DStu_SignF); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        bool seen = false;
+        seams.modal.once(QString::fromLatin1(k.window), [&](QDialog& d) {
+            seen = k.variable() == &d;
+            return int(QDialog::Rejected);
+        });
+        ASSERT_TRUE(main.command(k.command)->isEnabled());
+        main.command(k.command)->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(k.variable(), nullptr);
+    }
+}
+
+TEST_F(Cards, AFilterAppliesToTheUnitUntilTheNextNode)
+{
+    for (const char* no : {"S001", "S002"})
+        c->execute(QStringLiteral("Insert Into XResume (StudentID, InSchool) Values (:S, '甲校')"), {{"S", sid(no)}});
+    TDKpglF w;
+    ASSERT_EQ(w.rows().recordCount(), 2);
+    seams.modal.on("TLFilterF", [](QDialog& d) {
+        auto& f = static_cast<TLFilterF&>(d);
+        f.ClientDataSet1.appendRecord({QVariant(), "学号", "等于", "S002", "或者"});
+        f.ClientDataSet1.appendRecord({QVariant(), "学号", "等于", "S101", "并且"});
+        f.Button1->click();
+        return f.result();
+    });
+    seams.prompter.yes();
+    w.Filter();
+    EXPECT_EQ(w.rows().recordCount(), 1); // the "or" stays inside the unit
+    w.selectNode(nodeNamed(w, QStringLiteral("二年级1班")));
+    w.selectNode(nodeNamed(w, QStringLiteral("一年级1班")));
+    EXPECT_EQ(w.rows().recordCount(), 2);
 }
 
 } // namespace
