@@ -26,6 +26,8 @@
 #include "student/registry/LToShl.h"
 #include "student/registry/LStateCfg.h"
 #include "student/records/LTotals.h"
+#include "student/records/DKpgl.h"
+#include "student/records/DKpglQy.h"
 #include "student/registry/LStuMang.h"
 #include "student/registry/LUnitSet.h"
 
@@ -98,9 +100,9 @@ std::vector<Menu> menus()
            S::SP_ArrowRight, &TLMainF::showToShl},
           Sep,
           {"N_StuMang", "学生学籍管理(&X)", "进行学生学籍管理工作。", "ToolButton8", "学生学籍管理", S::SP_FileDialogContentsView, &TLMainF::showStuMang},
-          {"N_Kpgl", "学籍卡片管理(&S)", "学生卡片管理，可生成学生学籍卡片。", nullptr, nullptr, S::SP_FileIcon, nullptr},
-          {"N_Health", "学生健康管理(&H)", "", nullptr, nullptr, S::SP_FileIcon, nullptr},
-          {"N_Sign", "学生报名登记(&S)", "", nullptr, nullptr, S::SP_FileIcon, nullptr}}},
+          {"N_Kpgl", "学籍卡片管理(&S)", "学生卡片管理，可生成学生学籍卡片。", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showKpgl},
+          {"N_Health", "学生健康管理(&H)", "", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showHealth},
+          {"N_Sign", "学生报名登记(&S)", "", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showSign}}},
         {"日常工作管理(&G)",
          {{"N_SduMlg", "学生日常管理(&R)", "管理学生日常信息，进行学生异动处理。", "ToolButton15", "学生日常管理",
            S::SP_BrowserReload, &TLMainF::showSduMlg},
@@ -109,7 +111,7 @@ std::vector<Menu> menus()
           {"N_OverStu", "毕业学生管理(&O)", "管理已毕业班级的学生信息。", nullptr, nullptr, S::SP_DirClosedIcon, &TLMainF::showOverStu}}},
         {"数据查询统计(&D)",
          {{"N_StuMangQy", "基本情况查询(&Q)", "查询各种数据。", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showStuMangQy},
-          {"N_KpglQy", "学籍卡片查询(&K)", "", nullptr, nullptr, S::SP_FileDialogInfoView, nullptr},
+          {"N_KpglQy", "学籍卡片查询(&K)", "", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showKpglQy},
           Sep,
           {"N_HortPunish", "奖励处罚查询(&H)", "", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showHortPunish},
           {"N_Surprize", "异动情况查询(&S)", "", "ToolButton11", "学生异动数据查询", S::SP_FileDialogInfoView, &TLMainF::showSurprize},
@@ -341,6 +343,10 @@ void TLMainF::showDBentry() { fw::runWindow<TDDBentryF>(nullptr); }
 void TLMainF::showOverStu() { fw::runWindow<TLOverStuDF>(this); }
 void TLMainF::showStuMangQy() { fw::runWindow<TDStuMangQyF>(DStuMangQyF, this); }
 void TLMainF::showTotals() { fw::runWindow<TLTotalsF>(LTotalsF, this); }
+void TLMainF::showKpgl() { fw::runWindow<TDKpglF>(DKpglF, this); }
+void TLMainF::showKpglQy() { fw::runWindow<TDKpglQyF>(DKpglQyF, this); }
+void TLMainF::showHealth() { fw::runWindow<TDStu_HealthF>(DStu_HealthF, this); }
+void TLMainF::showSign() { fw::runWindow<TDStu_SignF>(DStu_SignF, this); }
 void TLMainF::showSduMlg() { fw::runWindow<TDSduMlgF>(DSduMlgF, nullptr); }
 void TLMainF::showHortPunish() { fw::runWindow<TDHortPunishF>(DHortPunishF, this); }
 void TLMainF::showSurprize() { fw::runWindow<TDSurprizeF>(DSurprizeF, this); }

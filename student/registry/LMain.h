@@ -66,6 +66,10 @@ public:
     void showOverStu();
     void showStuMangQy();
     void showTotals();
+    void showKpgl();
+    void showKpglQy();
+    void showHealth();
+    void showSign();
     void showSduMlg();
     void showHortPunish();
     void showSurprize();
