@@ -119,7 +119,7 @@ TEST(IndicatorFlow, AnalysisKeepsChosenSubjectsInCheckOrder)
     Centre f;
     TDTotalsF w;
     f.choose(5);
-    f.seams.modal.once(QStringLiteral("TDSelProjectAllPassF"), [](QDialog& d) {
+    f.seams.modal.once(QStringLiteral("TDSelProjectAllPassF"), [](QDialog& d) -> int {
         auto& s = static_cast<TDSelProjectAllPassF&>(d);
         EXPECT_EQ(s.ListView2->count(), 2);
         s.SpeedButton2->click();
@@ -132,7 +132,9 @@ TEST(IndicatorFlow, AnalysisKeepsChosenSubjectsInCheckOrder)
         check(1, true);  // 英语
         check(0, false);
         check(0, true);  // 数学 again, now last
-        ASSERT_EQ(s.ListView3->count(), 2);
+        EXPECT_EQ(s.ListView3->count(), 2);
+        if (s.ListView3->count() != 2)
+            return 0;
         EXPECT_EQ(s.ListView3->item(0).caption, QStringLiteral("英语"));
         EXPECT_TRUE(s.Button1->isEnabled());
         s.Button1->click(); // nothing checked in ListView3: refused
