@@ -2,6 +2,7 @@
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/DSelProjectAllPass.h"
 #include "grade/statistics/DSelProjectTarget.h"
+#include "grade/statistics/DSelSubjectTarget.h"
 #include "grade/statistics/DTotals.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Query.h"
@@ -152,4 +153,31 @@ TEST(IndicatorFlow, AnalysisKeepsChosenSubjectsInCheckOrder)
                                          "数学均优秀(人)", "数学均不及格(人)"}),
               (QStringList{"Halvern示范学校|90.00|90.00|0.000|4|3|0", "一(1)班|92.50|92.50|1.000|2|2|0",
                            "一(2)班|87.50|87.50|-1.000|2|1|0"}));
+}
+
+TEST(IndicatorFlow, SubjectIndicatorsNeedACheckedSubject)
+{
+    Centre f;
+    TDTotalsF w;
+    f.choose(2);
+    f.seams.modal.once(QStringLiteral("TDSelSubjectTargetF"), [](QDialog& d) {
+        auto& s = static_cast<TDSelSubjectTargetF&>(d);
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("科目成绩指标统计设置"));
+        EXPECT_TRUE(s.ListView2->item(0).checked); // all checked when the exam is chosen
+        s.SpeedButton2->click();
+        for (int i = 0; i < s.ListView2->count(); ++i)
+            s.ListView2->item(i).checked = false;
+        s.Button1->click(); // refused
+        EXPECT_FALSE(s.Confirmed);
+        s.ListView2->item(1).checked = true;
+        s.Button1->click();
+        return d.result();
+    });
+    w.NewStatistic();
+    EXPECT_EQ(f.seams.prompter.messages(), QStringList{QStringLiteral("你没有选择参加统计的科目，请选择！")});
+    ASSERT_EQ(w.pageCount(), 1);
+    EXPECT_EQ(w.activeCaption(), QStringLiteral("科目成绩指标统计表1"));
+    EXPECT_EQ(rowsOf(*w.CurrentDataSet, {"科目", "优秀(人)", "优秀率(%)", "中等(人)", "平均分", "标准差", "最高分",
+                                         "最低分", "总分", "参考人数"}),
+              (QStringList{"英语|3|75.00|4|90.00|3.54|95.00|85.00|360.00|4"}));
 }
