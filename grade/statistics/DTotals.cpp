@@ -242,7 +242,7 @@ TDTotalsF::~TDTotalsF()
         DTotalsF = nullptr;
 }
 
-bool TDTotalsF::KindAvailable(int kind) { return kind == 0 || kind == 1 || kind == 3; }
+bool TDTotalsF::KindAvailable(int kind) { return kind >= 0 && kind <= 5; }
 
 void TDTotalsF::NewStatistic()
 {
@@ -263,7 +263,10 @@ void TDTotalsF::RunStatistic(int kind)
     switch (kind) {
     case 0: RunRanking(); break;
     case 1: RunSubjectBandStatistic(); break;
+    case 2: RunSubjectIndicatorStatistic(); break;
     case 3: RunClassBandStatistic(); break;
+    case 4: RunClassIndicatorStatistic(); break;
+    case 5: RunComprehensiveAnalysis(); break;
     default: break; // the other statistics have no window yet
     }
 }

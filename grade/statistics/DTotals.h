@@ -56,6 +56,9 @@ public:
     void RunRanking();              // 0
     void RunSubjectBandStatistic(); // 1
     void RunClassBandStatistic();   // 3
+    void RunSubjectIndicatorStatistic(); // 2
+    void RunClassIndicatorStatistic();   // 4
+    void RunComprehensiveAnalysis();     // 5
 
     // ---- Helpers of the statistic dialogs ----
     static bool AddUnitsFromTree(ui::TreeView* tree, ui::ListView* units, bool all);

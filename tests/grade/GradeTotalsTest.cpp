@@ -227,8 +227,8 @@ TEST(GradeTotals, ClassBandsGiveOneRowPerUnitInListOrder)
     TDTotalsF w;
     f.seams.modal.once(QStringLiteral("TDNewTolalF"), [](QDialog& d) {
         auto& n = static_cast<TDNewTolalF&>(d);
-        n.ListView1->setSelected(2, true); // indicators: not built, cannot be chosen
-        EXPECT_FALSE(n.Button1->isEnabled());
+        n.ListView1->setSelected(2, true); // the indicators can be chosen too
+        EXPECT_TRUE(n.Button1->isEnabled());
         n.ListView1->setSelected(2, false);
         n.ListView1->setSelected(3, true);
         n.Button1->click();

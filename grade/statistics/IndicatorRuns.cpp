@@ -1,0 +1,141 @@
+// The centre's runs of the indicator statistics and the comprehensive analysis.
+#include "framework/Helpers.h"
+#include "framework/LDml.h"
+#include "grade/statistics/DSelProjectAllPass.h"
+#include "grade/statistics/DSelProjectTarget.h"
+#include "grade/statistics/DSelSubjectTarget.h"
+#include "grade/statistics/DTotals.h"
+#include "grade/statistics/GradeStats.h"
+#include "grade/statistics/Indicators.h"
+#include "grade/statistics/ScoreBands.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/WaitCursor.h"
+
+namespace markvane {
+
+namespace {
+// The first column tinted, every other column and title right-aligned.
+void styleGrid(ui::DBGrid* grid)
+{
+    if (!grid)
+        return;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        ui::GridColumn c = grid->column(i);
+        if (i == 0) {
+            c.color = QColor(209, 223, 224);
+        } else {
+            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        grid->setColumn(i, c);
+    }
+}
+} // namespace
+
+void TDTotalsF::RunSubjectIndicatorStatistic()
+{
+    TDSelSubjectTargetF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("科目成绩指标统计设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    NewStatisticTab(QStringLiteral("科目成绩指标统计表"), true);
+    try {
+        const int columns = DefineSubjectIndicatorColumns(*CurrentDataSet);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns * dialog.CheckedCount);
+        styleGrid(CurrentGrid);
+        const IndicatorScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter};
+        SetProgressPosition(0);
+        for (const SubjectPoints& subject : dialog.CheckedSubjects())
+            AddSubjectIndicatorRow(shared, *CurrentDataSet, scope, subject, [this] { StepProgress(); });
+        ShowProgress(false);
+        ShowActiveTab(true);
+    } catch (const std::exception& e) {
+        ShowProgress(false);
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    AutoFitGridColumns(CurrentGrid);
+}
+
+void TDTotalsF::RunClassIndicatorStatistic()
+{
+    TDSelProjectTargetF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("班级单科成绩指标统计设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    const SubjectPoints subject = PointsOfItem(dialog.ChosenSubjectItem);
+    NewStatisticTab(QStringLiteral("【") + subject.Name + QStringLiteral("】成绩各指标统计表"), true);
+    try {
+        const int columns = DefineClassIndicatorColumns(*CurrentDataSet);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns * int(dialog.UnitCodes.size()));
+        styleGrid(CurrentGrid);
+        SetProgressPosition(0);
+        ParentAverages averages;
+        for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+            const QString code = dialog.UnitCodes.at(i);
+            const QString unitId = GetUnitID(shared, code);
+            const ClassParent parent = GetClassParentCode(shared, unitId);
+            const IndicatorScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter};
+            AddClassIndicatorRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId, parent,
+                                 averages, subject, dialog.ChosenSubjectID, [this] { StepProgress(); });
+        }
+        ShowProgress(false);
+        ShowActiveTab(true);
+    } catch (const std::exception& e) {
+        ShowProgress(false);
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    AutoFitGridColumns(CurrentGrid);
+}
+
+void TDTotalsF::RunComprehensiveAnalysis()
+{
+    TDSelProjectAllPassF dialog(this);
+    dialog.setWindowTitle(QStringLiteral("班级单位学生成绩均及格、均不及格、标准差等指标统计分析设置"));
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    db::Connection& shared = LDmlF->ADOConnShared;
+    AnalysisSettings s = dialog.Settings();
+    s.StateFilter = StateFilter;
+    NewStatisticTab(QStringLiteral("学生成绩综合分析统计表"), true);
+    try {
+        const int columns = DefineAnalysisColumns(*CurrentDataSet, s);
+        CurrentDataSet->createDataset();
+        ShowProgress(true);
+        SetProgressMax(columns * int(dialog.UnitCodes.size()));
+        styleGrid(CurrentGrid);
+        SetProgressPosition(0);
+        ParentAverages averages;
+        for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+            const QString code = dialog.UnitCodes.at(i);
+            const QString unitId = GetUnitID(shared, code);
+            const ClassParent parent = GetClassParentCode(shared, unitId);
+            AddAnalysisRow(shared, *CurrentDataSet, s, BuildClassSet(shared, {code}), dialog.UnitNames.at(i), unitId,
+                           parent, averages, [this] { StepProgress(); });
+        }
+        ShowProgress(false);
+        ShowActiveTab(true);
+    } catch (const std::exception& e) {
+        ShowProgress(false);
+        ui::error(QString::fromUtf8(e.what()));
+    }
+    AutoFitGridColumns(CurrentGrid);
+}
+
+} // namespace markvane
