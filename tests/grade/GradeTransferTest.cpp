@@ -172,7 +172,8 @@ TEST(GradeTransfer, RoundTripBetweenTwoInstallations)
     const QString file = a.dml.DBOutPath + QStringLiteral("out.MDB");
     ASSERT_EQ(ExportGradeData(*a.c, file, ea, {"100101", "20"}, {}), ExportResult::Done);
 
-    School b(2); // other unit IDs; school 20 takes no part in its exam
+    School b(2); // other unit IDs, and no class 2001
+    b.c->execute(QStringLiteral("Delete From XClassStru where UnitCode='2001'"));
     const int eb = b.exam(QStringLiteral("汇总"), {"10"});
     b.c->execute(QStringLiteral("Update ") + b.table(eb) + QStringLiteral(" set ExamNumber='K1', 数学=5 where StudentNo='001'"));
     b.c->execute(QStringLiteral("Update ") + b.table(eb) + QStringLiteral(" set 数学=6 where StudentNo='002'"));
@@ -256,7 +257,7 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
         w.AddSelectedUnit();
         EXPECT_FALSE(w.Button1->isEnabled()); // no exam yet
         w.AddSelectedUnit();
-        EXPECT_EQ(seams.prompter.shown().last().text, QStringLiteral("不能加入已在列表中的班级单位！"));
+        EXPECT_EQ(seams.prompter.shown().back().text, QStringLiteral("不能加入已在列表中的班级单位！"));
         EXPECT_EQ(w.unitCodes(), QStringList{"1001"});
         w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(QStringLiteral("期中")));
         w.ComboBox1Change();
@@ -267,7 +268,7 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
         w.grab().save(s.dml.TempPath + QStringLiteral("LDataOut.png"));
         seams.prompter.yes();
         w.Button1Click();
-        EXPECT_EQ(seams.prompter.shown().last().text, QStringLiteral("已成功转出数据！"));
+        EXPECT_EQ(seams.prompter.shown().back().text, QStringLiteral("已成功转出数据！"));
         EXPECT_FALSE(w.Button1->isEnabled());
     }
     s.c->execute(QStringLiteral("Update ") + s.table(id) + QStringLiteral(" set 语文=Null"));
@@ -275,7 +276,7 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
         TLDataInF w;
         w.ComboBox1->setCurrentIndex(0);
         w.ComboBox1Change();
-        EXPECT_EQ(seams.prompter.shown().last().text, QStringLiteral("请先选择源数据！"));
+        EXPECT_EQ(seams.prompter.shown().back().text, QStringLiteral("请先选择源数据！"));
         EXPECT_EQ(w.ComboBox1->currentIndex(), -1);
         seams.prompter.file(file);
         w.SpeedButton1Click();
