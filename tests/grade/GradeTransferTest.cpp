@@ -158,6 +158,16 @@ TEST(GradeTransfer, ExportKeepsOnlyTheExamAndTheChosenClasses)
     EXPECT_EQ(ExportGradeData(*s.c, dat, id, {"10"}, {}), ExportResult::NotCompacted);
     out.open(dat);
     EXPECT_EQ(s.count(out, QStringLiteral("Select Count(*) From XClassStru")), 4);
+    out.close();
+
+    // A folder that does not exist: the copy fails and nothing is written.
+    const QString nowhere = s.dml.DBOutPath + QStringLiteral("none/x.MDB");
+    EXPECT_THROW(ExportGradeData(*s.c, nowhere, id, {"10"}, {}), ExportCopyError);
+    EXPECT_FALSE(QFile::exists(nowhere));
+    // An exam that is gone is refused before anything is copied.
+    const QString gone = s.dml.DBOutPath + QStringLiteral("gone.MDB");
+    EXPECT_THROW(ExportGradeData(*s.c, gone, 9999, {"10"}, {}), db::Error);
+    EXPECT_FALSE(QFile::exists(gone));
 }
 
 TEST(GradeTransfer, RoundTripBetweenTwoInstallations)
@@ -305,8 +315,5 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
         QFile f(txt);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().count('\n'), log->lines().size());
-        if (!qEnvironmentVariableIsEmpty("HV_KEEP_PNG"))
-            for (const char* n : {"LDataOut.png", "LDataIn.png", "LDataInMsg.png"})
-                QFile::copy(s.dml.TempPath + QString::fromLatin1(n), QStringLiteral("/tmp/") + QString::fromLatin1(n));
     }
 }
