@@ -1,4 +1,6 @@
 #include "grade/exams/LMain.h"
+#include "grade/exams/LDataIn.h"
+#include "grade/exams/LDataOut.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LSubjSet.h"
 #include "grade/statistics/DTotals.h"
@@ -96,9 +98,10 @@ std::vector<Menu> menus()
           {"CustomItem7", "数据恢复(&R)", "恢复用户数据库。", "ToolButton13", "数据恢复", S::SP_DialogOpenButton,
            HaveBackupWindows ? &TLMainF::CustomItem7Click : nullptr},
           Sep,
-          {"CustomItem10", "成绩数据转出(&O)", "成绩数据转出", "ToolButton15", "成绩数据转出", S::SP_ArrowUp, nullptr},
+          {"CustomItem10", "成绩数据转出(&O)", "成绩数据转出", "ToolButton15", "成绩数据转出", S::SP_ArrowUp,
+           &TLMainF::CustomItem10Click},
           {"CustomItem9", "数据库转入成绩数据(&I)", "数据库转入成绩数据", "ToolButton16", "数据库转入成绩数据",
-           S::SP_ArrowDown, nullptr},
+           S::SP_ArrowDown, &TLMainF::CustomItem9Click},
           {"CustomItem18", "从Excel转入成绩数据(&X)", "", "ToolButton6", "从Excel转入成绩数据", S::SP_FileDialogStart,
            nullptr},
           Sep,
@@ -320,6 +323,18 @@ void TLMainF::CustomItem7Click()
 #if __has_include("framework/LBakDB.h") && __has_include("framework/LRestoreDB.h")
     fw::runWindow<TLRestoreDBF>(LRestoreDBF, this);
 #endif
+}
+
+void TLMainF::CustomItem10Click()
+{
+    TLDataOutF w(this);
+    ui::showModal(w);
+}
+
+void TLMainF::CustomItem9Click()
+{
+    TLDataInF w(this);
+    ui::showModal(w);
 }
 
 void TLMainF::CustomItem23Click()

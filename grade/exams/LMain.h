@@ -74,6 +74,8 @@ public:
     void CustomItem6Click();  // backup
     void CustomItem7Click();  // restore
     void CustomItem23Click(); // compaction of the school database
+    void CustomItem10Click(); // grade data transfer out
+    void CustomItem9Click();  // grade data transfer in
     void CustomItem14Click(); // clear-all of the grade data
     void HelpTip();
     void AboutClick();
