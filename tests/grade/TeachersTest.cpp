@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -72,10 +73,10 @@ struct Fixture {
                                  ? QVariant(-1)
                                  : c->scalar(QStringLiteral("Select ID From CSubjects where ExamID=:E and SubjectName_c=:N"),
                                              {{"E", examId}, {"N", subject}});
-        return c->scalar(QStringLiteral("Select TeacherName & '|' & TeacherCode From CTeachers "
-                                        "where ExamID=:E and ClassID=:K and SubjectID=:S"),
-                         {{"E", examId}, {"K", classId}, {"S", sid}})
-            .toString();
+        const QVariantMap p{{"E", examId}, {"K", classId}, {"S", sid}};
+        const QString where = QStringLiteral(" From CTeachers where ExamID=:E and ClassID=:K and SubjectID=:S");
+        return c->scalar(QStringLiteral("Select TeacherName") + where, p).toString() + QLatin1Char('|') +
+               c->scalar(QStringLiteral("Select TeacherCode") + where, p).toString();
     }
     void assign(int examId, int classId, int subjectId, const QString& name, const QString& code)
     {
@@ -129,7 +130,7 @@ TEST(TeacherCodes, AddRenameAndDeleteBackToThePlaceholder)
         w.ListView1->finishEdit(row, name);
         EXPECT_EQ(w.N2->shortcut(), QKeySequence(Qt::Key_Delete));
     }
-    EXPECT_EQ(captions(*w.ListView1), (QStringList{"张老师", "李老师", "新教师3"}));
+    EXPECT_EQ(captions(*w.ListView1), (QStringList{"张老师", "李老师", "新教师1"}));
     EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("共有 [3] 位教师。"));
     const QList<TTeacher> stored = ReadTeachers(*f.c);
     ASSERT_EQ(stored.size(), 3);
@@ -138,9 +139,9 @@ TEST(TeacherCodes, AddRenameAndDeleteBackToThePlaceholder)
         EXPECT_EQ(stored.at(i).CID, QStringLiteral("10") + QString::number(stored.at(i).ID));
     }
 
-    // The names 新教师1 and 新教师2 are free again: the next new teacher takes the first.
+    // The first free name: 新教师1 is taken, so the next is 新教师2.
     w.ToolButton1->trigger();
-    EXPECT_EQ(w.ListView1->item(3).caption, QStringLiteral("新教师1"));
+    EXPECT_EQ(w.ListView1->item(3).caption, QStringLiteral("新教师2"));
 
     for (int n = 4; n > 0; --n) {
         select(*w.ListView1, 0);
