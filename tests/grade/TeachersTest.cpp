@@ -1,5 +1,7 @@
 #include "framework/LDml.h"
 #include "grade/exams/ExamWork.h"
+#include "grade/exams/LExamMang.h"
+#include "grade/exams/LMain.h"
 #include "grade/exams/LTeacherSet.h"
 #include "grade/exams/LTeachers.h"
 #include "grade/exams/TeacherWork.h"
@@ -302,6 +304,46 @@ TEST(ExamTeachers, ExamWithoutClassesHasNoRows)
     EXPECT_EQ(w.DBGrid1->rowCount(), 0);
     w.Button1Click();
     EXPECT_EQ(f.c->scalar(QStringLiteral("Select Count(*) From CTeachers")).toInt(), 0);
+}
+
+// The main window's command opens the teacher list; the workbench's opens the active exam's teachers.
+TEST(ExamTeachers, OpenedFromTheMainWindowAndTheWorkbench)
+{
+    Fixture f;
+    AddTeacher(*f.c, QStringLiteral("张老师"), QStringLiteral("10"));
+    const int examId = f.exam(QStringLiteral("期中考试"));
+    {
+        TLMainF main;
+        bool shown = false;
+        f.seams.modal.once(QStringLiteral("TLTeacherSetF"), [&](QDialog& d) {
+            shown = static_cast<TLTeacherSetF&>(d).ListView1->count() == 1;
+            return 0;
+        });
+        ASSERT_TRUE(main.command(QStringLiteral("CustomItem15"))->isEnabled());
+        main.command(QStringLiteral("CustomItem15"))->trigger();
+        EXPECT_TRUE(shown);
+    }
+    TLExamMangF w;
+    LExamMangF = &w;
+    EXPECT_FALSE(w.command(QStringLiteral("ToolButton7"))->isEnabled());
+    w.OpenExam(examId);
+    ASSERT_EQ(w.openExamIds(), QList<int>{examId});
+    ASSERT_TRUE(w.command(QStringLiteral("ToolButton7"))->isEnabled());
+    int rows = -1;
+    f.seams.modal.once(QStringLiteral("TLTeachersF"), [&](QDialog& d) {
+        auto& t = static_cast<TLTeachersF&>(d);
+        rows = t.DBGrid1->rowCount();
+        t.DBGrid1->setCurrentCell(0, 1);
+        t.PopupMenu1->actions().at(0)->trigger();
+        t.Button1->click();
+        return 1;
+    });
+    w.command(QStringLiteral("ToolButton7"))->trigger();
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(f.c->scalar(QStringLiteral("Select Count(*) From CTeachers where ExamID=:E and TeacherName='张老师'"),
+                          {{"E", examId}}).toInt(), 1);
+    w.ToolButton4Click();
+    LExamMangF = nullptr;
 }
 
 // Offscreen pictures of both windows for a look.
