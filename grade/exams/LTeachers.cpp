@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -52,11 +53,13 @@ TLTeachersF::TLTeachersF(int examId, QWidget* parent) : QDialog(parent), ExamID(
     layout->addWidget(DBGrid1, 1);
 
     auto* bottom = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:blue; font-weight:bold\">从历史考试中调入…(&amp;L)</a>"),
+    Label1 = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:blue; font-weight:bold\">从历史考试中调入…(<u>L</u>)</a>"),
                         this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setCursor(Qt::PointingHandCursor);
     connect(Label1, &QLabel::linkActivated, this, [this] { Label1Click(); });
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_L), this), &QShortcut::activated, this,
+            [this] { Label1Click(); });
     bottom->addWidget(Label1);
     bottom->addStretch(1);
     Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
