@@ -3,6 +3,7 @@
 #include "grade/exams/LNewExam.h"
 #include "grade/exams/LOpenExam.h"
 #include "grade/exams/LSubjSet.h"
+#include "grade/exams/LTeachers.h"
 
 #include "framework/ClassTree.h"
 #include "framework/Helpers.h"
@@ -68,7 +69,7 @@ const Tool Tools[] = {
     {"ToolButton4", "关闭所有考试", "N4|关闭所有考试(&A)", QStyle::SP_DialogDiscardButton, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton6", "考试科目设置", nullptr, QStyle::SP_FileDialogContentsView, true, true},
-    {"ToolButton7", "任课教师设置", nullptr, QStyle::SP_DirHomeIcon, true, false},
+    {"ToolButton7", "任课教师设置", nullptr, QStyle::SP_DirHomeIcon, true, true},
     {"ToolButton8", "学生考号设置", nullptr, QStyle::SP_FileDialogListView, true, false},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, false},
@@ -185,6 +186,7 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     on("ToolButton3", &TLExamMangF::ToolButton3Click);
     on("ToolButton4", &TLExamMangF::ToolButton4Click);
     on("ToolButton6", &TLExamMangF::ToolButton6Click);
+    on("ToolButton7", &TLExamMangF::ToolButton7Click);
     on("ToolButton13", &TLExamMangF::ToolButton13Click);
     on("ToolButton22", &TLExamMangF::ToolButton22Click);
     connect(command(QStringLiteral("ToolButton18")), &QAction::triggered, this, [this] { setEnterMode(0); });
@@ -603,6 +605,14 @@ void TLExamMangF::ToolButton6Click()
     HasHomeAddress = TableHasField(&LDmlF->ADOConnShared, CurExam.GradeTableName, QStringLiteral("HomeAddress"));
     setupGradeColumns();
     unitChanged(CurTreeView->currentNode());
+}
+
+void TLExamMangF::ToolButton7Click()
+{
+    if (!activePage())
+        return;
+    TLTeachersF w(CurExam.ID, this);
+    ui::showModal(w);
 }
 
 void TLExamMangF::ToolButton22Click()

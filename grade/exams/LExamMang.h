@@ -72,6 +72,7 @@ public:
     void ToolButton3Click();  // close the active exam
     void ToolButton4Click();  // close every exam
     void ToolButton6Click();  // subject settings
+    void ToolButton7Click();  // teachers of the exam
     void ToolButton13Click(); // save
     void ToolButton22Click(); // help
     void PageControl1Change();

@@ -3,6 +3,7 @@
 #include "grade/exams/LDataOut.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LSubjSet.h"
+#include "grade/exams/LTeacherSet.h"
 #include "grade/statistics/DTotals.h"
 
 #include "framework/AppInfo.h"
@@ -81,7 +82,8 @@ std::vector<Menu> menus()
         {"MenuItem9", "基础数据管理(&B)",
          {{"CustomItem11", "代码数据管理(&C)", "管理代码数据。", "ToolButton3", "代码数据管理", S::SP_FileDialogListView,
            &TLMainF::CustomItem11Click},
-          {"CustomItem15", "教师代码设置(&T)", "", nullptr, nullptr, S::SP_FileDialogDetailedView, nullptr},
+          {"CustomItem15", "教师代码设置(&T)", "", nullptr, nullptr, S::SP_FileDialogDetailedView,
+           &TLMainF::CustomItem15Click},
           Sep,
           {"CustomItem13", "考试科目模板配置(&S)", "配置考试科目模板，新增考试时将用到此模板。", "ToolButton5",
            "考试科目模板配置", S::SP_FileDialogContentsView, &TLMainF::CustomItem13Click}}},
@@ -298,6 +300,12 @@ void TLMainF::CustomItem13Click()
     w->SetExam(exam);
     ui::showModal(*w);
     LSubjSetF = nullptr;
+}
+
+void TLMainF::CustomItem15Click()
+{
+    TLTeacherSetF w(this);
+    ui::showModal(w);
 }
 
 void TLMainF::CustomItem3Click()

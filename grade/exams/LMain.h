@@ -70,6 +70,7 @@ public:
     void CustomItem4Click();  // exam workbench
     void CustomItem11Click(); // code tables
     void CustomItem13Click(); // subject template
+    void CustomItem15Click(); // teacher codes
     void CustomItem3Click();  // grade statistics centre
     void CustomItem6Click();  // backup
     void CustomItem7Click();  // restore

@@ -59,7 +59,7 @@ TEST(GradeMainWindow, MenusInOrderWithHintsAndUnbuiltCommandsDisabled)
         "  Q1 退出系统(&Q) [退出系统。]",
         "MenuItem9 基础数据管理(&B)",
         "  CustomItem11 代码数据管理(&C) [管理代码数据。]",
-        "  CustomItem15 教师代码设置(&T) (disabled)",
+        "  CustomItem15 教师代码设置(&T)",
         "  -",
         "  CustomItem13 考试科目模板配置(&S) [配置考试科目模板，新增考试时将用到此模板。]",
         "CustomItem1 考试成绩管理(&E)",
