@@ -116,7 +116,9 @@ TEST(BatchGradeInput, PickedStudentsGetTheValuesInTheWorkingCopy)
     f.seams.modal.once(QStringLiteral("TLMultIptF"), [&](QDialog& d) {
         auto& m = static_cast<TLMultIptF&>(d);
         EXPECT_EQ(m.windowTitle(), QStringLiteral("批量录入向导"));
-        ASSERT_EQ(m.ListView1->count(), 3);
+        EXPECT_EQ(m.ListView1->count(), 3);
+        if (m.ListView1->count() != 3)
+            return 0;
         EXPECT_EQ(m.ListView1->item(0).caption, QStringLiteral("[001]张三"));
         EXPECT_FALSE(m.Button2->isEnabled());
         // 张三 and 王五 go right; 李四 stays behind.
@@ -127,15 +129,18 @@ TEST(BatchGradeInput, PickedStudentsGetTheValuesInTheWorkingCopy)
         EXPECT_EQ(m.ListView1->count(), 1);
         m.SpeedButton4->click();
         EXPECT_FALSE(m.Button2->isEnabled());
-        m.SpeedButton2->click();
-        m.ListView2->setSelected(1, true);
+        m.SpeedButton2->click(); // 李四, 张三, 王五: the moved ones went to the end
+        EXPECT_EQ(m.ListView2->item(0).caption, QStringLiteral("[002]李四"));
+        m.ListView2->setSelected(0, true);
         m.SpeedButton3->click();
         EXPECT_EQ(m.chosenIds().size(), 2);
         m.Button2->click();
         EXPECT_EQ(m.Notebook1->currentWidget(), m.Step2);
         // Typed subjects only, in subject order; the computed one has no row.
         ds::MemTable& t = m.ClientDataSet1;
-        ASSERT_EQ(t.recordCount(), 3);
+        EXPECT_EQ(t.recordCount(), 3);
+        if (t.recordCount() != 3)
+            return 0;
         EXPECT_EQ(rowOf(t, QStringLiteral("总分")), -1);
         const int chinese = rowOf(t, QStringLiteral("语文")), moral = rowOf(t, QStringLiteral("品德"));
         EXPECT_EQ(chinese, 0);
@@ -158,7 +163,9 @@ TEST(BatchGradeInput, PickedStudentsGetTheValuesInTheWorkingCopy)
         // The text subject's menu: the standard codes, then the marker.
         m.BuildValueMenu(moral);
         const QList<QAction*> items = m.PopupMenu1->actions();
-        ASSERT_GE(items.size(), 2);
+        EXPECT_GE(items.size(), 2);
+        if (items.size() < 2)
+            return 0;
         EXPECT_TRUE(items[items.size() - 2]->isSeparator());
         EXPECT_EQ(items.last()->text(), TLMultIptF::SkipValue());
         m.BuildValueMenu(chinese);
@@ -191,10 +198,17 @@ TEST(BatchGradeInput, AFailingColumnWritesNothing)
     Fixture f;
     db::Query temp(f.c);
     const QList<qlonglong> ids{1, 2, 3};
+    const qlonglong first = f.c->scalar(QStringLiteral("Select ID From ") + db::quoteName(WorkingCopyName(f.exam)) +
+                                        QStringLiteral(" where StudentNo='001'")).toLongLong();
+    WriteBatchGrades(temp, WorkingCopyName(f.exam), {{QStringLiteral("语文"), 70}, {QStringLiteral("品德"), QStringLiteral("良")}}, {first});
+    EXPECT_EQ(f.stored(QStringLiteral("001"), QStringLiteral("语文")).toInt(), 70);
+    EXPECT_EQ(f.stored(QStringLiteral("001"), QStringLiteral("品德")).toString(), QStringLiteral("良"));
+    EXPECT_FALSE(f.stored(QStringLiteral("002"), QStringLiteral("语文")).isValid());
     EXPECT_THROW(WriteBatchGrades(temp, WorkingCopyName(f.exam),
-                                  {{QStringLiteral("语文"), 70}, {QStringLiteral("不存在"), 1}}, ids),
+                                  {{QStringLiteral("语文"), 71}, {QStringLiteral("不存在"), 1}}, ids),
                  db::Error);
-    EXPECT_FALSE(f.stored(QStringLiteral("001"), QStringLiteral("语文")).isValid());
+    EXPECT_EQ(f.stored(QStringLiteral("001"), QStringLiteral("语文")).toInt(), 70);
+    EXPECT_FALSE(f.stored(QStringLiteral("002"), QStringLiteral("语文")).isValid());
     for (const auto& [text, whole] : {std::pair{"85", true}, std::pair{"-3", true}, std::pair{"+7", true},
                                       std::pair{"85.5", false}, std::pair{"", false}, std::pair{" 85", false},
                                       std::pair{"8a", false}})
