@@ -1,5 +1,8 @@
 #include "grade/exams/LExamMang.h"
+#include "grade/exams/DSetIfNoPassExam.h"
+#include "grade/exams/DSetIfPassExam.h"
 #include "grade/exams/ExamWork.h"
+#include "grade/exams/LMultIpt.h"
 #include "grade/exams/LNewExam.h"
 #include "grade/exams/LOpenExam.h"
 #include "grade/exams/LSubjSet.h"
@@ -72,7 +75,7 @@ const Tool Tools[] = {
     {"ToolButton7", "任课教师设置", nullptr, QStyle::SP_DirHomeIcon, true, true},
     {"ToolButton8", "学生考号设置", nullptr, QStyle::SP_FileDialogListView, true, false},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
-    {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, false},
+    {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, true},
     {"ToolButton11", "成绩计算", nullptr, QStyle::SP_ComputerIcon, true, false},
     {"ToolButton13", "保存数据", "N5|保存数据(&S)", QStyle::SP_DialogSaveButton, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
@@ -82,8 +85,8 @@ const Tool Tools[] = {
     {"ToolButton18", "回车右移", nullptr, QStyle::SP_ArrowRight, false, true},
     {"ToolButton19", "回车下移", nullptr, QStyle::SP_ArrowDown, false, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
-    {"ToolButton26", "及格学生", nullptr, QStyle::SP_DialogYesButton, true, false},
-    {"ToolButton28", "未及格学生", nullptr, QStyle::SP_DialogNoButton, true, false},
+    {"ToolButton26", "及格学生", nullptr, QStyle::SP_DialogYesButton, true, true},
+    {"ToolButton28", "未及格学生", nullptr, QStyle::SP_DialogNoButton, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton21", "打印成绩表", nullptr, QStyle::SP_DriveFDIcon, true, false},
     {"ToolButton24", "把成绩表导出到Excel中", nullptr, QStyle::SP_ArrowForward, true, false},
@@ -187,7 +190,10 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     on("ToolButton4", &TLExamMangF::ToolButton4Click);
     on("ToolButton6", &TLExamMangF::ToolButton6Click);
     on("ToolButton7", &TLExamMangF::ToolButton7Click);
+    on("ToolButton10", &TLExamMangF::ToolButton10Click);
     on("ToolButton13", &TLExamMangF::ToolButton13Click);
+    on("ToolButton26", &TLExamMangF::ToolButton26Click);
+    on("ToolButton28", &TLExamMangF::ToolButton28Click);
     on("ToolButton22", &TLExamMangF::ToolButton22Click);
     connect(command(QStringLiteral("ToolButton18")), &QAction::triggered, this, [this] { setEnterMode(0); });
     connect(command(QStringLiteral("ToolButton19")), &QAction::triggered, this, [this] { setEnterMode(1); });
@@ -626,6 +632,38 @@ void TLExamMangF::setEnterMode(int mode)
     EnterMode = mode;
     for (auto& [id, p] : pages_)
         p->grid->setEnterMode(mode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
+}
+
+void TLExamMangF::ToolButton10Click()
+{
+    if (!activePage())
+        return;
+    auto w = std::make_unique<TLMultIptF>(this);
+    ui::showModal(*w);
+}
+
+void TLExamMangF::ToolButton26Click() { showPassLists(true); }
+
+void TLExamMangF::ToolButton28Click() { showPassLists(false); }
+
+void TLExamMangF::showPassLists(bool passing)
+{
+    if (!activePage() || !CurDataSet)
+        return;
+    if (!CurDataSet->active() || CurDataSet->recordCount() == 0) {
+        ui::info(QStringLiteral("当前单位没有学生考试数据，请重新选择！"), Title);
+        return;
+    }
+    std::unique_ptr<TDSetIfExamListF> w;
+    if (passing)
+        w = std::make_unique<TDSetIfPassExamF>();
+    else
+        w = std::make_unique<TDSetIfNoPassExamF>();
+    QTreeWidgetItem* n = CurTreeView ? CurTreeView->currentItem() : nullptr;
+    w->setWindowTitle((n ? n->text(0) : QString()) +
+                      (passing ? QStringLiteral("各科目均及格学生名单") : QStringLiteral("未及格学生名单")));
+    w->ListStudents(*CurDataSet, CurExam.ID);
+    ui::showModal(*w);
 }
 
 } // namespace markvane

@@ -73,7 +73,10 @@ public:
     void ToolButton4Click();  // close every exam
     void ToolButton6Click();  // subject settings
     void ToolButton7Click();  // teachers of the exam
+    void ToolButton10Click(); // batch grade input
     void ToolButton13Click(); // save
+    void ToolButton26Click(); // passing list
+    void ToolButton28Click(); // failing list
     void ToolButton22Click(); // help
     void PageControl1Change();
     void unitChanged(ui::TreeNode* node);
@@ -92,6 +95,7 @@ private:
     void setupGradeColumns();
     void destroyPage(Page* p);
     void setEnterMode(int mode);
+    void showPassLists(bool passing);
 
     std::map<int, std::unique_ptr<Page>> pages_;
     bool activated_ = false;

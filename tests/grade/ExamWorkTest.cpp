@@ -339,7 +339,7 @@ TEST(ExamWorkbench, OpenEditSaveAndClose)
     ASSERT_EQ(w.openExamIds(), QList<int>{a});
     EXPECT_TRUE(f.c->tableExists(WorkingCopyName(ea)));
     EXPECT_TRUE(w.command(QStringLiteral("ToolButton13"))->isEnabled());
-    EXPECT_FALSE(w.command(QStringLiteral("ToolButton10"))->isEnabled()); // batch input is not here yet
+    EXPECT_TRUE(w.command(QStringLiteral("ToolButton10"))->isEnabled());
     // The first leaf: 一中 / 初一 / 一班 with 张三.
     EXPECT_EQ(w.CurTreeView->currentItem()->text(0), QStringLiteral("一班"));
     EXPECT_EQ(w.CurDataSet->recordCount(), 1);
