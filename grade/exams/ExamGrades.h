@@ -30,6 +30,10 @@ QString NextGradeSort(const QString& current, const QString& field);
 // Answers the index to put the moved column at, or from when it goes back.
 int GradeColumnDropIndex(int from, int to);
 
+// The exam's subjects in SubjectIndex order with their bounds, formulas and conditions (the level
+// points are left at 0).
+QList<TSubjectInfo> ReadGradeSubjects(db::Connection& connection, int examId);
+
 // The update statements of a computation over the working copy for the rows of the unit: empty typed
 // grades become 0, the computed subjects get their translated formulas (where their translated
 // condition holds), and every numeric 0 becomes empty again. Subjects in SubjectIndex order. A

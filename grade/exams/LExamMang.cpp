@@ -507,7 +507,7 @@ void TLExamMangF::setupGradeColumns()
 {
     if (!CurGrid)
         return;
-    subjects_ = CurExam.ID == NoExamID ? QList<TSubjectInfo>() : ReadExamSubjects(LDmlF->ADOConnShared, CurExam.ID);
+    subjects_ = CurExam.ID == NoExamID ? QList<TSubjectInfo>() : ReadGradeSubjects(LDmlF->ADOConnShared, CurExam.ID);
     const QColor fixed(228, 230, 204);
     std::vector<ui::GridColumn> cols;
     auto add = [&](const QString& field, const QString& title, int width, bool readOnly) -> ui::GridColumn& {
@@ -638,7 +638,7 @@ void TLExamMangF::ToolButton11Click()
     if (CurDataSet->state() != db::Dataset::State::Browse)
         CurDataSet->modified() ? CurDataSet->post() : CurDataSet->cancel();
     LQyTemp->close();
-    ComputeExamSubjects(LDmlF->ADOConnShared, CurExam, ReadExamSubjects(LDmlF->ADOConnShared, CurExam.ID),
+    ComputeExamSubjects(LDmlF->ADOConnShared, CurExam, ReadGradeSubjects(LDmlF->ADOConnShared, CurExam.ID),
                         info->UnitCode);
     const QString sort = CurDataSet->sort();
     CurDataSet->close();

@@ -131,7 +131,7 @@ TEST(GradeComputation, FillsComputedSubjectsOfTheUnitWhereTheConditionHolds)
     f.grade(w, "002", {}, 80, 7);
     f.grade(w, "003", {}, {});
     f.grade(w, "004", 90, 0, 5);
-    ComputeExamSubjects(*f.c, f.exam, ReadExamSubjects(*f.c, f.examId), QStringLiteral("100101"));
+    ComputeExamSubjects(*f.c, f.exam, ReadGradeSubjects(*f.c, f.examId), QStringLiteral("100101"));
     struct Row {
         const char* no;
         QVariant chinese, maths, total, mean;
@@ -165,7 +165,7 @@ TEST(GradeComputation, AFormulaOutsideTheGrammarChangesNothing)
     BuildWorkingCopy(*f.c, f.exam);
     const QString w = WorkingCopyName(f.exam);
     f.grade(w, "001", {}, 50);
-    QList<TSubjectInfo> subjects = ReadExamSubjects(*f.c, f.examId);
+    QList<TSubjectInfo> subjects = ReadGradeSubjects(*f.c, f.examId);
     subjects[3].CalculateExpr_c = QStringLiteral("语文; Drop Table CExam");
     EXPECT_THROW(ComputeExamSubjects(*f.c, f.exam, subjects, QStringLiteral("10")), db::Error);
     subjects[3].CalculateExpr_c = QStringLiteral("语文+数学");
@@ -275,6 +275,8 @@ TEST(GradeGrid, RefusesOutOfBoundGradesComputesSortsAndPrints)
 
     w.resize(1000, 600);
     w.grab().save(qEnvironmentVariable("HV_SHOTS", QDir::tempPath()) + QStringLiteral("/ExamGradeGrid.png"));
+    f.seams.prompter.no();
     w.done(0);
+    EXPECT_FALSE(f.c->tableExists(wc));
     LExamMangF = nullptr;
 }
