@@ -3,15 +3,23 @@
 #include "grade/exams/DSetIfPassExam.h"
 #include "grade/exams/ExamWork.h"
 #include "grade/exams/LMultIpt.h"
+#include "grade/exams/ExamGrades.h"
+#include "grade/exams/ExamWork.h"
+#include "grade/exams/GradeHelpers.h"
 #include "grade/exams/LNewExam.h"
 #include "grade/exams/LOpenExam.h"
 #include "grade/exams/LSubjSet.h"
 #include "grade/exams/LTeachers.h"
 
 #include "framework/ClassTree.h"
+#include "framework/DDataToExcel.h"
+#include "framework/LFilter.h"
+#include "framework/LRepGrid.h"
+#include "framework/LRepInfo.h"
 #include "framework/Helpers.h"
 #include "framework/LDml.h"
 #include "framework/RunWindow.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
@@ -77,10 +85,12 @@ const Tool Tools[] = {
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, true},
     {"ToolButton11", "成绩计算", nullptr, QStyle::SP_ComputerIcon, true, false},
+    {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, false},
+    {"ToolButton11", "成绩计算", nullptr, QStyle::SP_ComputerIcon, true, true},
     {"ToolButton13", "保存数据", "N5|保存数据(&S)", QStyle::SP_DialogSaveButton, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
-    {"ToolButton15", "数据过滤", nullptr, QStyle::SP_FileDialogContentsView, true, false},
-    {"ToolButton16", "撤消数据过滤", nullptr, QStyle::SP_BrowserReload, true, false},
+    {"ToolButton15", "数据过滤", nullptr, QStyle::SP_FileDialogContentsView, true, true},
+    {"ToolButton16", "撤消数据过滤", nullptr, QStyle::SP_BrowserReload, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton18", "回车右移", nullptr, QStyle::SP_ArrowRight, false, true},
     {"ToolButton19", "回车下移", nullptr, QStyle::SP_ArrowDown, false, true},
@@ -88,8 +98,8 @@ const Tool Tools[] = {
     {"ToolButton26", "及格学生", nullptr, QStyle::SP_DialogYesButton, true, true},
     {"ToolButton28", "未及格学生", nullptr, QStyle::SP_DialogNoButton, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
-    {"ToolButton21", "打印成绩表", nullptr, QStyle::SP_DriveFDIcon, true, false},
-    {"ToolButton24", "把成绩表导出到Excel中", nullptr, QStyle::SP_ArrowForward, true, false},
+    {"ToolButton21", "打印成绩表", nullptr, QStyle::SP_DriveFDIcon, true, true},
+    {"ToolButton24", "把成绩表导出到Excel中", nullptr, QStyle::SP_ArrowForward, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton22", "帮助", nullptr, QStyle::SP_DialogHelpButton, false, true},
     {"ToolButton23", "退出", nullptr, QStyle::SP_DialogCancelButton, false, true},
@@ -164,9 +174,35 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     save->setShortcutContext(Qt::WindowShortcut);
     addAction(save);
     PopupMenu2->addSeparator();
-    // The column views and sort orders of the grade grid come with its full version.
-    PopupMenu2->addMenu(QStringLiteral("科目视图"))->setEnabled(false);
-    PopupMenu2->addMenu(QStringLiteral("排序方式"))->setEnabled(false);
+    SubjectViewMenu = PopupMenu2->addMenu(QStringLiteral("科目视图"));
+    SubjectViewMenu->setObjectName(QStringLiteral("N11"));
+    SortMenu = PopupMenu2->addMenu(QStringLiteral("排序方式"));
+    SortMenu->setObjectName(QStringLiteral("N12"));
+    connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { RebuildColumnMenus(); });
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    auto* printGroup = new QActionGroup(this);
+    const char* printItems[] = {"学生成绩表打印", "学生成绩单打印"};
+    for (int tag = 0; tag < 2; ++tag) {
+        QAction* item = PopupMenu3->addAction(QString::fromUtf8(printItems[tag]));
+        item->setObjectName(QStringLiteral("N10_%1").arg(tag));
+        item->setProperty("tag", tag);
+        item->setCheckable(true);
+        item->setChecked(tag == 0);
+        printGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, tag] {
+            try {
+                N10Click(tag);
+            } catch (const std::exception& e) {
+                ui::Application::showException(e);
+            }
+        });
+    }
+    if (auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(command(QStringLiteral("ToolButton21"))))) {
+        b->setMenu(PopupMenu3);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 
     for (const char* n : {"ToolButton18", "ToolButton19"}) {
         QAction* a = command(QLatin1String(n));
@@ -195,6 +231,11 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     on("ToolButton26", &TLExamMangF::ToolButton26Click);
     on("ToolButton28", &TLExamMangF::ToolButton28Click);
     on("ToolButton22", &TLExamMangF::ToolButton22Click);
+    on("ToolButton11", &TLExamMangF::ToolButton11Click);
+    on("ToolButton15", &TLExamMangF::ToolButton15Click);
+    on("ToolButton16", &TLExamMangF::ToolButton16Click);
+    on("ToolButton21", &TLExamMangF::ToolButton21Click);
+    on("ToolButton24", &TLExamMangF::ToolButton24Click);
     connect(command(QStringLiteral("ToolButton18")), &QAction::triggered, this, [this] { setEnterMode(0); });
     connect(command(QStringLiteral("ToolButton19")), &QAction::triggered, this, [this] { setEnterMode(1); });
     connect(command(QStringLiteral("ToolButton23")), &QAction::triggered, this, [this] { reject(); });
@@ -439,6 +480,17 @@ void TLExamMangF::createExamPage(const TExamInfo& exam)
     p->grid->setReadOnly(exam.ExamOvered);
     p->grid->setEnterMode(EnterMode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
     p->grid->setDataset(p->dataSet.get());
+    ui::DBGrid* grid = p->grid;
+    connect(grid, &ui::DBGrid::columnEntered, this, [this, grid](int column) {
+        LastColumn = column;
+        CurSubject = GetSubjectInfo(grid->columnFieldName(column));
+    });
+    // The fixed head of three columns never changes.
+    connect(grid, &ui::DBGrid::columnMoved, this, [grid](int from, int to) {
+        const int target = GradeColumnDropIndex(from, to);
+        if (target != to)
+            grid->moveColumn(to, target);
+    });
     p->splitter->setStretchFactor(1, 1);
     p->splitter->setSizes({250, 800});
     auto* l = new QVBoxLayout(p->tab);
@@ -464,8 +516,237 @@ void TLExamMangF::createExamPage(const TExamInfo& exam)
 
 void TLExamMangF::setupGradeColumns()
 {
-    if (CurGrid)
-        CurGrid->clearColumns();
+    if (!CurGrid)
+        return;
+    subjects_ = CurExam.ID == NoExamID ? QList<TSubjectInfo>() : ReadGradeSubjects(LDmlF->ADOConnShared, CurExam.ID);
+    const QColor fixed(228, 230, 204);
+    std::vector<ui::GridColumn> cols;
+    auto add = [&](const QString& field, const QString& title, int width, bool readOnly) -> ui::GridColumn& {
+        ui::GridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        c.width = width;
+        c.readOnly = readOnly;
+        if (readOnly)
+            c.color = fixed;
+        cols.push_back(c);
+        return cols.back();
+    };
+    add(QStringLiteral("StudentNo"), QStringLiteral("学号"), 60, true);
+    add(QStringLiteral("Name"), QStringLiteral("姓名"), 60, true);
+    add(QStringLiteral("ExamNumber"), QStringLiteral("考号"), 60, false).keyFilter = NumericGradeKey;
+    for (const TSubjectInfo& s : subjects_) {
+        ui::GridColumn& c = add(s.SubjectName_c, s.SubjectName_c, 45, false);
+        if (s.SubjectKind == 1) {
+            c.pickList = GradeStandards;
+            continue;
+        }
+        c.keyFilter = NumericGradeKey;
+        // A grade outside the subject's bounds is refused; the cell keeps what it held.
+        c.setText = [s](db::Field& f, const QString& text) {
+            if (text.isEmpty()) {
+                f.clear();
+                return;
+            }
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (!ok)
+                throw db::Error(QStringLiteral("[") + s.SubjectName_c + QStringLiteral("]的值不是数字！"));
+            const GradeBound b = CheckGradeBound(s, v);
+            if (b != GradeBound::Inside)
+                throw db::Error(GradeBoundMessage(b));
+            f.setAsString(text);
+        };
+    }
+    if (HasHomeAddress)
+        add(QStringLiteral("HomeAddress"), QStringLiteral("家庭地址"), 120, true);
+    CurGrid->setColumns(std::move(cols));
+}
+
+TSubjectInfo TLExamMangF::GetSubjectInfo(const QString& name) const
+{
+    for (const TSubjectInfo& s : subjects_)
+        if (s.SubjectName_c == name) {
+            TSubjectInfo out = s;
+            out.ExcellencePoint = out.GoodPoint = out.MiddlingPoint = out.PassPoint = out.FailPoint = 0;
+            return out;
+        }
+    TSubjectInfo none;
+    none.ID = NoExamID;
+    none.DecimalDigits = 0;
+    none.MaxValue = none.MinValue = 0;
+    none.ExcellencePoint = none.GoodPoint = none.MiddlingPoint = none.PassPoint = none.FailPoint = 0;
+    return none;
+}
+
+void TLExamMangF::RebuildColumnMenus()
+{
+    SubjectViewMenu->clear();
+    SortMenu->clear();
+    QAction* all = SubjectViewMenu->addAction(QStringLiteral("显示所有科目(&S)"));
+    all->setObjectName(QStringLiteral("H1"));
+    connect(all, &QAction::triggered, this, [this] { H1Click(0); });
+    QAction* none = SubjectViewMenu->addAction(QStringLiteral("隐藏所有科目(&H)"));
+    none->setObjectName(QStringLiteral("H2"));
+    connect(none, &QAction::triggered, this, [this] { H1Click(1); });
+    SubjectViewMenu->addSeparator();
+    if (!CurGrid || !activePage())
+        return;
+    for (int i = 3; i < CurGrid->columnCount(); ++i) {
+        QAction* a = SubjectViewMenu->addAction(CurGrid->columnTitle(i));
+        a->setCheckable(true);
+        a->setChecked(CurGrid->columnVisible(i));
+        a->setProperty("tag", i);
+        connect(a, &QAction::triggered, this, [this, i] { ToggleColumn(i); });
+    }
+    for (int i = 0; i < CurGrid->columnCount(); ++i) {
+        if (!CurGrid->columnVisible(i))
+            continue;
+        QAction* a = SortMenu->addAction(CurGrid->columnTitle(i));
+        a->setProperty("tag", i);
+        connect(a, &QAction::triggered, this, [this, i] {
+            try {
+                SortByColumn(i);
+            } catch (const std::exception& e) {
+                ui::Application::showException(e);
+            }
+        });
+    }
+}
+
+void TLExamMangF::H1Click(int tag)
+{
+    if (!CurGrid)
+        return;
+    for (int i = 3; i < CurGrid->columnCount(); ++i)
+        CurGrid->setColumnVisible(i, tag == 0);
+}
+
+void TLExamMangF::ToggleColumn(int index)
+{
+    if (CurGrid && index >= 3 && index < CurGrid->columnCount())
+        CurGrid->setColumnVisible(index, !CurGrid->columnVisible(index));
+}
+
+void TLExamMangF::SortByColumn(int index)
+{
+    if (!CurGrid || !CurDataSet || !CurDataSet->active() || index < 0 || index >= CurGrid->columnCount())
+        return;
+    CurDataSet->setSort(NextGradeSort(CurDataSet->sort(), CurGrid->columnFieldName(index)));
+}
+
+void TLExamMangF::ToolButton11Click()
+{
+    if (!CurDataSet || !CurDataSet->active() || !CurTreeView)
+        return;
+    if (!ui::ask(QStringLiteral("您真的要对当前考试成绩进行计算吗？"), Title))
+        return;
+    ui::TreeNode* node = CurTreeView->currentNode();
+    const auto* info = node ? node->dataAs<TClassTreeNodeInfo>() : nullptr;
+    if (!info)
+        return;
+    ui::WaitCursor wait;
+    if (CurDataSet->state() != db::Dataset::State::Browse)
+        CurDataSet->modified() ? CurDataSet->post() : CurDataSet->cancel();
+    LQyTemp->close();
+    ComputeExamSubjects(LDmlF->ADOConnShared, CurExam, ReadGradeSubjects(LDmlF->ADOConnShared, CurExam.ID),
+                        info->UnitCode);
+    const QString sort = CurDataSet->sort();
+    CurDataSet->close();
+    CurDataSet->open();
+    setupFields(*CurDataSet);
+    if (!sort.isEmpty())
+        CurDataSet->setSort(sort);
+    setChanged(CurExam.ID, 1);
+}
+
+namespace {
+QString selectedUnitCode(ui::TreeView* tree)
+{
+    ui::TreeNode* node = tree ? tree->currentNode() : nullptr;
+    const auto* info = node ? node->dataAs<TClassTreeNodeInfo>() : nullptr;
+    return info ? info->UnitCode : QString();
+}
+} // namespace
+
+void TLExamMangF::ToolButton15Click()
+{
+    const QString unit = selectedUnitCode(CurTreeView);
+    if (unit.isEmpty() || !CurDataSet || !CurGrid)
+        return;
+    const QString file = LDmlF->TempPath + WorkingCopyName(CurExam) + QStringLiteral(".Flt");
+    ui::DBGrid* grid = CurGrid;
+    const auto condition = RunFilterDialog(this, file, [grid](TLFilterF& f) { f.AddGridFields(grid); });
+    if (condition) {
+        CurDataSet->close();
+        CurDataSet->setSql(JoinCondition(UnitRowsStatement(CurExam, unit), *condition));
+        CurDataSet->open();
+        setupFields(*CurDataSet);
+    }
+    ShowStudentCount();
+}
+
+void TLExamMangF::ToolButton16Click()
+{
+    const QString unit = selectedUnitCode(CurTreeView);
+    if (unit.isEmpty() || !CurDataSet)
+        return;
+    ui::WaitCursor wait;
+    CurDataSet->close();
+    CurDataSet->setSql(UnitRowsStatement(CurExam, unit));
+    CurDataSet->open();
+    setupFields(*CurDataSet);
+    ShowStudentCount();
+}
+
+void TLExamMangF::N10Click(int tag)
+{
+    if (!activePage() || !CurDataSet || !CurGrid)
+        return;
+    if (!CurDataSet->active() || CurDataSet->recordCount() == 0) {
+        ui::info(QStringLiteral("没有可打印的数据！"), Title);
+        return;
+    }
+    QStringList fields, captions;
+    for (int i = 0; i < CurGrid->columnCount(); ++i)
+        if (CurGrid->columnVisible(i)) {
+            fields << CurGrid->columnFieldName(i);
+            captions << CurGrid->columnTitle(i);
+        }
+    for (QAction* a : PopupMenu3->actions())
+        a->setChecked(a->property("tag").toInt() == tag);
+    auto w = std::make_unique<TLRepGridF>(nullptr);
+    SetReportLayout(*w, tag);
+    w->AutoSaveRep = true;
+    w->RepFileName = LDmlF->ReportsPath + QStringLiteral("Exams.rep");
+    w->PrepareReport(QStringLiteral("报表管理器 -- ") + CurExam.ExamName, 0, CurDataSet, fields, captions);
+    w->ReportInfo->TitleText = CurExam.ExamName;
+    ui::showModal(*w);
+}
+
+void TLExamMangF::ToolButton21Click()
+{
+    for (QAction* a : PopupMenu3->actions())
+        if (a->isChecked() && a->text() != QStringLiteral("-")) {
+            N10Click(a->property("tag").toInt());
+            return;
+        }
+}
+
+void TLExamMangF::ToolButton24Click()
+{
+    if (!activePage() || !CurDataSet || !CurGrid)
+        return;
+    if (!CurDataSet->active() || CurDataSet->recordCount() == 0) {
+        ui::info(QStringLiteral("没有可导出的数据！"), Title);
+        return;
+    }
+    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), Title))
+        return;
+    ui::WaitCursor wait;
+    auto w = std::make_unique<TDDataToExcelF>(this);
+    w->SourceGrid = CurGrid;
+    ui::showModal(*w);
 }
 
 void TLExamMangF::PageControl1Change()

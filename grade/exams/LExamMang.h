@@ -49,6 +49,11 @@ public:
     QLabel* StatusPanel0 = nullptr; // the first panel: messages and the student count
     QProgressBar* ProgressBar1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    QMenu* PopupMenu3 = nullptr; // the print button's layouts
+    QMenu* SubjectViewMenu = nullptr; // "科目视图"
+    QMenu* SortMenu = nullptr;        // "排序方式"
+    TSubjectInfo CurSubject;          // the subject of the column last entered
+    int LastColumn = -1;
 
     QAction* command(const QString& name) const; // "ToolButtonN" or a popup item's name
 
@@ -78,6 +83,19 @@ public:
     void ToolButton26Click(); // passing list
     void ToolButton28Click(); // failing list
     void ToolButton22Click(); // help
+    void ToolButton11Click(); // compute the computed subjects of the selected unit
+    void ToolButton15Click(); // filter
+    void ToolButton16Click(); // remove the filter
+    void ToolButton21Click(); // print the way last chosen
+    void N10Click(int tag);   // print: 0 grade list, 1 report cards
+    void ToolButton24Click(); // Excel export
+    void H1Click(int tag);    // 0 show every subject column, 1 hide them
+    void SortByColumn(int index);
+    void ToggleColumn(int index);
+    void RebuildColumnMenus();
+
+    // The active exam's subject of that display name from LQySubjects; ID -2 when none.
+    TSubjectInfo GetSubjectInfo(const QString& name) const;
     void PageControl1Change();
     void unitChanged(ui::TreeNode* node);
 
@@ -99,6 +117,7 @@ private:
 
     std::map<int, std::unique_ptr<Page>> pages_;
     bool activated_ = false;
+    QList<TSubjectInfo> subjects_; // the active exam's, in SubjectIndex order
 };
 
 } // namespace markvane
