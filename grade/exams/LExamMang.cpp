@@ -84,8 +84,6 @@ const Tool Tools[] = {
     {"ToolButton8", "学生考号设置", nullptr, QStyle::SP_FileDialogListView, true, false},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, true},
-    {"ToolButton11", "成绩计算", nullptr, QStyle::SP_ComputerIcon, true, false},
-    {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, false},
     {"ToolButton11", "成绩计算", nullptr, QStyle::SP_ComputerIcon, true, true},
     {"ToolButton13", "保存数据", "N5|保存数据(&S)", QStyle::SP_DialogSaveButton, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
