@@ -188,8 +188,8 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     DBGrid1->setToolTip(QStringLiteral("双击鼠标，您就可以选择相应的列值“注：学生志愿是根据您所选择报考类别的代码值自动"
                                        "出现的相应的选择值!”。"));
     Splitter1->setSizes({250, 800});
-    Splitter1->hide();
     ScrollBox1->setWidget(Splitter1);
+    Splitter1->hide();
     connect(ActiveTreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         try {
             ActiveTreeViewChange(ui::TreeView::asNode(item));
@@ -353,6 +353,9 @@ void TDSignMangF::openList(const QString& statement)
     q.close();
     q.setSql(statement);
     q.open();
+    // A fresh list is in table order; a node's listing sorts it afterwards.
+    if (!q.sort().isEmpty())
+        q.setSort(QString());
     DBGrid1->setDataset(&q);
     setupColumns();
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <gtest/gtest.h>
 
 using namespace markvane;
@@ -135,6 +136,7 @@ TEST(SignBook, AFailedFillLeavesNothing)
 TEST(SignBook, PickValuesByColumnAndCategory)
 {
     Fixture f;
+    f.c->execute(QStringLiteral("Delete From XCodeData where CodeTypeName in ('普高', '职高')"));
     const int type = f.count(QStringLiteral("Select Max(ID) From XCodeData")) + 1000;
     f.c->execute(QStringLiteral("Insert Into XCodeData (ID, CodeTypeName, CodeValue) Values (:I, '普高', '一中')"),
                  {{"I", type}});
@@ -286,6 +288,15 @@ TEST(SignWorkbench, NewBookFromTheOpenDialogListsItsFirstClass)
             EXPECT_TRUE(v.isNull() || v.toString().isEmpty());
         EXPECT_EQ(f.seams.prompter.messages(),
                   t.message ? QStringList{"日期格式不对，请重新录入！"} : QStringList{});
+    }
+
+    // Enter in the last column goes to the third column of the next row, from the last row to the first.
+    const int last = w.DBGrid1->columnCount() - 1;
+    for (int expectedRow : {1, 0}) {
+        w.DBGrid1->setSelectedIndex(last);
+        w.DBGrid1->pressEnter();
+        EXPECT_EQ(w.DBGrid1->selectedIndex(), 2);
+        EXPECT_EQ(q.currentRow(), expectedRow);
     }
 
     // Deleting a candidate asks first.
