@@ -345,11 +345,15 @@ TEST(SignWorkbench, OpenDialogDeletesOnlyABookThatIsNotOpen)
 TEST(SignWorkbench, EmptyListRefusesPrintAndExport)
 {
     Fixture f;
+    // A book over an empty school tree: the caption changes, nothing is listed.
     f.c->execute(QStringLiteral("Insert Into ZSign (SignName) Values ('空册')"));
+    f.c->execute(QStringLiteral("Delete From XClassStru"));
     TDSignMangF w;
     w.CurrentSignID = f.count(QStringLiteral("Select Max(ID) From ZSign"));
     w.OpenSignBook(w.CurrentSignID);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("招生报名管理--[空册]"));
+    EXPECT_EQ(w.ActiveTreeView->topLevelItemCount(), 0);
+    EXPECT_FALSE(f.dml.DQySignTable.active());
     w.ToolButton21Click();
     w.ToolButton24Click();
     EXPECT_EQ(f.seams.prompter.messages(), (QStringList{"没有可打印的数据！", "没有可导出的数据！"}));
