@@ -1,6 +1,7 @@
 #include "grade/exams/LMain.h"
 #include "grade/exams/LDataIn.h"
 #include "grade/exams/LDataOut.h"
+#include "grade/exams/DSignMang.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LSubjSet.h"
 #include "grade/exams/LTeacherSet.h"
@@ -90,7 +91,8 @@ std::vector<Menu> menus()
         {"CustomItem1", "考试成绩管理(&E)",
          {{"CustomItem4", "考试管理中心(&K)", "考试管理，考生成绩录入。", "ToolButton8", "考试管理中心", S::SP_DesktopIcon,
            &TLMainF::CustomItem4Click},
-          {"CustomItem19", "招生报名管理(&M)", "", "ToolButton20", "招生报名管理", S::SP_FileDialogNewFolder, nullptr}}},
+          {"CustomItem19", "招生报名管理(&M)", "", "ToolButton20", "招生报名管理", S::SP_FileDialogNewFolder,
+           &TLMainF::CustomItem19Click}}},
         {"CustomItem2", "数据查询统计(&D)",
          {{"CustomItem3", "数据统计管理(&T)", "考试成绩的统计与分析。", "ToolButton10", "数据统计分析", S::SP_ComputerIcon,
            &TLMainF::CustomItem3Click}}},
@@ -287,6 +289,14 @@ void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }
 void TLMainF::UsersClick() { fw::runWindow<TLUsersF>(LUsersF, this); }
 
 void TLMainF::CustomItem4Click() { fw::runWindow<TLExamMangF>(LExamMangF, this); }
+
+void TLMainF::CustomItem19Click()
+{
+    auto w = std::make_unique<TDSignMangF>(this);
+    DSignMangF = w.get();
+    ui::showModal(*w);
+    DSignMangF = nullptr;
+}
 
 void TLMainF::CustomItem11Click() { fw::runWindow<TLCodesF>(nullptr); }
 

@@ -68,6 +68,7 @@ public:
     void UsersClick();
     void ExitClick() { close(); }
     void CustomItem4Click();  // exam workbench
+    void CustomItem19Click(); // registration books
     void CustomItem11Click(); // code tables
     void CustomItem13Click(); // subject template
     void CustomItem15Click(); // teacher codes

@@ -64,7 +64,7 @@ TEST(GradeMainWindow, MenusInOrderWithHintsAndUnbuiltCommandsDisabled)
         "  CustomItem13 考试科目模板配置(&S) [配置考试科目模板，新增考试时将用到此模板。]",
         "CustomItem1 考试成绩管理(&E)",
         "  CustomItem4 考试管理中心(&K) [考试管理，考生成绩录入。]",
-        "  CustomItem19 招生报名管理(&M) (disabled)",
+        "  CustomItem19 招生报名管理(&M)",
         "CustomItem2 数据查询统计(&D)",
         "  CustomItem3 数据统计管理(&T) [考试成绩的统计与分析。]",
         "CustomItem5 数据综合管理(&Z)",

@@ -1,0 +1,88 @@
+#pragma once
+#include <QDialog>
+#include <QPoint>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+
+namespace db { class Query; }
+namespace ui { class DBGrid; class TreeView; class TreeNode; }
+
+namespace markvane {
+
+class TDSignMangF;
+extern TDSignMangF* DSignMangF;
+
+// The values the picker offers for a cell: for a wish column the codes of the row's registration
+// category (none without a category), for another column its pick list. codes: the code query with
+// its ACodeTypeName parameter.
+QStringList SignPickValues(db::Query& codes, const QString& fieldName, const QString& signType,
+                           const QStringList& pickList);
+
+// The registration workbench: opens a book, lists its candidates unit by unit and edits them.
+class TDSignMangF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDSignMangF(QWidget* parent = nullptr);
+    ~TDSignMangF() override;
+
+    int CurrentSignID = -2;
+    QString CurrentSignName;
+    int EnterMode = 0; // 0 Enter moves right, 1 down
+    bool BuildingTree = false;
+
+    QToolBar* ToolBar1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    ui::TreeView* ActiveTreeView = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    ui::DBGrid* DBGrid1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    QAction* command(const QString& name) const; // "ToolButtonN"
+
+    void OpenSignBook(int signId);
+    void ActiveTreeViewChange(ui::TreeNode* node);
+    void RefreshSignStatus();
+    void SetSignToolsEnabled(bool on);
+    void StepProgress(int step);
+    void setStatusText(const QString& text);
+    QString statusText() const;
+
+    void ToolButton1Click();  // new book
+    void ToolButton2Click();  // open or delete a book
+    void ToolButton6Click();  // editing on or off
+    void ToolButton9Click();  // delete the current candidate
+    void ToolButton15Click(); // filter
+    void ToolButton16Click(); // remove the filter
+    void ToolButton21Click(); // print
+    void ToolButton24Click(); // Excel
+    void ToolButton22Click(); // help
+    void setEnterMode(int mode);
+
+    // The value picker of the current cell; point: where the menu shows (screen coordinates).
+    QStringList pickValues() const;
+    void DBGrid1DblClick(const QPoint& point);
+    void PickSignValue(const QString& value);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QString listStatement() const;
+    void openList(const QString& statement);
+    void SetupSignFieldChecks();
+    void setupColumns();
+    bool activated_ = false;
+};
+
+} // namespace markvane

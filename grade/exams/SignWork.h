@@ -1,0 +1,36 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db { class Connection; }
+
+namespace markvane {
+
+// A new registration book: its name (trimmed by the caller), the units whose students it takes and
+// the student states that take part.
+struct NewSignRequest {
+    QString SignName;
+    QStringList UnitCodes;
+    QList<int> States;
+};
+
+// A book of that name exists already (compared exactly).
+bool SignNameExists(db::Connection& connection, const QString& name);
+
+// Writes the book and one candidate row per chosen student, as one unit of work; rows an interrupted
+// earlier fill left with SignID -1 join the new book. status gets the progress texts. Returns the ID.
+int CreateSignBook(db::Connection& connection, const NewSignRequest& request,
+                   const std::function<void(const QString&)>& status = {});
+
+// Deletes the book with its candidates, as one unit of work.
+void DeleteSignBook(db::Connection& connection, int signId);
+
+// The candidates of a book under a unit of the school tree.
+QString SignListStatement(int signId, const QString& unitCode);
+
+// "直升" for a student enrolled from the start, "转复" for any other.
+QString CandidateType(int studentKind);
+
+} // namespace markvane
