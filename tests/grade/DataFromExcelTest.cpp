@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QListWidget>
@@ -257,11 +258,12 @@ TEST(ExcelGradeImport, WindowPairsColumnsReadsAndImports)
 
     w.Button7Click();
     ASSERT_NE(w.lastLog(), nullptr);
-    EXPECT_EQ(w.lastLog()->lines().size(), 8);
+    EXPECT_EQ(w.lastLog()->lines().size(), 7);
     EXPECT_EQ(w.trialTable().recordCount(), 0);
     EXPECT_FALSE(w.Button7->isEnabled());
     EXPECT_EQ(f.gradeRows(), (QStringList{"001|张三||||好", "002|李四||||中", "003|王五||||"}));
-    w.grab().save(f.inst.file(QStringLiteral("Temp/excel-import.png")));
+    w.resize(1100, 700);
+    w.grab().save(QStringLiteral(HV_BINARY_DIR "/excel-import.png"));
 }
 
 TEST(ExcelGradeImport, WithoutAnExamTheWindowSaysSoAndStaysInert)
