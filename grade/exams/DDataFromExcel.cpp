@@ -289,6 +289,7 @@ TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
     fieldsBox->addWidget(ComboBox1);
     ListView1 = new ui::ListView(p2);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
     ListView1->setColumns({QStringLiteral("字段名称"), QStringLiteral("类型")}, {96, 36});
     fieldsBox->addWidget(ListView1, 1);
     Label1 = new QLabel(QStringLiteral("当前字段： []"), p2);
@@ -331,6 +332,7 @@ TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
     pairsBox->addWidget(new QLabel(QStringLiteral("字段与Excel对照表："), p2));
     ListView2 = new ui::ListView(p2);
     ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setViewStyle(ui::ListView::ViewStyle::Report);
     ListView2->setColumns({QStringLiteral("Excel列"), QStringLiteral("→"), QStringLiteral("字段名称"), QStringLiteral("类型")},
                           {60, 24, 68, 36});
     ListView2->setMultiSelect(true);
