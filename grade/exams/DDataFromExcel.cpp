@@ -416,6 +416,9 @@ TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
     Notebook1->setCurrentIndex(0);
     fillFiles();
     DBGrid1->setDataset(&ClientDataSet1);
+    // Rows edited or deleted in the grid keep the count and the buttons current.
+    ClientDataSet1.afterPost = [this](db::Dataset&) { DataSource1DataChange(); };
+    ClientDataSet1.afterDelete = [this](db::Dataset&) { DataSource1DataChange(); };
     if (LDmlF)
         FillExamList(&LDmlF->ADOConnShared, ComboBox1, examIds_, tableNames_);
     if (ComboBox1->count() > 0) {
