@@ -2,6 +2,7 @@
 #include "grade/exams/LDataIn.h"
 #include "grade/exams/LDataOut.h"
 #include "grade/exams/DSignMang.h"
+#include "grade/exams/DDataFromExcel.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LSubjSet.h"
 #include "grade/exams/LTeacherSet.h"
@@ -107,7 +108,7 @@ std::vector<Menu> menus()
           {"CustomItem9", "数据库转入成绩数据(&I)", "数据库转入成绩数据", "ToolButton16", "数据库转入成绩数据",
            S::SP_ArrowDown, &TLMainF::CustomItem9Click},
           {"CustomItem18", "从Excel转入成绩数据(&X)", "", "ToolButton6", "从Excel转入成绩数据", S::SP_FileDialogStart,
-           nullptr},
+           &TLMainF::CustomItem18Click},
           Sep,
           {"CustomItem20", "招考数据转出(&T)", "", "ToolButton21", "招考数据转出", S::SP_ArrowForward, nullptr},
           {"CustomItem21", "招考数据转入(&J)", "", "ToolButton22", "招考数据转入", S::SP_ArrowBack, nullptr},
@@ -326,6 +327,15 @@ void TLMainF::CustomItem3Click()
         w->setGeometry(0, 0, screen->size().width(), screen->size().height());
     ui::showModal(*w);
     DTotalsF = nullptr;
+}
+
+// Grades from an Excel workbook.
+void TLMainF::CustomItem18Click()
+{
+    auto w = std::make_unique<TDDataFromExcelF>(this);
+    DDataFromExcelF = w.get();
+    ui::showModal(*w);
+    DDataFromExcelF = nullptr;
 }
 
 // Both windows take the grade program's rules from the data module's program.

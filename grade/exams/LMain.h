@@ -73,6 +73,7 @@ public:
     void CustomItem13Click(); // subject template
     void CustomItem15Click(); // teacher codes
     void CustomItem3Click();  // grade statistics centre
+    void CustomItem18Click(); // grades from Excel
     void CustomItem6Click();  // backup
     void CustomItem7Click();  // restore
     void CustomItem23Click(); // compaction of the school database

@@ -73,7 +73,7 @@ TEST(GradeMainWindow, MenusInOrderWithHintsAndUnbuiltCommandsDisabled)
         "  -",
         "  CustomItem10 成绩数据转出(&O) [成绩数据转出]",
         "  CustomItem9 数据库转入成绩数据(&I) [数据库转入成绩数据]",
-        "  CustomItem18 从Excel转入成绩数据(&X) (disabled)",
+        "  CustomItem18 从Excel转入成绩数据(&X)",
         "  -",
         "  CustomItem20 招考数据转出(&T) (disabled)",
         "  CustomItem21 招考数据转入(&J) (disabled)",
