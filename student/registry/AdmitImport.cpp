@@ -4,9 +4,15 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace rolvane {
 
@@ -167,6 +173,35 @@ TImportResult ImportStagedRows(ds::MemTable& staging, db::Query& list, const QLi
     staging.enableControls();
     list.enableControls();
     return result;
+}
+
+void RunStagedImport(ds::MemTable& staging, db::Query& list, const QList<TImportPair>& pairs,
+                     QProgressBar* bar, QWidget* onSuccess, TImportResult& last,
+                     const std::function<void()>& changed)
+{
+    ui::WaitCursor wait;
+    const int total = staging.active() ? staging.recordCount() : 0;
+    bar->setRange(0, std::max(0, total - 1));
+    bar->setValue(0);
+    bar->show();
+    try {
+        last = ImportStagedRows(staging, list, pairs, [bar](int done) { bar->setValue(done); });
+    } catch (const std::exception& e) {
+        // The admission list itself did not open: nothing was written, everything stays staged.
+        bar->hide();
+        ui::info(QStringLiteral("导入数据失败!请重试") + QStringLiteral("\r\r") + QString::fromUtf8(e.what()),
+                 ImportTitle());
+        return;
+    }
+    bar->hide();
+    changed();
+    if (last.ok()) {
+        ui::info(QStringLiteral("导入数据成功!"), ImportTitle());
+        onSuccess->setFocus();
+    } else {
+        ui::info(QStringLiteral("导入数据失败!请重试") + QStringLiteral("\r\r") + last.failureLines(),
+                 ImportTitle());
+    }
 }
 
 } // namespace rolvane

@@ -8,6 +8,8 @@
 #include <functional>
 
 namespace db { class Connection; class Query; }
+class QProgressBar;
+class QWidget;
 
 namespace rolvane {
 
@@ -70,6 +72,13 @@ struct TImportResult {
 // progress(done) is called after every row.
 TImportResult ImportStagedRows(ds::MemTable& staging, db::Query& list, const QList<TImportPair>& pairs,
                                const std::function<void(int)>& progress = {});
+
+// The import button of both windows: runs ImportStagedRows with progress shown on bar, stores the
+// outcome in last (left as it was when the admission list does not open), calls changed() and
+// reports; focus goes to onSuccess when every row was written.
+void RunStagedImport(ds::MemTable& staging, db::Query& list, const QList<TImportPair>& pairs,
+                     QProgressBar* bar, QWidget* onSuccess, TImportResult& last,
+                     const std::function<void()>& changed);
 
 // The title of the trial run's and the import's message boxes.
 QString ImportTitle();

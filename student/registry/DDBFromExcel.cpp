@@ -435,30 +435,8 @@ void TDDBFromExcelF::TrialImport()
 
 void TDDBFromExcelF::Import()
 {
-    ui::WaitCursor wait;
-    const int total = Staging.active() ? Staging.recordCount() : 0;
-    ProgressBar1->setRange(0, std::max(0, total - 1));
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    try {
-        LastImport = ImportStagedRows(Staging, LDmlF->ADOQyToSchl, Mappings(),
-                                      [this](int done) { ProgressBar1->setValue(done); });
-    } catch (const std::exception& e) {
-        // The admission list itself did not open: nothing was written, everything stays staged.
-        ProgressBar1->hide();
-        ui::info(QStringLiteral("导入数据失败!请重试") + QStringLiteral("\r\r") + QString::fromUtf8(e.what()),
-                 ImportTitle());
-        return;
-    }
-    ProgressBar1->hide();
-    stagingChanged();
-    if (LastImport.ok()) {
-        ui::info(QStringLiteral("导入数据成功!"), ImportTitle());
-        BtnClose->setFocus();
-    } else {
-        ui::info(QStringLiteral("导入数据失败!请重试") + QStringLiteral("\r\r") + LastImport.failureLines(),
-                 ImportTitle());
-    }
+    RunStagedImport(Staging, LDmlF->ADOQyToSchl, Mappings(), ProgressBar1, BtnClose, LastImport,
+                    [this] { stagingChanged(); });
 }
 
 void TDDBFromExcelF::DeleteStagedRow()
