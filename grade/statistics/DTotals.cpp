@@ -352,25 +352,19 @@ void TDTotalsF::RunSubjectBandStatistic()
         return;
     ui::WaitCursor wait;
     db::Connection& shared = LDmlF->ADOConnShared;
-    NewStatisticTab(QStringLiteral("科目分数段统计表"), true);
-    try {
-        const QList<ScoreBand> bands = dialog.Bands();
-        const int columns = DefineSubjectBandColumns(*CurrentDataSet, bands);
-        CurrentDataSet->createDataset();
-        ShowProgress(true);
-        SetProgressMax(columns * dialog.CheckedCount);
-        styleBandGrid(CurrentGrid);
-        const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter, bands};
-        SetProgressPosition(0);
-        for (const QString& subject : dialog.CheckedSubjects())
-            AddSubjectBandRow(shared, *CurrentDataSet, scope, subject, [this] { StepProgress(); });
-        ShowProgress(false);
-        ShowActiveTab(true);
-    } catch (const std::exception& e) {
-        ShowProgress(false);
-        ui::error(QString::fromUtf8(e.what()));
-    }
-    AutoFitGridColumns(CurrentGrid);
+    QList<ScoreBand> bands;
+    FillStatisticTab(
+        QStringLiteral("科目分数段统计表"),
+        [&] {
+            bands = dialog.Bands();
+            return DefineSubjectBandColumns(*CurrentDataSet, bands);
+        },
+        dialog.CheckedCount,
+        [&](const std::function<void()>& step) {
+            const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter, bands};
+            for (const QString& subject : dialog.CheckedSubjects())
+                AddSubjectBandRow(shared, *CurrentDataSet, scope, subject, step);
+        });
 }
 
 void TDTotalsF::RunClassBandStatistic()
@@ -382,22 +376,37 @@ void TDTotalsF::RunClassBandStatistic()
         return;
     ui::WaitCursor wait;
     db::Connection& shared = LDmlF->ADOConnShared;
-    NewStatisticTab(QStringLiteral("【") + dialog.ChosenSubject + QStringLiteral("】成绩分数段统计表"), true);
+    QList<ScoreBand> bands;
+    FillStatisticTab(
+        QStringLiteral("【") + dialog.ChosenSubject + QStringLiteral("】成绩分数段统计表"),
+        [&] {
+            bands = dialog.Bands();
+            return DefineClassBandColumns(*CurrentDataSet, bands);
+        },
+        int(dialog.UnitCodes.size()),
+        [&](const std::function<void()>& step) {
+            for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+                const QString code = dialog.UnitCodes.at(i);
+                const QString unitId = GetUnitID(shared, code);
+                const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter, bands};
+                AddClassBandRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
+                                dialog.ChosenSubject, dialog.ChosenSubjectID, step);
+            }
+        });
+}
+
+void TDTotalsF::FillStatisticTab(const QString& title, const std::function<int()>& defineColumns, int rowCount,
+                                 const std::function<void(const std::function<void()>& step)>& addRows)
+{
+    NewStatisticTab(title, true);
     try {
-        const QList<ScoreBand> bands = dialog.Bands();
-        const int columns = DefineClassBandColumns(*CurrentDataSet, bands);
+        const int columns = defineColumns();
         CurrentDataSet->createDataset();
         ShowProgress(true);
-        SetProgressMax(columns * int(dialog.UnitCodes.size()));
+        SetProgressMax(columns * rowCount);
         styleBandGrid(CurrentGrid);
         SetProgressPosition(0);
-        for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
-            const QString code = dialog.UnitCodes.at(i);
-            const QString unitId = GetUnitID(shared, code);
-            const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter, bands};
-            AddClassBandRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
-                            dialog.ChosenSubject, dialog.ChosenSubjectID, [this] { StepProgress(); });
-        }
+        addRows([this] { StepProgress(); });
         ShowProgress(false);
         ShowActiveTab(true);
     } catch (const std::exception& e) {

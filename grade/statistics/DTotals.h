@@ -2,6 +2,7 @@
 #include "framework/totals/TotalsFrame.h"
 
 #include <QDialog>
+#include <functional>
 #include <QStringList>
 
 class QComboBox;
@@ -85,6 +86,9 @@ protected:
 
 private:
     int sortColumn(QAction* item) const;
+    // A table statistic in a new tab: its columns, then its rows while the progress bar steps.
+    void FillStatisticTab(const QString& title, const std::function<int()>& defineColumns, int rowCount,
+                          const std::function<void(const std::function<void()>& step)>& addRows);
 };
 
 // The centre while it is open.

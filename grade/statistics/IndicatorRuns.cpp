@@ -18,25 +18,6 @@
 
 namespace markvane {
 
-namespace {
-// The first column tinted, every other column and title right-aligned.
-void styleGrid(ui::DBGrid* grid)
-{
-    if (!grid)
-        return;
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        ui::GridColumn c = grid->column(i);
-        if (i == 0) {
-            c.color = QColor(209, 223, 224);
-        } else {
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        grid->setColumn(i, c);
-    }
-}
-} // namespace
-
 void TDTotalsF::RunSubjectIndicatorStatistic()
 {
     TDSelSubjectTargetF dialog(this);
@@ -46,24 +27,13 @@ void TDTotalsF::RunSubjectIndicatorStatistic()
         return;
     ui::WaitCursor wait;
     db::Connection& shared = LDmlF->ADOConnShared;
-    NewStatisticTab(QStringLiteral("科目成绩指标统计表"), true);
-    try {
-        const int columns = DefineSubjectIndicatorColumns(*CurrentDataSet);
-        CurrentDataSet->createDataset();
-        ShowProgress(true);
-        SetProgressMax(columns * dialog.CheckedCount);
-        styleGrid(CurrentGrid);
-        const IndicatorScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter};
-        SetProgressPosition(0);
-        for (const SubjectPoints& subject : dialog.CheckedSubjects())
-            AddSubjectIndicatorRow(shared, *CurrentDataSet, scope, subject, [this] { StepProgress(); });
-        ShowProgress(false);
-        ShowActiveTab(true);
-    } catch (const std::exception& e) {
-        ShowProgress(false);
-        ui::error(QString::fromUtf8(e.what()));
-    }
-    AutoFitGridColumns(CurrentGrid);
+    FillStatisticTab(
+        QStringLiteral("科目成绩指标统计表"), [&] { return DefineSubjectIndicatorColumns(*CurrentDataSet); },
+        dialog.CheckedCount, [&](const std::function<void()>& step) {
+            const IndicatorScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter};
+            for (const SubjectPoints& subject : dialog.CheckedSubjects())
+                AddSubjectIndicatorRow(shared, *CurrentDataSet, scope, subject, step);
+        });
 }
 
 void TDTotalsF::RunClassIndicatorStatistic()
@@ -76,30 +46,20 @@ void TDTotalsF::RunClassIndicatorStatistic()
     ui::WaitCursor wait;
     db::Connection& shared = LDmlF->ADOConnShared;
     const SubjectPoints subject = PointsOfItem(dialog.ChosenSubjectItem);
-    NewStatisticTab(QStringLiteral("【") + subject.Name + QStringLiteral("】成绩各指标统计表"), true);
-    try {
-        const int columns = DefineClassIndicatorColumns(*CurrentDataSet);
-        CurrentDataSet->createDataset();
-        ShowProgress(true);
-        SetProgressMax(columns * int(dialog.UnitCodes.size()));
-        styleGrid(CurrentGrid);
-        SetProgressPosition(0);
-        ParentAverages averages;
-        for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
-            const QString code = dialog.UnitCodes.at(i);
-            const QString unitId = GetUnitID(shared, code);
-            const ClassParent parent = GetClassParentCode(shared, unitId);
-            const IndicatorScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter};
-            AddClassIndicatorRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId, parent,
-                                 averages, subject, dialog.ChosenSubjectID, [this] { StepProgress(); });
-        }
-        ShowProgress(false);
-        ShowActiveTab(true);
-    } catch (const std::exception& e) {
-        ShowProgress(false);
-        ui::error(QString::fromUtf8(e.what()));
-    }
-    AutoFitGridColumns(CurrentGrid);
+    FillStatisticTab(
+        QStringLiteral("【") + subject.Name + QStringLiteral("】成绩各指标统计表"),
+        [&] { return DefineClassIndicatorColumns(*CurrentDataSet); }, int(dialog.UnitCodes.size()),
+        [&](const std::function<void()>& step) {
+            ParentAverages averages;
+            for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+                const QString code = dialog.UnitCodes.at(i);
+                const QString unitId = GetUnitID(shared, code);
+                const ClassParent parent = GetClassParentCode(shared, unitId);
+                const IndicatorScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter};
+                AddClassIndicatorRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
+                                     parent, averages, subject, dialog.ChosenSubjectID, step);
+            }
+        });
 }
 
 void TDTotalsF::RunComprehensiveAnalysis()
@@ -113,29 +73,18 @@ void TDTotalsF::RunComprehensiveAnalysis()
     db::Connection& shared = LDmlF->ADOConnShared;
     AnalysisSettings s = dialog.Settings();
     s.StateFilter = StateFilter;
-    NewStatisticTab(QStringLiteral("学生成绩综合分析统计表"), true);
-    try {
-        const int columns = DefineAnalysisColumns(*CurrentDataSet, s);
-        CurrentDataSet->createDataset();
-        ShowProgress(true);
-        SetProgressMax(columns * int(dialog.UnitCodes.size()));
-        styleGrid(CurrentGrid);
-        SetProgressPosition(0);
-        ParentAverages averages;
-        for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
-            const QString code = dialog.UnitCodes.at(i);
-            const QString unitId = GetUnitID(shared, code);
-            const ClassParent parent = GetClassParentCode(shared, unitId);
-            AddAnalysisRow(shared, *CurrentDataSet, s, BuildClassSet(shared, {code}), dialog.UnitNames.at(i), unitId,
-                           parent, averages, [this] { StepProgress(); });
-        }
-        ShowProgress(false);
-        ShowActiveTab(true);
-    } catch (const std::exception& e) {
-        ShowProgress(false);
-        ui::error(QString::fromUtf8(e.what()));
-    }
-    AutoFitGridColumns(CurrentGrid);
+    FillStatisticTab(
+        QStringLiteral("学生成绩综合分析统计表"), [&] { return DefineAnalysisColumns(*CurrentDataSet, s); },
+        int(dialog.UnitCodes.size()), [&](const std::function<void()>& step) {
+            ParentAverages averages;
+            for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+                const QString code = dialog.UnitCodes.at(i);
+                const QString unitId = GetUnitID(shared, code);
+                const ClassParent parent = GetClassParentCode(shared, unitId);
+                AddAnalysisRow(shared, *CurrentDataSet, s, BuildClassSet(shared, {code}), dialog.UnitNames.at(i),
+                               unitId, parent, averages, step);
+            }
+        });
 }
 
 } // namespace markvane
