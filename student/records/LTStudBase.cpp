@@ -5,19 +5,14 @@
 #include "platform/db/Jet.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
-#include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/records/LSeleTtlClass.h"
 #include "student/records/LTotals.h"
 #include "student/records/TotalsStats.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace rolvane {
@@ -106,72 +101,19 @@ void FillBasicRows(db::Query& q, ds::MemTable& t, const std::vector<BasicColumn>
     }
 }
 
-TLTStudBaseF::TLTStudBaseF(QWidget* owner) : QDialog(owner), ADOQuery1(LDmlF ? &LDmlF->ADOConnShared : nullptr)
+TLTStudBaseF::TLTStudBaseF(QWidget* owner)
+    : TUnitWizardF(QStringLiteral("LTStudBaseF"), QStringLiteral("学生基本情况数据统计"),
+                   QStringLiteral("欢迎使用学生基本情况统计向导！在此向导中，您可以根据您的需要统计学生基本情况数据。"),
+                   owner, false)
 {
-    setObjectName(QStringLiteral("LTStudBaseF"));
-    setWindowTitle(QStringLiteral("学生基本情况数据统计"));
-    auto* layout = new QVBoxLayout(this);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    layout->addWidget(Notebook1);
-
-    // Page 1: the units.
-    Step1 = new QWidget;
-    Step1->setObjectName(QStringLiteral("Step1"));
-    auto* p1 = new QVBoxLayout(Step1);
-    auto* welcome = new QLabel(
-        QStringLiteral("欢迎使用学生基本情况统计向导！在此向导中，您可以根据您的需要统计学生基本情况数据。"), Step1);
-    welcome->setWordWrap(true);
-    p1->addWidget(welcome);
-    p1->addWidget(new QLabel(QStringLiteral("第一步，请设置要参加统计的班级单位。"), Step1));
-    auto* lists = new QHBoxLayout;
-    TreeView1 = new ui::TreeView(Step1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    TreeView1->setMinimumSize(240, 300);
-    lists->addWidget(TreeView1, 1);
-    SpeedButton1 = new QToolButton(Step1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    lists->addWidget(SpeedButton1);
-    ListView1 = new ui::ListView(Step1);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    SetupUnitList(*ListView1);
-    lists->addWidget(ListView1, 1);
-    p1->addLayout(lists, 1);
-    PopupMenu1 = new QMenu(this);
-    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
-    D1->setObjectName(QStringLiteral("D1"));
-    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
-    A1->setObjectName(QStringLiteral("A1"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(ListView1->mapToGlobal(p)); });
-    auto* b1 = new QHBoxLayout;
-    b1->addStretch();
-    Button1 = new QPushButton(QStringLiteral("下一步&>>"), Step1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), Step1);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    b1->addWidget(Button1);
-    b1->addWidget(Button2);
-    p1->addLayout(b1);
-    Notebook1->addWidget(Step1);
-
     // Page 2: the columns.
-    Step2 = new QWidget;
-    Step2->setObjectName(QStringLiteral("Step2"));
-    auto* p2 = new QVBoxLayout(Step2);
-    p2->addWidget(new QLabel(QStringLiteral("第二步，选择参与统计的数据列。"), Step2));
+    Step2Layout->addWidget(new QLabel(QStringLiteral("第二步，选择参与统计的数据列。"), Step2));
     ListView2 = new ui::ListView(Step2);
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setViewStyle(ui::ListView::ViewStyle::Report);
     ListView2->setColumns({QStringLiteral("数据列")}, {510});
     ListView2->setCheckBoxes(true);
-    p2->addWidget(ListView2, 1);
+    Step2Layout->addWidget(ListView2, 1);
     PopupMenu2 = new QMenu(this);
     N1 = PopupMenu2->addAction(QStringLiteral("全部选择"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -182,50 +124,17 @@ TLTStudBaseF::TLTStudBaseF(QWidget* owner) : QDialog(owner), ADOQuery1(LDmlF ? &
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu2->popup(ListView2->mapToGlobal(p)); });
-    auto* b2 = new QHBoxLayout;
-    b2->addStretch();
-    Button3 = new QPushButton(QStringLiteral("<&<上一步"), Step2);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button4 = new QPushButton(QStringLiteral("执行(&E)"), Step2);
-    Button4->setObjectName(QStringLiteral("Button4"));
-    Button5 = new QPushButton(QStringLiteral("取消(&C)"), Step2);
-    Button5->setObjectName(QStringLiteral("Button5"));
-    b2->addWidget(Button3);
-    b2->addWidget(Button4);
-    b2->addWidget(Button5);
-    p2->addLayout(b2);
-    Notebook1->addWidget(Step2);
+    addStep2Buttons();
+    // The page's buttons are made before its list; keep the list first in the focus chain.
+    setTabOrder(ListView2, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Button5);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        if (TreeView1->currentNode()) {
-            AddTreeUnitToList(*TreeView1, *ListView1);
-            updateNext();
-        }
-    });
-    AcceptTreeDrops(*ListView1, *TreeView1, [this] {
-        AddTreeUnitToList(*TreeView1, *ListView1);
-        updateNext();
-    });
-    connect(D1, &QAction::triggered, this, [this] {
-        const QList<int> rows = ListView1->selectedRows();
-        for (auto r = rows.crbegin(); r != rows.crend(); ++r)
-            ListView1->removeItem(*r);
-        updateNext();
-    });
-    connect(A1, &QAction::triggered, this, [this] {
-        ListView1->clear();
-        updateNext();
-    });
-    connect(Button1, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button3, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step1); });
     connect(Button4, &QPushButton::clicked, this, &TLTStudBaseF::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
     connect(N1, &QAction::triggered, this, [this] { SetChecks(0); });
     connect(N2, &QAction::triggered, this, [this] { SetChecks(1); });
     connect(N3, &QAction::triggered, this, [this] { SetChecks(2); });
 
-    FillUnitTree(*TreeView1);
     if (LDmlF)
         for (const BasicColumn& c : BasicStatisticColumns(LDmlF->LQyDataDict_TblInfo)) {
             ui::ListItem it;
@@ -240,15 +149,6 @@ TLTStudBaseF::~TLTStudBaseF()
     if (LDmlF && LDmlF->LQyDataDict_TblInfo.active())
         LDmlF->LQyDataDict_TblInfo.close();
 }
-
-TLTotalsF* TLTStudBaseF::centre() const
-{
-    if (LTotalsF)
-        return LTotalsF;
-    return qobject_cast<TLTotalsF*>(parent());
-}
-
-void TLTStudBaseF::updateNext() { Button1->setEnabled(ListView1->count() > 0); }
 
 void TLTStudBaseF::SetChecks(int tag)
 {

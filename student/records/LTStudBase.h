@@ -1,27 +1,17 @@
 #pragma once
 #include "platform/db/Query.h"
+#include "student/records/UnitWizard.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
-class QAction;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
 namespace ds {
 class MemTable;
 }
-namespace ui {
-class ListView;
-class TreeView;
-} // namespace ui
 
 namespace rolvane {
 
-class TLTotalsF;
 struct TotalsUnits;
 
 // A student column the basic-information statistic offers.
@@ -44,7 +34,7 @@ void FillBasicRows(db::Query& q, ds::MemTable& t, const std::vector<BasicColumn>
 
 // "学生基本情况数据统计": a two-page wizard, units of the school tree, then student columns; writes its
 // result into a new tab of the statistics centre.
-class TLTStudBaseF : public QDialog {
+class TLTStudBaseF : public TUnitWizardF {
     Q_OBJECT
 public:
     explicit TLTStudBaseF(QWidget* owner = nullptr);
@@ -54,30 +44,11 @@ public:
     void Compute();
     void SetChecks(int tag); // 0 all, 1 invert, 2 none
 
-    QStackedWidget* Notebook1;
-    QWidget* Step1;
-    QWidget* Step2;
-    ui::TreeView* TreeView1;
-    QToolButton* SpeedButton1;
-    ui::ListView* ListView1;
-    QMenu* PopupMenu1;
-    QAction* D1;
-    QAction* A1;
-    QPushButton* Button1;
-    QPushButton* Button2;
     ui::ListView* ListView2;
     QMenu* PopupMenu2;
     QAction* N1;
     QAction* N2;
     QAction* N3;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button5;
-    db::Query ADOQuery1;
-
-private:
-    TLTotalsF* centre() const;
-    void updateNext();
 };
 
 } // namespace rolvane

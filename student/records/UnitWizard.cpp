@@ -19,7 +19,8 @@
 
 namespace rolvane {
 
-TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, const QString& welcome, QWidget* owner)
+TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, const QString& welcome, QWidget* owner,
+                           bool centred)
     : QDialog(owner), ADOQuery1(LDmlF ? &LDmlF->ADOConnShared : nullptr)
 {
     setObjectName(objectName);
@@ -112,6 +113,8 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
 
     FillUnitTree(*TreeView1);
+    if (!centred)
+        return;
     // Centred on the desktop.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         resize(620, 460);

@@ -24,7 +24,9 @@ class TLTotalsF;
 class TUnitWizardF : public QDialog {
     Q_OBJECT
 public:
-    TUnitWizardF(const QString& objectName, const QString& caption, const QString& welcome, QWidget* owner);
+    // centred: sized and placed in the middle of the desktop.
+    TUnitWizardF(const QString& objectName, const QString& caption, const QString& welcome, QWidget* owner,
+                 bool centred = true);
 
     QStackedWidget* Notebook1;
     QWidget* Step1;
