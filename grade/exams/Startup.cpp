@@ -1,44 +1,26 @@
 #include "grade/exams/Startup.h"
 
-#include "framework/LLogin.h"
-#include "framework/LStart.h"
-#include "platform/ui/Modal.h"
-
-#include <QCoreApplication>
+#include "framework/StartupSteps.h"
 
 namespace markvane {
-namespace {
-
-// The login dialog; true when the user logged in. It opens user management to administrators.
-bool login(TLMainF& main)
-{
-    auto dialog = std::make_unique<TLLoginF>([&main](bool superUser) { main.enableUserManagement(superUser); });
-    ui::showModal(*dialog);
-    return dialog->LoginSucceeded == 1;
-}
-
-} // namespace
 
 Session startUp(const QString& exeDir, int pumpCount)
 {
     Session s;
-    auto splash = std::make_unique<TLStartF>(fw::Program::Grade);
-    splash->show();
-    splash->repaint();
+    auto splash = fw::showSplash(fw::Program::Grade);
 
     s.dml = std::make_unique<TLDmlF>(fw::Program::Grade, exeDir);
     const bool opened = s.dml->open();
     s.main = std::make_unique<TLMainF>();
 
-    // Keeps the splash up for a moment; pointless once the program is ending.
-    if (opened) {
-        for (int i = 0; i < pumpCount; ++i)
-            QCoreApplication::processEvents();
-    }
+    // The splash's pause is pointless once the program is ending.
+    if (opened)
+        fw::pumpEvents(pumpCount);
     splash.reset();
 
     // A program that is ending treats the login as cancelled without showing it.
-    if (!opened || !login(*s.main)) {
+    TLMainF& main = *s.main;
+    if (!opened || !fw::logIn([&main](bool superUser) { main.enableUserManagement(superUser); })) {
         s.dml.reset();
         s.main.reset();
     }

@@ -1,34 +1,13 @@
 #include "student/registry/Startup.h"
 
-#include "framework/LLogin.h"
-#include "framework/LStart.h"
-#include "platform/ui/Modal.h"
-
-#include <QCoreApplication>
+#include "framework/StartupSteps.h"
 
 namespace rolvane {
-namespace {
-
-// The login dialog; true when the user logged in. It enables user management for administrators.
-bool login(TLMainF& main)
-{
-    auto dialog = std::make_unique<TLLoginF>([&main](bool superUser) {
-        main.U1->setEnabled(superUser);
-        if (QAction* t = main.findChild<QAction*>(QStringLiteral("ToolButton1")))
-            t->setEnabled(superUser);
-    });
-    ui::showModal(*dialog);
-    return dialog->LoginSucceeded == 1;
-}
-
-} // namespace
 
 Session startUp(const QString& exeDir, int pumpCount)
 {
     Session s;
-    auto splash = std::make_unique<TLStartF>(fw::Program::Student);
-    splash->show();
-    splash->repaint();
+    auto splash = fw::showSplash(fw::Program::Student);
 
     s.dml = std::make_unique<TLDmlF>(fw::Program::Student, exeDir);
     if (!s.dml->open()) {
@@ -37,12 +16,17 @@ Session startUp(const QString& exeDir, int pumpCount)
     }
     s.main = std::make_unique<TLMainF>();
 
-    // Keeps the splash up for a moment.
-    for (int i = 0; i < pumpCount; ++i)
-        QCoreApplication::processEvents();
+    fw::pumpEvents(pumpCount);
     splash.reset();
 
-    if (!login(*s.main)) {
+    // Administrators get user management.
+    TLMainF& main = *s.main;
+    const bool loggedIn = fw::logIn([&main](bool superUser) {
+        main.U1->setEnabled(superUser);
+        if (QAction* t = main.findChild<QAction*>(QStringLiteral("ToolButton1")))
+            t->setEnabled(superUser);
+    });
+    if (!loggedIn) {
         s.dml.reset();
         s.main.reset();
     }
