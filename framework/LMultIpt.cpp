@@ -1,6 +1,7 @@
 #include "framework/LMultIpt.h"
 
 #include "framework/DataDict.h"
+#include "framework/ValueTable.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Error.h"
 #include "platform/text/Dates.h"
@@ -40,7 +41,7 @@ bool needsDate(db::FieldType t) { return t == db::FieldType::Date || t == db::Fi
 
 } // namespace
 
-QString TLMultIptF::SkipValue() { return QStringLiteral("[此列不录入]"); }
+QString TLMultIptF::SkipValue() { return wizard::skipValue(); }
 
 TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner)
     : QDialog(owner), target_(target), data_(target ? target->dataset() : nullptr), dict_(dict), codes_(codes)
@@ -219,34 +220,12 @@ QList<qlonglong> TLMultIptF::chosenIds() const
 void TLMultIptF::createValueTable()
 {
     DBGrid1->setDataset(nullptr);
-    ClientDataSet1.close();
-    ClientDataSet1.clearFieldDefs();
-    ClientDataSet1.clearIndexes();
-    ClientDataSet1.setSizesInGbkBytes(true);
-    ClientDataSet1.addFieldDef(QStringLiteral("FID"), db::FieldType::AutoInc);
-    ClientDataSet1.addFieldDef(QStringLiteral("F1"), db::FieldType::String, 30);
-    ClientDataSet1.addFieldDef(QStringLiteral("F2"), db::FieldType::String, 50);
-    ClientDataSet1.addFieldDef(QStringLiteral("F3"), db::FieldType::String, 30);
-    ClientDataSet1.addIndex(QStringLiteral("Index1"), QStringLiteral("FID"));
-    ClientDataSet1.createDataset();
-    ClientDataSet1.setIndexName(QStringLiteral("Index1"));
-    // Rows come only from the offered columns: once the page shows, nothing is inserted.
-    ClientDataSet1.onNewRecord = [this](db::Dataset& d) {
-        if (!building_)
-            d.cancel();
-    };
+    wizard::createValueTable(ClientDataSet1, building_);
 }
 
 void TLMultIptF::AddValueRow(const QString& caption, const QString& value, const QString& fieldName)
 {
-    const bool was = building_;
-    building_ = true;
-    ClientDataSet1.append();
-    ClientDataSet1.fieldByName(QStringLiteral("F1")).setAsString(caption);
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setAsString(value);
-    ClientDataSet1.fieldByName(QStringLiteral("F3")).setAsString(fieldName);
-    ClientDataSet1.post();
-    building_ = was;
+    wizard::addValueRow(ClientDataSet1, building_, caption, value, fieldName);
 }
 
 void TLMultIptF::NextPage()
@@ -290,33 +269,19 @@ QStringList TLMultIptF::CodeChoices(int row)
     return codes + QStringList{QString(), SkipValue()};
 }
 
-void TLMultIptF::PickValue(int row, const QString& text)
-{
-    if (row < 0 || row >= ClientDataSet1.recordCount())
-        return;
-    ClientDataSet1.setRecNo(row + 1);
-    ClientDataSet1.edit();
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setAsString(text);
-    ClientDataSet1.post();
-}
+void TLMultIptF::PickValue(int row, const QString& text) { wizard::pickValue(ClientDataSet1, row, text); }
 
 void TLMultIptF::showCodeMenu(int row)
 {
     const QStringList items = CodeChoices(row);
     if (items.isEmpty())
         return;
-    QMenu menu(this);
-    for (const QString& s : items) {
-        if (s.isEmpty())
-            menu.addSeparator();
-        else
-            menu.addAction(s);
-    }
     const QPoint at = mouseUpSeen_ ? lastMouseUp_ : lastMenuAt_;
     mouseUpSeen_ = false;
     lastMenuAt_ = at;
-    if (QAction* chosen = menu.exec(at))
-        PickValue(row, chosen->text());
+    const QString chosen = wizard::execChoiceMenu(this, items, at);
+    if (!chosen.isEmpty())
+        PickValue(row, chosen);
 }
 
 bool TLMultIptF::eventFilter(QObject* o, QEvent* e)

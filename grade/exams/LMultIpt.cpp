@@ -3,6 +3,7 @@
 #include "grade/exams/LExamMang.h"
 
 #include "framework/LDml.h"
+#include "framework/ValueTable.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
@@ -63,7 +64,7 @@ void WriteBatchGrades(db::Query& temp, const QString& workingCopy, const QList<B
     }
 }
 
-QString TLMultIptF::SkipValue() { return QStringLiteral("[此列不录入]"); }
+QString TLMultIptF::SkipValue() { return wizard::skipValue(); }
 
 TLMultIptF::TLMultIptF(TLExamMangF* owner)
     : QDialog(owner), owner_(owner), data_(owner ? owner->CurDataSet : nullptr)
@@ -264,34 +265,12 @@ QList<qlonglong> TLMultIptF::chosenIds() const
 void TLMultIptF::createValueTable()
 {
     DBGrid1->setDataset(nullptr);
-    ClientDataSet1.close();
-    ClientDataSet1.clearFieldDefs();
-    ClientDataSet1.clearIndexes();
-    ClientDataSet1.setSizesInGbkBytes(true);
-    ClientDataSet1.addFieldDef(QStringLiteral("FID"), db::FieldType::AutoInc);
-    ClientDataSet1.addFieldDef(QStringLiteral("F1"), db::FieldType::String, 30);
-    ClientDataSet1.addFieldDef(QStringLiteral("F2"), db::FieldType::String, 50);
-    ClientDataSet1.addFieldDef(QStringLiteral("F3"), db::FieldType::String, 30);
-    ClientDataSet1.addIndex(QStringLiteral("Index1"), QStringLiteral("FID"));
-    ClientDataSet1.createDataset();
-    ClientDataSet1.setIndexName(QStringLiteral("Index1"));
-    // The grid holds exactly the rows made here.
-    ClientDataSet1.onNewRecord = [this](db::Dataset& d) {
-        if (!building_)
-            d.cancel();
-    };
+    wizard::createValueTable(ClientDataSet1, building_);
 }
 
 void TLMultIptF::AddValueRow(const QString& f1, const QString& f2, const QString& f3)
 {
-    const bool was = building_;
-    building_ = true;
-    ClientDataSet1.append();
-    ClientDataSet1.fieldByName(QStringLiteral("F1")).setAsString(f1);
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setAsString(f2);
-    ClientDataSet1.fieldByName(QStringLiteral("F3")).setAsString(f3);
-    ClientDataSet1.post();
-    building_ = was;
+    wizard::addValueRow(ClientDataSet1, building_, f1, f2, f3);
 }
 
 void TLMultIptF::Button2Click()
@@ -345,15 +324,7 @@ void TLMultIptF::BuildValueMenu(int row)
     PopupMenu1->addAction(SkipValue());
 }
 
-void TLMultIptF::PickValue(int row, const QString& caption)
-{
-    if (row < 0 || row >= ClientDataSet1.recordCount())
-        return;
-    ClientDataSet1.setRecNo(row + 1);
-    ClientDataSet1.edit();
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setAsString(caption);
-    ClientDataSet1.post();
-}
+void TLMultIptF::PickValue(int row, const QString& caption) { wizard::pickValue(ClientDataSet1, row, caption); }
 
 bool TLMultIptF::eventFilter(QObject* o, QEvent* e)
 {

@@ -1,5 +1,6 @@
 #include "student/registry/DCommentSet.h"
 
+#include "framework/ValueTable.h"
 #include "platform/db/Query.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
@@ -67,7 +68,7 @@ QStringList AdmissionCodeChoices(db::Query& codes, const QString& caption)
     return out;
 }
 
-QString TDCommentSetF::SkipValue() { return QStringLiteral("[此列不录入]"); }
+QString TDCommentSetF::SkipValue() { return wizard::skipValue(); }
 
 TDCommentSetF::TDCommentSetF(ui::DBGrid* grid, db::Query* list, QWidget* owner)
     : QDialog(owner), grid_(grid), list_(list)
@@ -236,34 +237,12 @@ QList<qlonglong> TDCommentSetF::chosenIds() const { return ListKeys(ListView2); 
 void TDCommentSetF::createValueTable()
 {
     DBGrid1->setDataset(nullptr);
-    ClientDataSet1.close();
-    ClientDataSet1.clearFieldDefs();
-    ClientDataSet1.clearIndexes();
-    ClientDataSet1.setSizesInGbkBytes(true);
-    ClientDataSet1.addFieldDef(QStringLiteral("FID"), db::FieldType::AutoInc);
-    ClientDataSet1.addFieldDef(QStringLiteral("F1"), db::FieldType::String, 30);
-    ClientDataSet1.addFieldDef(QStringLiteral("F2"), db::FieldType::String, 50);
-    ClientDataSet1.addFieldDef(QStringLiteral("F3"), db::FieldType::String, 30);
-    ClientDataSet1.addIndex(QStringLiteral("Index1"), QStringLiteral("FID"));
-    ClientDataSet1.createDataset();
-    ClientDataSet1.setIndexName(QStringLiteral("Index1"));
-    // The value table keeps exactly the offered columns: a row inserted from the grid goes at once.
-    ClientDataSet1.onNewRecord = [this](db::Dataset& d) {
-        if (!building_)
-            d.cancel();
-    };
+    wizard::createValueTable(ClientDataSet1, building_);
 }
 
 void TDCommentSetF::AddValueRow(const QString& caption, const QString& value, const QString& fieldName)
 {
-    const bool was = building_;
-    building_ = true;
-    ClientDataSet1.append();
-    ClientDataSet1.fieldByName(QStringLiteral("F1")).setAsString(caption);
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setAsString(value);
-    ClientDataSet1.fieldByName(QStringLiteral("F3")).setAsString(fieldName);
-    ClientDataSet1.post();
-    building_ = was;
+    wizard::addValueRow(ClientDataSet1, building_, caption, value, fieldName);
 }
 
 void TDCommentSetF::NextPage()
@@ -314,33 +293,19 @@ QStringList TDCommentSetF::CodeChoices(int row)
     return out;
 }
 
-void TDCommentSetF::PickValue(int row, const QString& text)
-{
-    if (row < 0 || row >= ClientDataSet1.recordCount())
-        return;
-    ClientDataSet1.setRecNo(row + 1);
-    ClientDataSet1.edit();
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setAsString(text);
-    ClientDataSet1.post();
-}
+void TDCommentSetF::PickValue(int row, const QString& text) { wizard::pickValue(ClientDataSet1, row, text); }
 
 void TDCommentSetF::showCodeMenu(int row)
 {
     const QStringList items = CodeChoices(row);
     if (items.isEmpty())
         return;
-    QMenu menu(this);
-    for (const QString& s : items) {
-        if (s.isEmpty())
-            menu.addSeparator();
-        else
-            menu.addAction(s);
-    }
     const QPoint at = mouseUpSeen_ ? lastMouseUp_ : lastMenuAt_;
     mouseUpSeen_ = false;
     lastMenuAt_ = at;
-    if (QAction* chosen = menu.exec(at))
-        PickValue(row, chosen->text());
+    const QString chosen = wizard::execChoiceMenu(this, items, at);
+    if (!chosen.isEmpty())
+        PickValue(row, chosen);
 }
 
 bool TDCommentSetF::eventFilter(QObject* o, QEvent* e)
