@@ -47,3 +47,15 @@ if(TARGET mkdb)
   endforeach()
   add_custom_target(dist_databases ALL ${hv_copy_cmds} DEPENDS ${hv_dbs} VERBATIM)
 endif()
+
+# The card templates of SysExcel, written at build time from their descriptions in install/templates.
+if(TARGET mktemplates)
+  file(GLOB hv_template_txt CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/install/templates/*.txt)
+  set(hv_templates_stamp ${CMAKE_BINARY_DIR}/dist-templates.stamp)
+  add_custom_command(OUTPUT ${hv_templates_stamp}
+    COMMAND $<TARGET_FILE:mktemplates> ${CMAKE_CURRENT_SOURCE_DIR}/install/templates ${HV_DIST}/SysExcel
+    COMMAND ${CMAKE_COMMAND} -E touch ${hv_templates_stamp}
+    DEPENDS mktemplates ${hv_template_txt} ${hv_dist_stamp}
+    COMMENT "Writing the card templates")
+  add_custom_target(dist_templates ALL DEPENDS ${hv_templates_stamp})
+endif()

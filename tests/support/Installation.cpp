@@ -44,7 +44,9 @@ Installation::Installation()
     copyTree(QStringLiteral(HV_BINARY_DIR "/pristine/"), path_);
     for (const QString& pic : {QStringLiteral("System/XJStart.bmp"), QStringLiteral("System/CJStart.bmp"),
                                QStringLiteral("System/Background.bmp"), QStringLiteral("Image/ZoomIn.ico"),
-                               QStringLiteral("Image/ZoomOut.Ico")}) {
+                               QStringLiteral("Image/ZoomOut.Ico"),
+                               QStringLiteral("SysExcel/小学学籍卡片.Xls"), QStringLiteral("SysExcel/学籍卡片.xls"),
+                               QStringLiteral("SysExcel/学生照片.xls"), QStringLiteral("SysExcel/健康卡.xls")}) {
         const QString src = QStringLiteral(HV_BINARY_DIR "/dist/") + pic;
         if (QFileInfo::exists(src))
             QFile::copy(src, path_ + pic);
