@@ -44,7 +44,12 @@ bool needsDate(db::FieldType t) { return t == db::FieldType::Date || t == db::Fi
 QString TLMultIptF::SkipValue() { return wizard::skipValue(); }
 
 TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner)
-    : QDialog(owner), target_(target), data_(target ? target->dataset() : nullptr), dict_(dict), codes_(codes)
+    : TLMultIptF(target, dict, codes, owner, Options())
+{
+}
+
+TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner, Options options)
+    : QDialog(owner), opt_(std::move(options)), target_(target), data_(target ? target->dataset() : nullptr), dict_(dict), codes_(codes)
 {
     setObjectName(QStringLiteral("LMultIptF"));
     setWindowTitle(QStringLiteral("批量录入向导"));
@@ -175,7 +180,7 @@ void TLMultIptF::listStudents()
         return;
     db::Field& id = data_->fieldByName(QStringLiteral("ID"));
     db::Field& no = data_->fieldByName(QStringLiteral("StudentNo"));
-    db::Field& name = data_->fieldByName(QStringLiteral("Name"));
+    db::Field& name = data_->fieldByName(opt_.nameField);
     for (data_->first(); !data_->eof(); data_->next()) {
         ui::ListItem it;
         it.caption = QStringLiteral("[") + no.asString() + QStringLiteral("]") + name.asString();
@@ -187,8 +192,18 @@ void TLMultIptF::listStudents()
 
 void TLMultIptF::MoveSelectedItems(ui::ListView* from, ui::ListView* to)
 {
-    if (from && to && from != to)
+    if (from && to && from != to) {
+        const QList<int> picked = from->selectedRows();
         from->moveSelectedTo(*to);
+        if (opt_.reselect && !picked.isEmpty()) {
+            from->clearSelection();
+            if (from->count() > 0) {
+                const int at = std::min(picked.first(), from->count() - 1);
+                from->setSelected(at, true);
+                from->setCurrentRow(at);
+            }
+        }
+    }
     Button5->setEnabled(ListView2->count() > 0);
 }
 
@@ -260,9 +275,13 @@ void TLMultIptF::NextPage()
 
 QStringList TLMultIptF::CodeChoices(int row)
 {
-    if (!dict_ || row < 0 || row >= ClientDataSet1.recordCount())
+    if (row < 0 || row >= ClientDataSet1.recordCount())
         return {};
     const int f1 = ClientDataSet1.fieldByName(QStringLiteral("F1")).index();
+    if (opt_.choices)
+        return opt_.choices(ClientDataSet1.valueAt(row, f1).toString());
+    if (!dict_)
+        return {};
     const QStringList codes = CodeValuesForCaption(codes_, *dict_, ClientDataSet1.valueAt(row, f1).toString());
     if (codes.isEmpty())
         return {};
@@ -339,7 +358,10 @@ void TLMultIptF::Execute()
         }
         if (needsInteger(f->dataType())) {
             bool ok = false;
-            p.value.trimmed().toLongLong(&ok);
+            if (opt_.int32)
+                p.value.trimmed().toInt(&ok);
+            else
+                p.value.trimmed().toLongLong(&ok);
             if (!ok) {
                 ui::info(QStringLiteral("你录入的数值数据有误，请重新录入！"));
                 return;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -25,6 +27,19 @@ public:
     // codes: the connection of the code tables. The dataset's controls stay disabled while the
     // wizard exists.
     TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner = nullptr);
+
+    // What differs between the wizards built on this one.
+    struct Options {
+        QString nameField = QStringLiteral("Name"); // the name shown after the number in the lists
+        // The whole pick list of a column caption (an empty item is a separator); unset: the
+        // dictionary's codes, then "[此列不录入]", and no menu for a free column.
+        std::function<QStringList(const QString& caption)> choices;
+        // Numbers must fit 32 bits (the columns are Jet Long at most).
+        bool int32 = false;
+        // After a move the list moved from selects the item at the first moved one's place.
+        bool reselect = false;
+    };
+    TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner, Options options);
     ~TLMultIptF() override;
 
     static QString SkipValue(); // "[此列不录入]"
@@ -80,6 +95,7 @@ private:
     void listStudents();
     void createValueTable();
     void showCodeMenu(int row);
+    Options opt_;
     ui::DBGrid* target_;
     db::Dataset* data_;
     db::Dataset* dict_;

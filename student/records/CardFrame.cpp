@@ -9,6 +9,7 @@
 #include "platform/db/Jet.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
@@ -359,6 +360,10 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
 void TCardFrameF::start()
 {
     ready_ = false;
+    if (batchWizard_) {
+        ToolButton04->setEnabled(true);
+        ToolButton04->setStatusTip(opt_.batchHint);
+    }
     BuildClassTree(&LDmlF->ADOConnShared, TreeView1, 1);
     watch_ = std::make_unique<Watch>(this, rows_);
     ready_ = true;
@@ -675,6 +680,17 @@ void TCardFrameF::BatchInput()
         return;
     }
     openBatchWizard();
+}
+
+void TCardFrameF::openBatchWizard()
+{
+    std::unique_ptr<QDialog> w = makeBatchWizard();
+    if (!w)
+        return;
+    ui::showModal(*w);
+    w.reset(); // the grid follows the rows again
+    if (rows_.changeCount() > 0)
+        setModified(true);
 }
 
 void TCardFrameF::reject()

@@ -127,8 +127,10 @@ public:
 protected:
     // After the rows of a node are loaded (the sign-up register makes missing rows there).
     virtual void afterNodeLoaded(ui::TreeNode*) {}
-    // The batch wizard of the window; not yet available by default.
-    virtual void openBatchWizard() {}
+    // The batch wizard of the window, run modally over the rows; the rows it posted leave the
+    // window modified.
+    virtual void openBatchWizard();
+    virtual std::unique_ptr<QDialog> makeBatchWizard() { return nullptr; }
     virtual void fillSent(ds::MemTable&, db::Dataset&) {}
     bool eventFilter(QObject* o, QEvent* e) override;
     void start(); // each window calls it at the end of its constructor

@@ -9,6 +9,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
+#include "student/records/DKpglPL.h"
+#include "student/records/StuKp.h"
 
 #include <QAction>
 
@@ -25,8 +27,6 @@ ui::GridColumn C(const char* f, const char* t, bool ro = false, Qt::Alignment a 
     return CardColumn(QString::fromLatin1(f), QString::fromUtf8(t), ro, a);
 }
 const Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
-
-const char* const WorkbookHint = "：卡片工作簿尚未提供。";
 
 } // namespace
 
@@ -64,11 +64,25 @@ static TCardFrameF::Options kpglOptions()
     return o;
 }
 
+// The workbook window of an editor: created over the application, run modally, freed.
+template <class W>
+static void runWorkbookWindow()
+{
+    W w(nullptr);
+    ui::showModal(w);
+}
+
 TDKpglF::TDKpglF(QWidget* owner) : TCardFrameF(kpglOptions(), owner)
 {
-    ToolButton09->setStatusTip(ToolButton09->toolTip() + QString::fromUtf8(WorkbookHint));
+    batchWizard_ = true;
+    ToolButton09->setEnabled(true);
+    connect(ToolButton09, &QAction::triggered, this, [this] { ExportCards(); });
     start();
 }
+
+void TDKpglF::ExportCards() { runWorkbookWindow<TDStuKpF>(); }
+
+std::unique_ptr<QDialog> TDKpglF::makeBatchWizard() { return std::make_unique<TDKpglPLF>(this); }
 
 void TDKpglF::fillSent(ds::MemTable& rows, db::Dataset& student)
 {
@@ -106,9 +120,15 @@ static TCardFrameF::Options healthOptions()
 
 TDStu_HealthF::TDStu_HealthF(QWidget* owner) : TCardFrameF(healthOptions(), owner)
 {
-    ToolButton09->setStatusTip(ToolButton09->toolTip() + QString::fromUtf8(WorkbookHint));
+    batchWizard_ = true;
+    ToolButton09->setEnabled(true);
+    connect(ToolButton09, &QAction::triggered, this, [this] { ExportCards(); });
     start();
 }
+
+void TDStu_HealthF::ExportCards() { runWorkbookWindow<TDStu_JKKpF>(); }
+
+std::unique_ptr<QDialog> TDStu_HealthF::makeBatchWizard() { return std::make_unique<TDJKGLPLF>(this); }
 
 static TCardFrameF::Options signOptions()
 {
@@ -140,9 +160,12 @@ static TCardFrameF::Options signOptions()
 
 TDStu_SignF::TDStu_SignF(QWidget* owner) : TCardFrameF(signOptions(), owner)
 {
+    batchWizard_ = true;
     connect(ToolButton09, &QAction::triggered, this, [this] { Print(); });
     start();
 }
+
+std::unique_ptr<QDialog> TDStu_SignF::makeBatchWizard() { return std::make_unique<TDBMDJPLF>(this); }
 
 void TDStu_SignF::afterNodeLoaded(ui::TreeNode* node)
 {
