@@ -76,7 +76,7 @@ QString CardExamYear(const QString& academicYear)
 
 int CardTermIndex(const QString& term)
 {
-    return term == QLatin1String("第二学期") || term == QLatin1String("下学期") || term == QLatin1String("下期") ? 1 : 0;
+    return term == QStringLiteral("第二学期") || term == QStringLiteral("下学期") || term == QStringLiteral("下期") ? 1 : 0;
 }
 
 void PlaceCardPhoto(excel::Worksheet& sheet, const QByteArray& photo, int row, int rows, int col, int cols)
@@ -405,7 +405,8 @@ public:
         try {
             excel::Workbook* book = app_.openWorkbook(path_);
             sheet_ = book->activeSheet();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qWarning("card workbook: %s", e.what());
             w_.hideGauge();
             ui::info(failure_, Title);
             return false;
@@ -775,7 +776,8 @@ void TDStuKpF::buildCards(const QString& path, bool primary)
         b.done(QStringLiteral("【%1】个学生学籍卡片成功生成！").arg(list.size()));
     } catch (const BuildFailed&) {
         b.failed();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("card workbook: %s", e.what());
         b.failed();
     }
 }
@@ -808,7 +810,8 @@ void TDStuKpF::BuildPhotoSheet(const QString& path)
         b.done(QStringLiteral("【%1】个学生照片信息表成功生成！").arg(list.size()));
     } catch (const BuildFailed&) {
         b.failed();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("card workbook: %s", e.what());
         b.failed();
     }
 }
@@ -908,7 +911,8 @@ void TDStu_JKKpF::BuildHealthCards(const QString& path)
         b.done(QStringLiteral("【%1】个学生健康卡成功生成！").arg(list.size()));
     } catch (const BuildFailed&) {
         b.failed();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("card workbook: %s", e.what());
         b.failed();
     }
 }
