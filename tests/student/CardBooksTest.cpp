@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -129,6 +131,31 @@ TEST(CardRules, PathsYearsAndTerms)
     EXPECT_EQ(CardTermIndex("下期"), 1);
     EXPECT_EQ(CardTermIndex("上学期"), 0);
     EXPECT_EQ(CardTermIndex("第二学期 "), 0);
+}
+
+TEST(CardRules, APhotoKeepsItsProportionsCentredInItsArea)
+{
+    auto book = excel::Workbook::create();
+    excel::Worksheet& s = *book->sheet(1);
+    for (int r = 3; r <= 7; ++r)
+        s.setRowHeight(r, 22); // 110 points
+    s.setColumnWidth(9, 13);
+    double rows = 0;
+    for (int r = 3; r <= 7; ++r)
+        rows += s.rowHeight(r);
+    const double W = std::round(s.columnWidthPoints(9) - 2), H = std::round(rows - 2);
+    PlaceCardPhoto(s, bmp(60, 80, Qt::red), 3, 5, 9, 1); // taller than the area is wide: full width
+    PlaceCardPhoto(s, bmp(40, 200, Qt::red), 3, 5, 9, 1); // very tall: full height
+    const auto pics = s.insertedPictures();
+    ASSERT_EQ(pics.size(), 2);
+    EXPECT_DOUBLE_EQ(pics[0]->width, W);
+    EXPECT_DOUBLE_EQ(pics[0]->height, 80.0 / 60.0 * W);
+    EXPECT_DOUBLE_EQ(pics[0]->left, s.cellLeft(9) + 2);
+    EXPECT_DOUBLE_EQ(pics[0]->top, s.cellTop(3) + 1 + (H + 2 - pics[0]->height) / 2);
+    EXPECT_DOUBLE_EQ(pics[1]->height, H);
+    EXPECT_DOUBLE_EQ(pics[1]->width, H / 200.0 * 40.0);
+    EXPECT_DOUBLE_EQ(pics[1]->top, s.cellTop(3) + 2);
+    EXPECT_DOUBLE_EQ(pics[1]->left, s.cellLeft(9) + 1 + (W + 2 - pics[1]->width) / 2);
 }
 
 TEST_F(CardBooks, PrimaryCardsCarryRecordsScoresChangesAndPhotos)
