@@ -339,12 +339,27 @@ TEST_F(CardBooks, HealthCardsFillYearsTermsNotesAndPhoto)
 
 TEST_F(CardBooks, RefusalsLeaveTheWindowAndItsLists)
 {
-    // nothing chosen: no build
+    // nothing chosen: no build; a node that is no class keeps the lists of the class before
     {
         TDStu_JKKpF w;
         EXPECT_FALSE(w.Button1->isEnabled());
         w.SpeedButton1->click(); // nothing selected
         EXPECT_EQ(w.ListView2->count(), 0);
+        choose(w, {1});
+        w.selectNode(w.TreeView1->findNode([](ui::TreeNode* n) { return n->text(0) == QStringLiteral("一年级"); }));
+        EXPECT_EQ(w.ListView1->count(), 2);
+        EXPECT_EQ(w.ListView2->count(), 1);
+        EXPECT_EQ(w.className(), QStringLiteral("一年级1班"));
+    }
+    // no class in the tree at all: nothing is listed and nothing can be built
+    {
+        run("Update XClassStru Set CodeKind=0 Where ID=:C", {{"C", classA}});
+        TDStuKpF w;
+        EXPECT_EQ(w.ListView1->count(), 0);
+        EXPECT_FALSE(w.Button1->isEnabled());
+        EXPECT_FALSE(w.Button3->isEnabled());
+        EXPECT_EQ(w.Label2->text(), QStringLiteral("所选班级学生："));
+        run("Update XClassStru Set CodeKind=1 Where ID=:C", {{"C", classA}});
     }
     // a missing template: the message before any other step
     {
