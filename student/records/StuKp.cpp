@@ -40,6 +40,18 @@ const QString Title = QStringLiteral("提示");
 // A build stops with the failure text in force when it is thrown.
 struct BuildFailed {};
 
+// A template of SysExcel; a copy named in other letter case serves too ("学籍卡片.XLS").
+QString templatePath(const QString& name)
+{
+    const QString folder = LDmlF->ExePath + QStringLiteral("SysExcel/");
+    if (QFileInfo::exists(folder + name))
+        return folder + name;
+    for (const QString& f : QDir(folder).entryList(QDir::Files))
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + f;
+    return folder + name;
+}
+
 } // namespace
 
 // ---- Rules ----
@@ -397,7 +409,7 @@ public:
         failure_ = QStringLiteral("关闭已打开的同名Excel文档出错！请检查后重试...");
         w_.showPhase(phase);
         w_.Gauge1->setValue(count);
-        const QString tpl = LDmlF->ExePath + QStringLiteral("SysExcel/") + templateName;
+        const QString tpl = templatePath(templateName);
         QFile::remove(path_);
         QFile::copy(tpl, path_); // its outcome shows when the copy is opened
         QFile(path_).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -838,7 +850,7 @@ TDStu_JKKpF::TDStu_JKKpF(QWidget* owner)
 
 void TDStu_JKKpF::BuildHealthCards(const QString& path)
 {
-    const QString tpl = LDmlF->ExePath + QStringLiteral("SysExcel/健康卡.xls");
+    const QString tpl = templatePath(QStringLiteral("健康卡.xls"));
     if (!QFileInfo::exists(tpl)) {
         ui::info(QStringLiteral("健康卡模板文件[") + QDir::toNativeSeparators(tpl) + QStringLiteral("]不存在，请与管理员联系！"),
                  Title);
