@@ -1,4 +1,5 @@
 #include "grade/exams/DSignMang.h"
+#include "grade/exams/DExamNum.h"
 #include "grade/exams/DNewRecruit.h"
 #include "grade/exams/DOpenSign.h"
 #include "grade/exams/GradeHelpers.h"
@@ -59,7 +60,7 @@ const Tool Tools[] = {
     {"ToolButton1", "新招生报名登记…", QStyle::SP_FileIcon, false, true},
     {"ToolButton2", "打开招生报名登记…", QStyle::SP_DialogOpenButton, false, true},
     {"ToolButton3", "设置招生报名考试的考试名称，以读取考号", QStyle::SP_FileDialogInfoView, true, false},
-    {"ToolButton8", "招生报名考试学生考号设置", QStyle::SP_FileDialogListView, true, false},
+    {"ToolButton8", "招生报名考试学生考号设置", QStyle::SP_FileDialogListView, true, true},
     {nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton6", "修改数据", QStyle::SP_FileDialogDetailedView, true, true},
     {"ToolButton10", "批量录入", QStyle::SP_FileDialogContentsView, false, false},
@@ -158,6 +159,7 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     };
     on("ToolButton1", &TDSignMangF::ToolButton1Click);
     on("ToolButton2", &TDSignMangF::ToolButton2Click);
+    on("ToolButton8", &TDSignMangF::ToolButton8Click);
     on("ToolButton6", &TDSignMangF::ToolButton6Click);
     on("ToolButton9", &TDSignMangF::ToolButton9Click);
     on("ToolButton15", &TDSignMangF::ToolButton15Click);
@@ -472,6 +474,35 @@ void TDSignMangF::RefreshSignStatus()
     ui::TreeNode* node = ActiveTreeView->currentNode();
     StatusPanel0->setText(QStringLiteral("[") + (node ? node->text(0) : QString()) + QStringLiteral("] 有 [") +
                           QString::number(rows) + QStringLiteral("] 个学生。"));
+}
+
+void TDSignMangF::ReloadSignList()
+{
+    db::Query& q = LDmlF->DQySignTable;
+    if (!q.active())
+        return;
+    if (q.state() != db::Dataset::State::Browse)
+        q.cancel();
+    const QString sort = q.sort();
+    q.close();
+    q.open();
+    if (!sort.isEmpty())
+        q.setSort(sort);
+    RefreshSignStatus();
+}
+
+void TDSignMangF::ToolButton8Click()
+{
+    bool numbered = false;
+    {
+        TDExamNumF w(this);
+        ui::showModal(w);
+        numbered = w.NumbersGenerated;
+    }
+    if (numbered) {
+        ui::WaitCursor wait;
+        ReloadSignList();
+    }
 }
 
 void TDSignMangF::ToolButton6Click()

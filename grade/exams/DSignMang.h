@@ -60,6 +60,7 @@ public:
 
     void ToolButton1Click();  // new book
     void ToolButton2Click();  // open or delete a book
+    void ToolButton8Click();  // exam numbers
     void ToolButton6Click();  // editing on or off
     void ToolButton9Click();  // delete the current candidate
     void ToolButton15Click(); // filter
@@ -68,6 +69,8 @@ public:
     void ToolButton24Click(); // Excel
     void ToolButton22Click(); // help
     void setEnterMode(int mode);
+    // The list again under its statement and sort, after a tool wrote the book's rows.
+    void ReloadSignList();
 
     // The value picker of the current cell; point: where the menu shows (screen coordinates).
     QStringList pickValues() const;
