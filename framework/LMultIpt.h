@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -44,8 +46,8 @@ public:
     void Execute();      // 执行(&E)
 
     // The pick list of a value-table row: the codes of its column's type, then "[此列不录入]";
-    // empty when the column is free input or its type is gone.
-    QStringList CodeChoices(int row);
+    // empty when the column is free input or its type is gone. An empty item is a separator.
+    virtual QStringList CodeChoices(int row);
     // Puts a chosen item into the row's value and posts it.
     void PickValue(int row, const QString& text);
 
@@ -75,6 +77,20 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+
+    // A column and the value set for it (as typed).
+    struct ValuePair {
+        QString field;
+        QString value;
+    };
+    // Writes the checked values into the chosen rows; false when it failed (the message was shown),
+    // leaving the wizard open on its values. By default into the grid's dataset, each row posted.
+    virtual bool writeValues(const std::vector<ValuePair>& pairs, const QList<qlonglong>& ids);
+    // An empty (or blank) value passes every check and empties its column.
+    bool emptyValuesClear_ = false;
+    // A move with nothing selected does nothing, and the source list then selects the item now at
+    // the first moved one's place, so repeated clicks move the items one after the other.
+    bool reselectAfterMove_ = false;
 
 private:
     void listStudents();
