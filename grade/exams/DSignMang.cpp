@@ -492,6 +492,8 @@ void TDSignMangF::ReloadSignList()
     q.open();
     if (!sort.isEmpty())
         q.setSort(sort);
+    AutoFitGridColumns(DBGrid1);
+    q.first();
 }
 
 void TDSignMangF::ToolButton3Click()
@@ -548,8 +550,11 @@ void TDSignMangF::ToolButton10Click()
         ui::info(QStringLiteral("没有学生，不能进行批量录入！"), Title);
         return;
     }
-    TDSignPLF w(this);
-    ui::showModal(w);
+    {
+        TDSignPLF w(this);
+        ui::showModal(w);
+    }
+    RefreshSignStatus();
 }
 
 void TDSignMangF::ToolButton9Click()

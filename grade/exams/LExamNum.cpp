@@ -29,6 +29,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace markvane {
 
 namespace {
@@ -89,7 +91,8 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     ListView1 = new ui::ListView(Step1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView1->setColumns({QStringLiteral("确定参加考号设置的班级")}, {150});
+    const QString listTitle = QStringLiteral("确定参加考号设置的班级");
+    ListView1->setColumns({listTitle}, {std::max(150, fontMetrics().horizontalAdvance(listTitle) + 24)});
     ListView1->setImages(LDmlF->ClassTreeImageList);
     ListView1->setMultiSelect(true);
     units->addWidget(TreeView1, 1);

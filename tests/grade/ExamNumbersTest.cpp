@@ -327,6 +327,11 @@ TEST(ExamNumWizards, ExamWizardNumbersTheWorkingCopyAndMarksTheExamChanged)
         // The exam being numbered is not offered.
         EXPECT_EQ(w.ComboBox1->count(), 1);
         EXPECT_EQ(w.ExamIDs, QStringList{QString::number(earlier)});
+        w.RadioButton4->setChecked(true);
+        w.ComboBox1->setCurrentIndex(0);
+        w.ComboBox1Change();
+        w.ComboBox2->setCurrentIndex(0);
+        w.grab().save(qEnvironmentVariable("HV_SHOTS", QDir::tempPath()) + QStringLiteral("/LExamNum.png"));
         w.RadioButton6->setChecked(true);
         w.Button3->click();
         w.Edit1->setText(QStringLiteral("E"));
