@@ -11,7 +11,6 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAbstractItemView>
-#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +21,8 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "grade/exams/GradeTransfer.h"
+
 #include <QDialog>
 #include <QStringList>
-
-#include "grade/exams/GradeTransfer.h"
 
 class QComboBox;
 class QLabel;
