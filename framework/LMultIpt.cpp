@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 bool offered(db::FieldType t)
@@ -340,17 +342,13 @@ void TLMultIptF::Execute()
         ui::info(QStringLiteral("不能执行！您至少要设置一列的值。"));
         return;
     }
-    struct Pair {
-        QString field;
-        QString value;
-    };
-    std::vector<Pair> pairs;
+    std::vector<ValuePair> pairs;
     for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
         pairs.push_back({ClientDataSet1.fieldByName(QStringLiteral("F3")).asString(),
                          ClientDataSet1.fieldByName(QStringLiteral("F2")).asString()});
-    for (const Pair& p : pairs) {
+    for (const ValuePair& p : pairs) {
         db::Field* f = data_->findField(p.field);
-        if (!f)
+        if (!f || (emptyValuesClear_ && p.value.trimmed().isEmpty()))
             continue;
         if (needsDate(f->dataType()) && !text::parseDate(p.value.trimmed())) {
             ui::info(QStringLiteral("你录入的日期型数据有误，请重新录入！"));
@@ -370,9 +368,16 @@ void TLMultIptF::Execute()
     }
     if (!ui::ask(QStringLiteral("真的要执行吗？")))
         return;
+    if (!writeValues(pairs, chosenIds()))
+        return;
+    ui::info(QStringLiteral("批量录入工作执行完成！"));
+    accept();
+}
 
+bool TLMultIptF::writeValues(const std::vector<ValuePair>& pairs, const QList<qlonglong>& chosen)
+{
     QStringList ids;
-    for (qlonglong id : chosenIds())
+    for (qlonglong id : chosen)
         ids << QString::number(id);
     auto* log = dynamic_cast<ds::MemTable*>(data_);
     const int changesBefore = log ? log->changeCount() : 0;
@@ -381,7 +386,7 @@ void TLMultIptF::Execute()
         data_->setFiltered(true);
         for (data_->first(); !data_->eof(); data_->next()) {
             data_->edit();
-            for (const Pair& p : pairs) {
+            for (const ValuePair& p : pairs) {
                 db::Field* f = data_->findField(p.field);
                 if (!f)
                     continue;
@@ -404,10 +409,9 @@ void TLMultIptF::Execute()
         data_->setFiltered(false);
         data_->setFilter(QString());
         ui::info(QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
     data_->setFiltered(false);
     data_->setFilter(QString());
-    ui::info(QStringLiteral("批量录入工作执行完成！"));
-    accept();
+    return true;
 }

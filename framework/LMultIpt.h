@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -59,8 +60,8 @@ public:
     void Execute();      // 执行(&E)
 
     // The pick list of a value-table row: the codes of its column's type, then "[此列不录入]";
-    // empty when the column is free input or its type is gone.
-    QStringList CodeChoices(int row);
+    // empty when the column is free input or its type is gone. An empty item is a separator.
+    virtual QStringList CodeChoices(int row);
     // Puts a chosen item into the row's value and posts it.
     void PickValue(int row, const QString& text);
 
@@ -90,6 +91,17 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+
+    // A column and the value set for it (as typed).
+    struct ValuePair {
+        QString field;
+        QString value;
+    };
+    // Writes the checked values into the chosen rows; false when it failed (the message was shown),
+    // leaving the wizard open on its values. By default into the grid's dataset, each row posted.
+    virtual bool writeValues(const std::vector<ValuePair>& pairs, const QList<qlonglong>& ids);
+    // An empty (or blank) value passes every check and empties its column.
+    bool emptyValuesClear_ = false;
 
 private:
     void listStudents();

@@ -14,7 +14,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,8 +162,7 @@ TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(p
         TreeView1->topLevelItem(0)->setExpanded(true);
 
     // Dropping a tree node onto the unit list adds it, like the button.
-    ListView2->view()->viewport()->installEventFilter(this);
-    ListView2->view()->viewport()->setAcceptDrops(true);
+    AcceptTreeDrops(ListView2, TreeView1, [this] { AddSelectedUnit(); });
     CanCreateSign();
 }
 
@@ -175,24 +173,6 @@ bool TDNewRecruitF::eventFilter(QObject* o, QEvent* e)
             Edit1Enter();
         else if (e->type() == QEvent::FocusOut)
             CanCreateSign();
-    }
-    if (ListView2 && o == ListView2->view()->viewport()) {
-        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
-            auto* d = static_cast<QDropEvent*>(e);
-            if (d->source() == TreeView1)
-                d->acceptProposedAction();
-            else
-                d->ignore();
-            return true;
-        }
-        if (e->type() == QEvent::Drop) {
-            auto* d = static_cast<QDropEvent*>(e);
-            if (d->source() == TreeView1) {
-                d->acceptProposedAction();
-                AddSelectedUnit();
-            }
-            return true;
-        }
     }
     return QDialog::eventFilter(o, e);
 }
@@ -205,31 +185,13 @@ void TDNewRecruitF::Edit1Enter()
 
 void TDNewRecruitF::AddSelectedUnit()
 {
-    ui::TreeNode* node = TreeView1->currentNode();
-    auto* info = node ? node->dataAs<TClassTreeNodeInfo>() : nullptr;
-    if (!info)
-        return;
-    for (int r = 0; r < ListView2->count(); ++r) {
-        const auto* code = ListView2->item(r).dataAs<QString>();
-        if (code && *code == info->UnitCode) {
-            ui::info(QStringLiteral("不能加入已在列表中的班级单位！"), Title);
-            CanCreateSign();
-            return;
-        }
-    }
-    ui::ListItem it;
-    it.caption = node->text(0);
-    it.imageIndex = TreeView1->imageIndex(node);
-    it.data = std::make_shared<QString>(info->UnitCode);
-    ListView2->addItem(it);
+    AddSelectedUnitToList(TreeView1, ListView2);
     CanCreateSign();
 }
 
 void TDNewRecruitF::D1Click()
 {
-    const QList<int> rows = ListView2->selectedRows();
-    for (int i = int(rows.size()) - 1; i >= 0; --i)
-        ListView2->removeItem(rows.at(i));
+    RemoveSelectedItems(ListView2);
     CanCreateSign();
 }
 
@@ -255,9 +217,7 @@ void TDNewRecruitF::Button1Click()
         if (ListView1->item(i).checked && ListView1->item(i).data)
             r.States << *ListView1->item(i).dataAs<int>();
     r.SignName = Edit1->text().trimmed();
-    for (int i = 0; i < ListView2->count(); ++i)
-        if (const auto* code = ListView2->item(i).dataAs<QString>())
-            r.UnitCodes << *code;
+    r.UnitCodes = ListedUnitCodes(ListView2);
     auto bar = [this](bool on) {
         if (progress_.showBar)
             progress_.showBar(on);

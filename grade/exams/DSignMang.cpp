@@ -1,4 +1,7 @@
 #include "grade/exams/DSignMang.h"
+#include "grade/exams/DExamNum.h"
+#include "grade/exams/DSetExamNum.h"
+#include "grade/exams/DSignPL.h"
 #include "grade/exams/DNewRecruit.h"
 #include "grade/exams/DOpenSign.h"
 #include "grade/exams/GradeHelpers.h"
@@ -58,11 +61,11 @@ struct Tool {
 const Tool Tools[] = {
     {"ToolButton1", "新招生报名登记…", QStyle::SP_FileIcon, false, true},
     {"ToolButton2", "打开招生报名登记…", QStyle::SP_DialogOpenButton, false, true},
-    {"ToolButton3", "设置招生报名考试的考试名称，以读取考号", QStyle::SP_FileDialogInfoView, true, false},
-    {"ToolButton8", "招生报名考试学生考号设置", QStyle::SP_FileDialogListView, true, false},
+    {"ToolButton3", "设置招生报名考试的考试名称，以读取考号", QStyle::SP_FileDialogInfoView, true, true},
+    {"ToolButton8", "招生报名考试学生考号设置", QStyle::SP_FileDialogListView, true, true},
     {nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton6", "修改数据", QStyle::SP_FileDialogDetailedView, true, true},
-    {"ToolButton10", "批量录入", QStyle::SP_FileDialogContentsView, false, false},
+    {"ToolButton10", "批量录入", QStyle::SP_FileDialogContentsView, false, true},
     {"ToolButton9", "删除招考学生", QStyle::SP_TrashIcon, false, true},
     {nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton15", "数据过滤", QStyle::SP_FileDialogContentsView, true, true},
@@ -158,7 +161,10 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     };
     on("ToolButton1", &TDSignMangF::ToolButton1Click);
     on("ToolButton2", &TDSignMangF::ToolButton2Click);
+    on("ToolButton3", &TDSignMangF::ToolButton3Click);
+    on("ToolButton8", &TDSignMangF::ToolButton8Click);
     on("ToolButton6", &TDSignMangF::ToolButton6Click);
+    on("ToolButton10", &TDSignMangF::ToolButton10Click);
     on("ToolButton9", &TDSignMangF::ToolButton9Click);
     on("ToolButton15", &TDSignMangF::ToolButton15Click);
     on("ToolButton16", &TDSignMangF::ToolButton16Click);
@@ -474,6 +480,60 @@ void TDSignMangF::RefreshSignStatus()
                           QString::number(rows) + QStringLiteral("] 个学生。"));
 }
 
+void TDSignMangF::ReloadSignList()
+{
+    db::Query& q = LDmlF->DQySignTable;
+    if (!q.active())
+        return;
+    if (q.state() != db::Dataset::State::Browse)
+        q.cancel();
+    const QString sort = q.sort();
+    q.close();
+    q.open();
+    if (!sort.isEmpty())
+        q.setSort(sort);
+    AutoFitGridColumns(DBGrid1);
+    q.first();
+}
+
+void TDSignMangF::ToolButton3Click()
+{
+    db::Query& signs = LDmlF->DQySigns;
+    if (!signs.active())
+        signs.open();
+    if (!signs.locate(QStringLiteral("ID"), CurrentSignID))
+        return;
+    QString linked = signs.fieldByName(QStringLiteral("ExamName")).asString().trimmed();
+    if (linked.isEmpty())
+        linked = QStringLiteral(" ");
+    bool changed = false;
+    {
+        TDSetExamNumF w(this);
+        w.SetCurrentExamName(linked);
+        ui::showModal(w);
+        changed = w.Changed;
+    }
+    if (changed) {
+        ui::WaitCursor wait;
+        signs.requery();
+        ReloadSignList();
+    }
+}
+
+void TDSignMangF::ToolButton8Click()
+{
+    bool numbered = false;
+    {
+        TDExamNumF w(this);
+        ui::showModal(w);
+        numbered = w.NumbersGenerated;
+    }
+    if (numbered) {
+        ui::WaitCursor wait;
+        ReloadSignList();
+    }
+}
+
 void TDSignMangF::ToolButton6Click()
 {
     db::Query& q = LDmlF->DQySignTable;
@@ -481,6 +541,20 @@ void TDSignMangF::ToolButton6Click()
     DBGrid1->setReadOnly(!editable);
     command(QStringLiteral("ToolButton10"))->setEnabled(editable && built(QStringLiteral("ToolButton10")));
     command(QStringLiteral("ToolButton9"))->setEnabled(editable);
+}
+
+void TDSignMangF::ToolButton10Click()
+{
+    db::Query& q = LDmlF->DQySignTable;
+    if (!q.active() || q.isEmpty()) {
+        ui::info(QStringLiteral("没有学生，不能进行批量录入！"), Title);
+        return;
+    }
+    {
+        TDSignPLF w(this);
+        ui::showModal(w);
+    }
+    RefreshSignStatus();
 }
 
 void TDSignMangF::ToolButton9Click()

@@ -60,7 +60,10 @@ public:
 
     void ToolButton1Click();  // new book
     void ToolButton2Click();  // open or delete a book
+    void ToolButton3Click();  // link to an exam and read its exam numbers
+    void ToolButton8Click();  // exam numbers
     void ToolButton6Click();  // editing on or off
+    void ToolButton10Click(); // batch input
     void ToolButton9Click();  // delete the current candidate
     void ToolButton15Click(); // filter
     void ToolButton16Click(); // remove the filter
@@ -68,6 +71,9 @@ public:
     void ToolButton24Click(); // Excel
     void ToolButton22Click(); // help
     void setEnterMode(int mode);
+    // The list again under its statement and sort, after a tool wrote the book's rows; the status
+    // line keeps the tool's last word.
+    void ReloadSignList();
 
     // The value picker of the current cell; point: where the menu shows (screen coordinates).
     QStringList pickValues() const;

@@ -6,7 +6,13 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 
+#include "framework/ClassTree.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/TreeView.h"
+
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDropEvent>
 #include <memory>
 
 namespace markvane {
@@ -98,6 +104,78 @@ void FillExamList(db::Connection* connection, QComboBox* combo, QStringList& ids
     }
     if (combo->count() > 0)
         combo->setCurrentIndex(0);
+}
+
+bool AddSelectedUnitToList(ui::TreeView* tree, ui::ListView* list)
+{
+    ui::TreeNode* node = tree ? tree->currentNode() : nullptr;
+    auto* info = node ? node->dataAs<TClassTreeNodeInfo>() : nullptr;
+    if (!info || !list)
+        return false;
+    if (ListedUnitCodes(list).contains(info->UnitCode)) {
+        ui::info(QStringLiteral("不能加入已在列表中的班级单位！"), QStringLiteral("提示"));
+        return false;
+    }
+    ui::ListItem it;
+    it.caption = node->text(0);
+    it.imageIndex = tree->imageIndex(node);
+    it.data = std::make_shared<QString>(info->UnitCode);
+    list->addItem(std::move(it));
+    return true;
+}
+
+QStringList ListedUnitCodes(const ui::ListView* list)
+{
+    QStringList out;
+    for (int r = 0; list && r < list->count(); ++r)
+        if (const auto* code = list->item(r).dataAs<QString>())
+            out << *code;
+    return out;
+}
+
+void RemoveSelectedItems(ui::ListView* list)
+{
+    const QList<int> rows = list->selectedRows();
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        list->removeItem(rows.at(i));
+}
+
+namespace {
+class TreeDropFilter : public QObject {
+public:
+    TreeDropFilter(QObject* parent, ui::TreeView* tree, std::function<void()> onDrop)
+        : QObject(parent), tree_(tree), onDrop_(std::move(onDrop))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        const auto t = e->type();
+        if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop)
+            return false;
+        auto* d = static_cast<QDropEvent*>(e);
+        if (d->source() != tree_) {
+            d->ignore();
+            return true;
+        }
+        d->acceptProposedAction();
+        // The tree's selected node is added, not the one under the mouse.
+        if (t == QEvent::Drop && onDrop_)
+            onDrop_();
+        return true;
+    }
+
+private:
+    ui::TreeView* tree_;
+    std::function<void()> onDrop_;
+};
+} // namespace
+
+void AcceptTreeDrops(ui::ListView* list, ui::TreeView* tree, std::function<void()> onDrop)
+{
+    tree->setDragEnabled(true);
+    QWidget* viewport = list->view()->viewport();
+    viewport->setAcceptDrops(true);
+    viewport->installEventFilter(new TreeDropFilter(list, tree, std::move(onDrop)));
 }
 
 } // namespace markvane

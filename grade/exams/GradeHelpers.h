@@ -2,10 +2,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class TLRepGridF;
 namespace db { class Connection; }
-namespace ui { class DBGrid; class ListView; }
+namespace ui { class DBGrid; class ListView; class TreeView; }
 
 // List routines of the grade program that several of its windows share.
 namespace markvane {
@@ -34,5 +36,14 @@ void FillExamFieldList(db::Connection* connection, ui::DBGrid* grid, ui::ListVie
 // The exams' names into the combo box, their IDs and grade tables into the two lists, in step; the
 // first exam is selected. No exam: nothing changes. The ID list is appended to, never emptied.
 void FillExamList(db::Connection* connection, QComboBox* combo, QStringList& ids, QStringList& tableNames);
+
+// Unit lists fed from a class tree: each item shows the node's text and picture and holds the unit's
+// code. Adding the tree's selected unit refuses one listed already ("不能加入已在列表中的班级单位！");
+// false when nothing was added.
+bool AddSelectedUnitToList(ui::TreeView* tree, ui::ListView* list);
+QStringList ListedUnitCodes(const ui::ListView* list);
+void RemoveSelectedItems(ui::ListView* list);
+// Nodes dragged from the tree onto the list run onDrop; drags from anywhere else are refused.
+void AcceptTreeDrops(ui::ListView* list, ui::TreeView* tree, std::function<void()> onDrop);
 
 } // namespace markvane

@@ -96,10 +96,10 @@ QStringList RetainedUnitCodes(db::Connection& file, const QStringList& chosen)
     return keep;
 }
 
-ExportResult ExportGradeData(db::Connection& shared, const QString& target, int examId, const QStringList& unitCodes,
-                             const QString& compactTemp)
+ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QStringList& keepTables,
+                                const QStringList& unitCodes, const std::function<void(db::Connection&)>& prune,
+                                const QString& compactTemp)
 {
-    const QString gradeTable = gradeTableOf(shared, examId);
     try {
         db::backupDatabase(shared, target);
     } catch (const db::Error& e) {
@@ -110,8 +110,6 @@ ExportResult ExportGradeData(db::Connection& shared, const QString& target, int 
         out.open(target);
         out.beginTransaction();
         try {
-            QStringList keepTables = GradeTransferTables();
-            keepTables << gradeTable.toUpper();
             for (const QString& name : out.tableNames())
                 if (!keepTables.contains(name.toUpper()))
                     out.execute(QStringLiteral("Drop Table ") + db::quoteName(name));
@@ -120,13 +118,7 @@ ExportResult ExportGradeData(db::Connection& shared, const QString& target, int 
             for (const UnitRow& u : readUnits(out))
                 if (!keep.contains(u.code))
                     out.execute(QStringLiteral("Delete From XClassStru where ID=:I"), {{"I", u.id}});
-            const QString t = db::quoteName(gradeTable);
-            const QVariantMap n{{"N", examId}};
-            out.execute(QStringLiteral("Delete From ") + t + QStringLiteral(" where ClassID not in(Select ID From XClassStru)"));
-            out.execute(QStringLiteral("Delete From CTeachers where ExamID<>:N"), n);
-            out.execute(QStringLiteral("Delete From CTeachers where  ClassID not in(Select ID From XClassStru)"));
-            out.execute(QStringLiteral("Delete From CSubjects where ExamID<>:N"), n);
-            out.execute(QStringLiteral("Delete From CExam where ID<>:N"), n);
+            prune(out);
             out.commit();
         } catch (...) {
             out.rollback();
@@ -139,6 +131,23 @@ ExportResult ExportGradeData(db::Connection& shared, const QString& target, int 
         throw;
     }
     return db::CompactDatabase(compactionName(target), compactTemp) ? ExportResult::Done : ExportResult::NotCompacted;
+}
+
+ExportResult ExportGradeData(db::Connection& shared, const QString& target, int examId, const QStringList& unitCodes,
+                             const QString& compactTemp)
+{
+    const QString gradeTable = gradeTableOf(shared, examId);
+    QStringList keepTables = GradeTransferTables();
+    keepTables << gradeTable.toUpper();
+    return ExportTransferFile(shared, target, keepTables, unitCodes, [&](db::Connection& out) {
+        const QString t = db::quoteName(gradeTable);
+        const QVariantMap n{{"N", examId}};
+        out.execute(QStringLiteral("Delete From ") + t + QStringLiteral(" where ClassID not in(Select ID From XClassStru)"));
+        out.execute(QStringLiteral("Delete From CTeachers where ExamID<>:N"), n);
+        out.execute(QStringLiteral("Delete From CTeachers where  ClassID not in(Select ID From XClassStru)"));
+        out.execute(QStringLiteral("Delete From CSubjects where ExamID<>:N"), n);
+        out.execute(QStringLiteral("Delete From CExam where ID<>:N"), n);
+    }, compactTemp);
 }
 
 QString OpenGradeTransferFile(db::Connection& in, const QString& path)

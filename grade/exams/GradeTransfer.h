@@ -28,6 +28,15 @@ struct ExportCopyError : db::Error {
     using db::Error::Error;
 };
 
+// Writes a transfer file `target` (replaced when it exists): a copy of the school database keeping only
+// the tables named in `keepTables` (upper case) and, in XClassStru, the RetainedUnitCodes of
+// `unitCodes`; `prune` then removes the rows the file must not carry. Pruning is one unit of work;
+// the file is compacted afterwards through `compactTemp`. ExportCopyError when the copy fails,
+// db::Error when the pruning fails; `target` is then removed. The school database is only read.
+ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QStringList& keepTables,
+                                const QStringList& unitCodes, const std::function<void(db::Connection&)>& prune,
+                                const QString& compactTemp);
+
 // Writes the grade transfer file `target` (replaced when it exists) for the exam `examId` and the
 // units `unitCodes`. The school database is only read. ExportCopyError when the copy fails, db::Error when the pruning fails;
 // `target` is then removed, so no half-pruned file is left behind. `compactTemp` is the scratch file

@@ -6,6 +6,7 @@
 #include "grade/exams/GradeTransfer.h"
 #include "platform/db/Error.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
@@ -25,12 +26,31 @@
 
 namespace markvane {
 
-TLDataOutF::TLDataOutF(QWidget* parent) : QDialog(parent)
+namespace {
+TransferOutKind gradeKind()
 {
-    setObjectName(QStringLiteral("LDataOutF"));
-    setWindowTitle(QStringLiteral("数据转出"));
+    TransferOutKind k;
+    k.objectName = QStringLiteral("LDataOutF");
+    k.caption = QStringLiteral("数据转出");
+    k.banner = QStringLiteral("转出学生考试成绩数据，以实现数据上报或数据汇集。");
+    k.listLabel = QStringLiteral("转出考试：");
+    k.list = &LDmlF->LQyExams;
+    k.nameField = QStringLiteral("ExamName");
+    k.filePrefix = QStringLiteral("成绩");
+    k.question = QStringLiteral("您真的要转出成绩数据吗？");
+    k.exportFile = &ExportGradeData;
+    return k;
+}
+} // namespace
+
+TLDataOutF::TLDataOutF(QWidget* parent) : TLDataOutF(gradeKind(), parent) {}
+
+TLDataOutF::TLDataOutF(const TransferOutKind& kind, QWidget* parent) : QDialog(parent), kind_(kind)
+{
+    setObjectName(kind_.objectName);
+    setWindowTitle(kind_.caption);
     auto* v = new QVBoxLayout(this);
-    Banner = new QLabel(QStringLiteral("转出学生考试成绩数据，以实现数据上报或数据汇集。"), this);
+    Banner = new QLabel(kind_.banner, this);
     v->addWidget(Banner);
 
     auto* h = new QHBoxLayout;
@@ -59,7 +79,7 @@ TLDataOutF::TLDataOutF(QWidget* parent) : QDialog(parent)
     v->addLayout(h, 1);
 
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("转出考试："), this), 0, 0);
+    g->addWidget(new QLabel(kind_.listLabel, this), 0, 0);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     g->addWidget(ComboBox1, 0, 1, 1, 2);
@@ -101,22 +121,21 @@ TLDataOutF::TLDataOutF(QWidget* parent) : QDialog(parent)
     BuildClassTree(&LDmlF->ADOConnShared, TreeView1, 1);
     if (TreeView1->topLevelItemCount() > 0)
         TreeView1->topLevelItem(0)->setExpanded(true);
-    db::Query& exams = LDmlF->LQyExams;
-    if (!exams.active())
-        exams.open();
-    for (exams.first(); !exams.eof(); exams.next()) {
-        ComboBox1->addItem(exams.fieldByName(QStringLiteral("ExamName")).asString());
-        ExamIDs << exams.fieldByName(QStringLiteral("ID")).asString();
+    db::Query& list = *kind_.list;
+    if (!list.active())
+        list.open();
+    for (list.first(); !list.eof(); list.next()) {
+        ComboBox1->addItem(list.fieldByName(kind_.nameField).asString());
+        ExamIDs << list.fieldByName(QStringLiteral("ID")).asString();
     }
     ComboBox1->setCurrentIndex(-1);
-    Edit1->setText(LDmlF->DBOutPath + QStringLiteral("成绩") + text::shortDate(QDate::currentDate()) +
-                   QStringLiteral(".MDB"));
+    Edit1->setText(LDmlF->DBOutPath + kind_.filePrefix + text::shortDate(ui::Clock::today()) + QStringLiteral(".MDB"));
 }
 
 TLDataOutF::~TLDataOutF()
 {
-    if (LDmlF)
-        LDmlF->LQyExams.close();
+    if (LDmlF && kind_.list)
+        kind_.list->close();
 }
 
 QStringList TLDataOutF::unitCodes() const
@@ -171,7 +190,7 @@ void TLDataOutF::ComboBox1Change()
 
 void TLDataOutF::Button1Click()
 {
-    if (!ui::ask(QStringLiteral("您真的要转出成绩数据吗？"), QStringLiteral("提示")))
+    if (!ui::ask(kind_.question, QStringLiteral("提示")))
         return;
     const QString target = Edit1->text();
     // The school database itself is never written; a target naming it would replace it.
@@ -186,8 +205,8 @@ void TLDataOutF::Button1Click()
         ui::WaitCursor hourglass;
         TLCompactDBF wait(this);
         wait.showAndPaint();
-        result = ExportGradeData(LDmlF->ADOConnShared, target, examId, unitCodes(),
-                                 LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"));
+        result = kind_.exportFile(LDmlF->ADOConnShared, target, examId, unitCodes(),
+                                  LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"));
     } catch (const ExportCopyError&) {
         ui::info(QStringLiteral("在备份文件时出错，未能成功转出数据！"), QStringLiteral("提示"));
         return;

@@ -1,4 +1,6 @@
 #pragma once
+#include "grade/exams/GradeTransfer.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -9,9 +11,21 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
+namespace db { class Query; }
 namespace ui { class TreeView; }
 
 namespace markvane {
+
+// What a transfer-out window writes: its texts, the list of what it can write and the export itself.
+struct TransferOutKind {
+    QString objectName, caption, banner, listLabel;
+    db::Query* list = nullptr; // its rows fill ComboBox1 (nameField) and ExamIDs (ID)
+    QString nameField;
+    QString filePrefix; // the default file name: DBOutPath + prefix + today's short date + ".MDB"
+    QString question;
+    ExportResult (*exportFile)(db::Connection& shared, const QString& target, int id, const QStringList& unitCodes,
+                               const QString& compactTemp) = nullptr;
+};
 
 // Writes one exam's grades for chosen units into a grade transfer file.
 class TLDataOutF : public QDialog {
@@ -31,7 +45,7 @@ public:
     QPushButton* Button2 = nullptr; // "取消(&C)"
     QPushButton* Button3 = nullptr; // "帮助(&H)"
 
-    QStringList ExamIDs; // parallel to ComboBox1
+    QStringList ExamIDs; // parallel to ComboBox1: the IDs of what can be written
 
     QStringList unitCodes() const;
     void AddSelectedUnit();
@@ -40,6 +54,12 @@ public:
     void SpeedButton1Click();
     void ComboBox1Change();
     void Button1Click();
+
+protected:
+    TLDataOutF(const TransferOutKind& kind, QWidget* parent);
+
+private:
+    TransferOutKind kind_;
 };
 
 } // namespace markvane

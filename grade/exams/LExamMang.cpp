@@ -1,4 +1,5 @@
 #include "grade/exams/LExamMang.h"
+#include "grade/exams/LExamNum.h"
 #include "grade/exams/DSetIfNoPassExam.h"
 #include "grade/exams/DSetIfPassExam.h"
 #include "grade/exams/ExamWork.h"
@@ -81,7 +82,7 @@ const Tool Tools[] = {
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton6", "考试科目设置", nullptr, QStyle::SP_FileDialogContentsView, true, true},
     {"ToolButton7", "任课教师设置", nullptr, QStyle::SP_DirHomeIcon, true, true},
-    {"ToolButton8", "学生考号设置", nullptr, QStyle::SP_FileDialogListView, true, false},
+    {"ToolButton8", "学生考号设置", nullptr, QStyle::SP_FileDialogListView, true, true},
     {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, false},
     {"ToolButton10", "成绩批量录入", nullptr, QStyle::SP_FileDialogDetailedView, true, true},
     {"ToolButton11", "成绩计算", nullptr, QStyle::SP_ComputerIcon, true, true},
@@ -224,6 +225,7 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     on("ToolButton4", &TLExamMangF::ToolButton4Click);
     on("ToolButton6", &TLExamMangF::ToolButton6Click);
     on("ToolButton7", &TLExamMangF::ToolButton7Click);
+    on("ToolButton8", &TLExamMangF::ToolButton8Click);
     on("ToolButton10", &TLExamMangF::ToolButton10Click);
     on("ToolButton13", &TLExamMangF::ToolButton13Click);
     on("ToolButton26", &TLExamMangF::ToolButton26Click);
@@ -649,6 +651,11 @@ void TLExamMangF::ToolButton11Click()
     LQyTemp->close();
     ComputeExamSubjects(LDmlF->ADOConnShared, CurExam, ReadGradeSubjects(LDmlF->ADOConnShared, CurExam.ID),
                         info->UnitCode);
+    reopenCurrent();
+}
+
+void TLExamMangF::reopenCurrent()
+{
     const QString sort = CurDataSet->sort();
     CurDataSet->close();
     CurDataSet->open();
@@ -656,6 +663,25 @@ void TLExamMangF::ToolButton11Click()
     if (!sort.isEmpty())
         CurDataSet->setSort(sort);
     setChanged(CurExam.ID, 1);
+}
+
+void TLExamMangF::ToolButton8Click()
+{
+    if (!activePage() || !CurDataSet)
+        return;
+    // A pending edit reaches the working copy before the wizard numbers it.
+    if (CurDataSet->state() != db::Dataset::State::Browse)
+        CurDataSet->modified() ? CurDataSet->post() : CurDataSet->cancel();
+    bool numbered = false;
+    {
+        TLExamNumF w(this);
+        ui::showModal(w);
+        numbered = w.NumbersGenerated;
+    }
+    if (!numbered)
+        return;
+    ui::WaitCursor wait;
+    reopenCurrent();
 }
 
 namespace {

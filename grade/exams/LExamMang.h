@@ -78,6 +78,7 @@ public:
     void ToolButton4Click();  // close every exam
     void ToolButton6Click();  // subject settings
     void ToolButton7Click();  // teachers of the exam
+    void ToolButton8Click();  // exam numbers
     void ToolButton10Click(); // batch grade input
     void ToolButton13Click(); // save
     void ToolButton26Click(); // passing list
@@ -114,6 +115,7 @@ private:
     void destroyPage(Page* p);
     void setEnterMode(int mode);
     void showPassLists(bool passing);
+    void reopenCurrent(); // same statement, same sort; the exam counts as changed
 
     std::map<int, std::unique_ptr<Page>> pages_;
     bool activated_ = false;

@@ -2,6 +2,8 @@
 #include "grade/exams/LDataIn.h"
 #include "grade/exams/LDataOut.h"
 #include "grade/exams/DSignMang.h"
+#include "grade/exams/LSignDataIn.h"
+#include "grade/exams/LSignDataOut.h"
 #include "grade/exams/DDataFromExcel.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LSubjSet.h"
@@ -110,8 +112,10 @@ std::vector<Menu> menus()
           {"CustomItem18", "从Excel转入成绩数据(&X)", "", "ToolButton6", "从Excel转入成绩数据", S::SP_FileDialogStart,
            &TLMainF::CustomItem18Click},
           Sep,
-          {"CustomItem20", "招考数据转出(&T)", "", "ToolButton21", "招考数据转出", S::SP_ArrowForward, nullptr},
-          {"CustomItem21", "招考数据转入(&J)", "", "ToolButton22", "招考数据转入", S::SP_ArrowBack, nullptr},
+          {"CustomItem20", "招考数据转出(&T)", "", "ToolButton21", "招考数据转出", S::SP_ArrowForward,
+           &TLMainF::CustomItem20Click},
+          {"CustomItem21", "招考数据转入(&J)", "", "ToolButton22", "招考数据转入", S::SP_ArrowBack,
+           &TLMainF::CustomItem21Click},
           Sep,
           {"CustomItem23", "数据压缩(&Z)", "", nullptr, nullptr, S::SP_DriveHDIcon, &TLMainF::CustomItem23Click},
           Sep,
@@ -362,6 +366,18 @@ void TLMainF::CustomItem10Click()
 void TLMainF::CustomItem9Click()
 {
     TLDataInF w(this);
+    ui::showModal(w);
+}
+
+void TLMainF::CustomItem20Click()
+{
+    TLSignDataOutF w(this);
+    ui::showModal(w);
+}
+
+void TLMainF::CustomItem21Click()
+{
+    TLSignDataInF w(this);
     ui::showModal(w);
 }
 

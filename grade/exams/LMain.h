@@ -79,6 +79,8 @@ public:
     void CustomItem23Click(); // compaction of the school database
     void CustomItem10Click(); // grade data transfer out
     void CustomItem9Click();  // grade data transfer in
+    void CustomItem20Click(); // registration data transfer out
+    void CustomItem21Click(); // registration data transfer in
     void CustomItem14Click(); // clear-all of the grade data
     void HelpTip();
     void AboutClick();

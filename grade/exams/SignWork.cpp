@@ -3,6 +3,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Query.h"
+
+#include <QMap>
 
 namespace markvane {
 
@@ -75,6 +79,48 @@ void DeleteSignBook(db::Connection& c, int signId)
     Unit unit(c);
     c.execute(QStringLiteral("Delete From ZSignTable where SignID=:I"), {{"I", signId}});
     c.execute(QStringLiteral("Delete From ZSign where ID=:I"), {{"I", signId}});
+    unit.commit();
+}
+
+void LinkSignToExam(db::Connection& c, int signId, const QString& examName, const QString& gradeTable,
+                    const std::function<void(int)>& start, const std::function<void()>& step)
+{
+    const QString table = gradeTable.trimmed();
+    QMap<QString, QString> numberOf; // StudentNo -> the number of its first row
+    if (!table.isEmpty()) {
+        if (!c.tableExists(table) || !c.fieldExists(table, QStringLiteral("StudentNo")) ||
+            !c.fieldExists(table, QStringLiteral("ExamNumber")))
+            throw db::Error(QStringLiteral("考试[") + examName.trimmed() +
+                            QStringLiteral("]的成绩表已不存在，不能读取学生考号！"));
+        db::Query g(&c);
+        g.setSql(QStringLiteral("Select StudentNo, ExamNumber From ") + db::quoteName(table) + QStringLiteral(" order by ID"));
+        g.open();
+        for (g.first(); !g.eof(); g.next()) {
+            const QString no = g.field(0).asString();
+            if (!numberOf.contains(no))
+                numberOf.insert(no, g.field(1).asString());
+        }
+    }
+    Unit unit(c);
+    if (table.isEmpty()) {
+        c.execute(QStringLiteral("UPDATE ZSignTable Set ExamNumber=null Where SignID=:S"), {{"S", signId}});
+    } else {
+        db::Query book(&c);
+        book.setSql(QStringLiteral("Select ID, StudentNo From ZSignTable Where SignID=:S order by ID"));
+        book.paramByName(QStringLiteral("S")).setValue(signId);
+        book.open();
+        if (start)
+            start(book.recordCount());
+        for (book.first(); !book.eof(); book.next()) {
+            const QString number = numberOf.value(book.field(1).asString());
+            if (!number.isEmpty())
+                c.execute(QStringLiteral("Update ZSignTable Set ExamNumber=:N Where ID=:I"),
+                          {{"N", number}, {"I", book.field(0).value()}});
+            if (step)
+                step();
+        }
+    }
+    c.execute(QStringLiteral("Update ZSign Set ExamName=:N Where ID=:S"), {{"N", examName}, {"S", signId}});
     unit.commit();
 }
 

@@ -242,7 +242,7 @@ TEST(SignWorkbench, NewBookFromTheOpenDialogListsItsFirstClass)
     EXPECT_EQ(w.ActiveTreeView->currentNode()->text(0), QStringLiteral("一班"));
     EXPECT_EQ(w.statusText(), QStringLiteral("[一班] 有 [1] 个学生。"));
     EXPECT_TRUE(w.command(QStringLiteral("ToolButton21"))->isEnabled());
-    EXPECT_FALSE(w.command(QStringLiteral("ToolButton3"))->isEnabled()); // its window is not built yet
+    EXPECT_TRUE(w.command(QStringLiteral("ToolButton3"))->isEnabled());
     EXPECT_TRUE(w.DBGrid1->isReadOnly());
 
     // The school lists every candidate of its classes, by student number.
@@ -256,7 +256,7 @@ TEST(SignWorkbench, NewBookFromTheOpenDialogListsItsFirstClass)
     w.command(QStringLiteral("ToolButton6"))->trigger();
     EXPECT_FALSE(w.DBGrid1->isReadOnly());
     EXPECT_TRUE(w.command(QStringLiteral("ToolButton9"))->isEnabled());
-    EXPECT_FALSE(w.command(QStringLiteral("ToolButton10"))->isEnabled());
+    EXPECT_TRUE(w.command(QStringLiteral("ToolButton10"))->isEnabled());
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnOfField(QStringLiteral("Sex")));
     EXPECT_EQ(w.pickValues(), (QStringList{"男", "女"}));
     w.PickSignValue(QStringLiteral("女"));
