@@ -71,10 +71,11 @@ struct School {
                                   "Values (-1, :I, :N, :N, 0, :T, 1, 100, 60, 0)"),
                    {{"I", index}, {"N", name}, {"T", SubjectDataTypeOf(0)}});
     }
-    int exam(const QString& name, const QStringList& units)
+    int exam(const QString& name, const QStringList& units, bool homeAddress = false)
     {
         NewExamRequest r;
         r.ExamName = name;
+        r.HasHomeAddress = homeAddress;
         r.States = {101};
         r.UnitCodes = units;
         const int id = CreateExam(*c, r);
@@ -168,6 +169,27 @@ TEST(GradeTransfer, ExportKeepsOnlyTheExamAndTheChosenClasses)
     const QString gone = s.dml.DBOutPath + QStringLiteral("gone.MDB");
     EXPECT_THROW(ExportGradeData(*s.c, gone, 9999, {"10"}, {}), db::Error);
     EXPECT_FALSE(QFile::exists(gone));
+}
+
+// Exams that keep the home address have State as their eighth column: a transfer changes grades only.
+TEST(GradeTransfer, FixedColumnsAreNoSubjects)
+{
+    School a;
+    const int ea = a.exam(QStringLiteral("期中"), {"10"}, true);
+    a.c->execute(QStringLiteral("Update ") + a.table(ea) + QStringLiteral(" set 语文=88.5, State=999 where StudentNo='001'"));
+    const QString file = a.dml.DBOutPath + QStringLiteral("home.MDB");
+    ASSERT_EQ(ExportGradeData(*a.c, file, ea, {"10"}, {}), ExportResult::Done);
+    School b(2);
+    const int eb = b.exam(QStringLiteral("汇总"), {"10"}, true);
+    const QVariant state = b.grade(eb, "001", "State");
+    db::Connection in;
+    const QString src = OpenGradeTransferFile(in, file);
+    EXPECT_EQ(GradeSubjectColumnsOf(in, src), (QStringList{"语文", "数学"}));
+    const SubjectMap map = DefaultSubjectMap(GradeSubjectColumnsOf(in, src), GradeSubjectColumnsOf(*b.c, b.table(eb)));
+    EXPECT_EQ(map, (SubjectMap{{"语文", "语文"}, {"数学", "数学"}}));
+    ImportGradeData(*b.c, in, src, eb, QStringLiteral("汇总"), map, [](const QString&, int) {});
+    EXPECT_DOUBLE_EQ(b.grade(eb, "001", "语文").toDouble(), 88.5);
+    EXPECT_EQ(b.grade(eb, "001", "State"), state);
 }
 
 TEST(GradeTransfer, RoundTripBetweenTwoInstallations)
