@@ -6,6 +6,7 @@
 #include "grade/exams/GradeTransfer.h"
 #include "platform/db/Error.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
@@ -109,7 +110,7 @@ TLDataOutF::TLDataOutF(QWidget* parent) : QDialog(parent)
         ExamIDs << exams.fieldByName(QStringLiteral("ID")).asString();
     }
     ComboBox1->setCurrentIndex(-1);
-    Edit1->setText(LDmlF->DBOutPath + QStringLiteral("成绩") + text::shortDate(QDate::currentDate()) +
+    Edit1->setText(LDmlF->DBOutPath + QStringLiteral("成绩") + text::shortDate(ui::Clock::today()) +
                    QStringLiteral(".MDB"));
 }
 

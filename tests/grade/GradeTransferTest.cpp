@@ -7,6 +7,7 @@
 #include "grade/exams/LDataOut.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
@@ -280,8 +281,10 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
     s.c->execute(QStringLiteral("Update ") + s.table(id) + QStringLiteral(" set 语文=77 where StudentNo='003'"));
     const QString file = s.dml.DBOutPath + QStringLiteral("w.MDB");
     {
+        ui::Clock::set(QDateTime(QDate(2026, 1, 9), QTime(8, 0)));
         TLDataOutF w;
-        EXPECT_TRUE(w.Edit1->text().startsWith(s.dml.DBOutPath + QStringLiteral("成绩")));
+        ui::Clock::set(QDateTime());
+        EXPECT_EQ(w.Edit1->text(), s.dml.DBOutPath + QStringLiteral("成绩2026-1-9.MDB"));
         EXPECT_FALSE(w.Button1->isEnabled());
         ui::TreeNode* grade = w.TreeView1->findNode([](ui::TreeNode* n) { return n->text(0) == QStringLiteral("初一"); });
         ASSERT_TRUE(grade);
