@@ -71,6 +71,8 @@ void AddGradeRounding(db::Connection& connection, const QString& table)
     if (columns.isEmpty())
         return;
     const QString t = db::quoteName(table);
+    // Grades stored before the rule (an older installation's) are brought to it first.
+    connection.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')));
     const QString body = QStringLiteral(" BEGIN UPDATE ") + t + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
                          QStringLiteral(" WHERE ID=NEW.ID; END");
     connection.execute(QStringLiteral("CREATE TRIGGER ") + db::quoteName(table + QStringLiteral("_RoundInsert")) +

@@ -61,7 +61,8 @@ QStringList GradeTableIndexes(const QString& table);
 
 // Keeps every numeric subject column of a grade table (or its working copy) at its column's number
 // of decimals, half to even, however a value is written (typed, batch, computed, imported): triggers
-// that round the row after each insert and update. Nothing for a table without numeric columns.
+// that round the row after each insert and update; the rows already there are rounded first.
+// Nothing for a table without numeric columns.
 void AddGradeRounding(db::Connection& connection, const QString& table);
 
 } // namespace markvane

@@ -486,8 +486,15 @@ TEST(ExamWorkbench, GradesKeepTheirSubjectsDecimals)
     f.c->execute(QStringLiteral("Update %1 Set 语文=86, 数学=77.3").arg(t));
     f.c->execute(QStringLiteral("Update %1 Set 英语=(语文+数学)/3").arg(t));
     EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 54.43);
-    // The working copy keeps the rule, and so does the table saved back from it.
+    // The working copy keeps the rule, and so does the table saved back from it. A table of an older
+    // installation, without the rule, gets it with its first working copy, its grades rounded.
+    for (const char* trigger : {"_RoundInsert", "_RoundUpdate"})
+        f.c->execute(QStringLiteral("Drop Trigger ") + db::quoteName(e.GradeTableName + QLatin1String(trigger)));
+    f.c->execute(QStringLiteral("Update %1 Set 数学=12.34").arg(t));
+    EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 12.34);
     BuildWorkingCopy(*f.c, e);
+    EXPECT_DOUBLE_EQ(f.c->scalar(QStringLiteral("Select 数学 From %1 Where StudentNo='001'")
+                                     .arg(db::quoteName(WorkingCopyName(e)))).toDouble(), 12.3);
     f.c->execute(QStringLiteral("Update %1 Set 数学=66.66").arg(db::quoteName(WorkingCopyName(e))));
     SaveWorkingCopy(*f.c, e);
     EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 66.7);
