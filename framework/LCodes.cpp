@@ -274,6 +274,12 @@ void TLCodesF::newCodeKind()
     QString text;
     if (!askText(QStringLiteral("新代码类"), QStringLiteral("新代码类"), KindNameBytes, text))
         return;
+    // A nameless kind could never be picked nor its codes reached.
+    if (text.trimmed().isEmpty()) {
+        QApplication::beep();
+        ui::info(QStringLiteral("代码类的名称不能为空！"));
+        return;
+    }
     if (ListViewHasCaption(text, ListView1)) {
         QApplication::beep();
         ui::info(QStringLiteral("此代码类已存在，不能加同名称的代码类！"));

@@ -356,15 +356,9 @@ public:
                 damaged(QStringLiteral("名称中有无效的字符"));
         return QString::fromLatin1(b);
     }
-    // An old single-byte string: UTF-8 when it is valid UTF-8, else GBK (the old programs' code page).
-    static QString ansi(const QByteArray& b)
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString s = utf8(b);
-        if (!utf8.hasError())
-            return s;
-        return text::fromGbk(b);
-    }
+    // An old single-byte string is in the old programs' code page, GBK, even where its bytes happen
+    // to be valid UTF-8 ("页眉" is): the stream has a kind of its own for UTF-8 text.
+    static QString ansi(const QByteArray& b) { return text::fromGbk(b); }
 
     Value value(int depth = 0)
     {

@@ -58,6 +58,11 @@ const std::vector<RuntimeObject>& runtimeObjects()
     return objects;
 }
 
+// The state statistic's view counts every student; databases made before left out students not
+// attending or lent out (their view names StudentKind), and get the view anew.
+const char* const StateTotalView = "CREATE VIEW VStateTotal AS SELECT S.ID, S.ClassID, C.CodeValue FROM XStudents AS S "
+                                   "INNER JOIN XCodeData AS C ON S.State = C.ID";
+
 bool listed(const QStringList& names, const QString& name)
 {
     return names.contains(name, Qt::CaseInsensitive);
@@ -83,6 +88,23 @@ int EnsureRuntimeTables(db::Command* command, db::Connection* connection, bool g
             continue;
         for (const char* s : o.statements)
             run(QString::fromLatin1(s));
+    }
+    if (listed(names, QStringLiteral("VStateTotal"))) {
+        const QString current =
+            connection->scalar(QStringLiteral("Select sql From sqlite_master Where type='view' and name='VStateTotal'"))
+                .toString();
+        if (current.contains(QStringLiteral("StudentKind"), Qt::CaseInsensitive)) {
+            // Both or neither: a start cut short keeps the old view rather than none.
+            connection->beginTransaction();
+            try {
+                run(QStringLiteral("Drop View VStateTotal"));
+                run(QString::fromLatin1(StateTotalView));
+                connection->commit();
+            } catch (...) {
+                connection->rollback();
+                throw;
+            }
+        }
     }
     if (gradeVariant && listed(names, QStringLiteral("XClassStru"))
         && !connection->fieldNames(QStringLiteral("XClassStru")).contains(QStringLiteral("ExamQuotiety"),

@@ -36,7 +36,7 @@ QList<CountedSubject> ReadCountedSubjects(db::Query& temp, int examId)
     QList<CountedSubject> out;
     temp.close();
     temp.setSql(QStringLiteral("Select * from CSubjects Where (ExamID=") + QString::number(examId) +
-                QStringLiteral(") and (SubjectKind = 0) and (InputKind <> 1)"));
+                QStringLiteral(") and (SubjectKind = 0) and (InputKind <> 1) Order By SubjectIndex, ID"));
     temp.open();
     try {
         for (temp.first(); !temp.eof(); temp.next()) {
@@ -207,7 +207,7 @@ void TDSetIfPassExamF::ListStudents(db::Dataset& dataset, int examId)
     QStringList numeric;
     DTempQuery->close();
     DTempQuery->setSql(QStringLiteral("Select * from CSubjects Where (ExamID=") + QString::number(examId) +
-                       QStringLiteral(") and (SubjectKind = 0)"));
+                       QStringLiteral(") and (SubjectKind = 0) Order By SubjectIndex, ID"));
     DTempQuery->open();
     for (DTempQuery->first(); !DTempQuery->eof(); DTempQuery->next())
         numeric << DTempQuery->fieldByName(QStringLiteral("SubjectName_c")).asString();

@@ -1,6 +1,9 @@
 #include "grade/exams/ExamTables.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "platform/db/Jet.h"
+#include "platform/db/Query.h"
 
 namespace markvane {
 
@@ -45,6 +48,38 @@ QStringList GradeTableIndexes(const QString& table)
     for (const char* column : {"StudentID", "ClassID", "StudentNo", "State"})
         out << QStringLiteral("CREATE INDEX %1 ON %2(%1)").arg(QLatin1String(column), db::quoteName(table));
     return out;
+}
+
+void AddGradeRounding(db::Connection& connection, const QString& table)
+{
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("Select * From ") + db::quoteName(table) + QStringLiteral(" Where 1=0"));
+    q.open();
+    QStringList columns, sets;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const db::Field& f = q.field(i);
+        if (f.dataType() != db::FieldType::BCD)
+            continue;
+        const QString name = db::quoteName(f.fieldName());
+        columns << name;
+        // A text left in the column is no number to round.
+        sets << QStringLiteral("%1=CASE WHEN typeof(%1) IN ('integer','real') THEN Round(%1,%2) ELSE %1 END")
+                    .arg(name)
+                    .arg(f.size());
+    }
+    q.close();
+    if (columns.isEmpty())
+        return;
+    const QString t = db::quoteName(table);
+    // Grades stored before the rule (an older installation's) are brought to it first.
+    connection.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')));
+    const QString body = QStringLiteral(" BEGIN UPDATE ") + t + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+                         QStringLiteral(" WHERE ID=NEW.ID; END");
+    connection.execute(QStringLiteral("CREATE TRIGGER ") + db::quoteName(table + QStringLiteral("_RoundInsert")) +
+                       QStringLiteral(" AFTER INSERT ON ") + t + body);
+    connection.execute(QStringLiteral("CREATE TRIGGER ") + db::quoteName(table + QStringLiteral("_RoundUpdate")) +
+                       QStringLiteral(" AFTER UPDATE OF ") + columns.join(QLatin1Char(',')) + QStringLiteral(" ON ") +
+                       t + body);
 }
 
 } // namespace markvane

@@ -6,6 +6,8 @@
 
 // The records in which the grade program's windows pass an exam and a subject around, and the
 // layout of an exam's grade table.
+namespace db { class Connection; }
+
 namespace markvane {
 
 struct TExamInfo {
@@ -56,5 +58,11 @@ QString GradeTableDefinition(const QString& table, bool homeAddress, const QList
 
 // The four non-unique indexes of a grade table, in the order they are made.
 QStringList GradeTableIndexes(const QString& table);
+
+// Keeps every numeric subject column of a grade table (or its working copy) at its column's number
+// of decimals, half to even, however a value is written (typed, batch, computed, imported): triggers
+// that round the row after each insert and update; the rows already there are rounded first.
+// Nothing for a table without numeric columns.
+void AddGradeRounding(db::Connection& connection, const QString& table);
 
 } // namespace markvane

@@ -33,6 +33,7 @@ void copyTable(db::Connection& c, const QString& from, const QString& to)
     c.execute(QStringLiteral("CREATE INDEX ID ON ") + target + QStringLiteral("(ID) WITH PRIMARY"));
     for (const QString& sql : GradeTableIndexes(to))
         c.execute(sql);
+    AddGradeRounding(c, to);
 }
 
 void dropIfExists(db::Connection& c, const QString& table)
@@ -209,6 +210,7 @@ int CreateExam(db::Connection& c, const NewExamRequest& r, const ExamProgress& p
     c.execute(GradeTableDefinition(table, r.HasHomeAddress, subjects));
     for (const QString& sql : GradeTableIndexes(table))
         c.execute(sql);
+    AddGradeRounding(c, table);
 
     say(progress, QStringLiteral("正在向成绩表中写入学生信息……"));
     const QString columns = r.HasHomeAddress ? QStringLiteral("StudentID, ClassID, Name, StudentNo, HomeAddress, State")

@@ -177,7 +177,29 @@ QString OpenGradeTransferFile(db::Connection& in, const QString& path)
 
 QStringList GradeSubjectColumnsOf(db::Connection& connection, const QString& table)
 {
-    return connection.fieldNames(table).mid(7);
+    // By position the eighth column of a table with the home address is State: the exam's subjects
+    // name the columns that hold grades, and the fixed columns are never among them.
+    static const QStringList fixed{"ID",         "StudentID",  "ClassID", "Name",
+                                   "StudentNo",  "HomeAddress", "ExamNumber", "State"};
+    QStringList grades;
+    for (const QString& column : connection.fieldNames(table))
+        if (!fixed.contains(column, Qt::CaseInsensitive))
+            grades << column;
+    if (!connection.tableExists(QStringLiteral("CSubjects")) || !connection.tableExists(QStringLiteral("CExam")))
+        return grades;
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("Select S.SubjectName_c From CSubjects as S inner join CExam as E on S.ExamID=E.ID "
+                            "where E.GradeTableName=:T order by S.SubjectIndex, S.ID"));
+    q.paramByName(QStringLiteral("T")).setValue(table);
+    q.open();
+    QStringList subjects;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.field(0).asString();
+        for (const QString& column : grades)
+            if (column.compare(name, Qt::CaseInsensitive) == 0 && !subjects.contains(column))
+                subjects << column;
+    }
+    return subjects.isEmpty() ? grades : subjects;
 }
 
 SubjectMap DefaultSubjectMap(const QStringList& sourceColumns, const QStringList& targetColumns)

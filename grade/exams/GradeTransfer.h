@@ -48,7 +48,8 @@ ExportResult ExportGradeData(db::Connection& shared, const QString& target, int 
 // refused with a db::Error carrying a message for users. Answers the source grade table's name.
 QString OpenGradeTransferFile(db::Connection& in, const QString& path);
 
-// Subject columns of a grade table: the columns from the eighth on, in table order.
+// Subject columns of a grade table: the columns of its exam's subjects in subject order (without an
+// exam row, every column but the fixed ones, in table order).
 QStringList GradeSubjectColumnsOf(db::Connection& connection, const QString& table);
 
 // One row of the subject map: source column -> target column (empty: not imported).

@@ -553,8 +553,10 @@ void TLExamMangF::setupGradeColumns()
             if (!ok)
                 throw db::Error(QStringLiteral("[") + s.SubjectName_c + QStringLiteral("]的值不是数字！"));
             const GradeBound b = CheckGradeBound(s, v);
-            if (b != GradeBound::Inside)
-                throw db::Error(GradeBoundMessage(b));
+            if (b != GradeBound::Inside) {
+                ui::info(GradeBoundMessage(b)); // a hint, not a fault
+                throw ui::CellRefused();
+            }
             f.setAsString(text);
         };
     }

@@ -111,6 +111,29 @@ void RebuildGradeTable(db::Connection& connection, const QString& table, const Q
     const QString copy = table + QStringLiteral("ReStru");
     const bool had = connection.tableExists(table);
     bool homeAddress = false;
+    // A numeric subject takes over the words of a column that held text only where they are numbers;
+    // while one is not, the change is refused before anything is written.
+    QStringList numeric;
+    if (had) {
+        const QStringList present = connection.fieldNames(table);
+        for (const TSubjectInfo& s : list)
+            if (s.SubjectKind == 0 && present.contains(s.SubjectName_c, Qt::CaseInsensitive))
+                numeric << s.SubjectName_c;
+        for (const QString& name : numeric) {
+            db::Query q(&connection);
+            q.setSql(QStringLiteral("Select Distinct %1 From %2 Where typeof(%1)='text' and trim(%1)<>''")
+                         .arg(db::quoteName(name), db::quoteName(table)));
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                const QString value = q.field(0).asString();
+                bool ok = false;
+                value.trimmed().toDouble(&ok);
+                if (!ok)
+                    throw db::Error(QStringLiteral("科目 [%1] 中已有成绩“%2”不是数值，不能改为考试科目。请先改正或清除这些成绩。")
+                                        .arg(name, value));
+            }
+        }
+    }
     if (had) {
         homeAddress = connection.fieldExists(table, QStringLiteral("HomeAddress"));
         connection.execute(QStringLiteral("Select * Into ") + db::quoteName(copy) + QStringLiteral(" From ") +
@@ -120,16 +143,25 @@ void RebuildGradeTable(db::Connection& connection, const QString& table, const Q
     connection.execute(GradeTableDefinition(table, homeAddress, list));
     for (const QString& index : GradeTableIndexes(table))
         connection.execute(index);
+    // The rows copied back are rounded to each subject's decimals on the way in.
+    AddGradeRounding(connection, table);
     if (!had)
         return;
     const QStringList old = connection.fieldNames(copy);
-    QStringList kept;
+    QStringList kept, values;
     for (const QString& column : connection.fieldNames(table))
-        if (old.contains(column, Qt::CaseInsensitive))
-            kept << db::quoteName(column);
-    const QString columns = kept.join(QLatin1Char(','));
-    connection.execute(QStringLiteral("Insert Into ") + db::quoteName(table) + QStringLiteral("(") + columns +
-                       QStringLiteral(") Select ") + columns + QStringLiteral(" From ") + db::quoteName(copy));
+        if (old.contains(column, Qt::CaseInsensitive)) {
+            const QString q = db::quoteName(column);
+            kept << q;
+            values << (numeric.contains(column, Qt::CaseInsensitive)
+                           ? QStringLiteral("CASE WHEN typeof(%1)<>'text' THEN %1 WHEN trim(%1)='' THEN NULL "
+                                            "ELSE CAST(trim(%1) AS REAL) END")
+                                 .arg(q)
+                           : q);
+        }
+    connection.execute(QStringLiteral("Insert Into ") + db::quoteName(table) + QStringLiteral("(") +
+                       kept.join(QLatin1Char(',')) + QStringLiteral(") Select ") + values.join(QLatin1Char(',')) +
+                       QStringLiteral(" From ") + db::quoteName(copy));
     connection.execute(QStringLiteral("Drop Table ") + db::quoteName(copy));
 }
 

@@ -97,8 +97,9 @@ CREATE VIEW VFamilial AS SELECT XStudents.ClassID, XStudents.Name AS StuName, XS
 CREATE VIEW VRemark AS SELECT XStudents.ClassID, XStudents.Name AS StuName, XStudents.StudentNo, XRemark.ID, XRemark.StudentID, XRemark.AcademicYear, XRemark.Term, XRemark.Remark, XRemark.RPAndDate, XRemark.CaseWork, XRemark.BanZhuRen FROM XRemark INNER JOIN XStudents ON XRemark.StudentID = XStudents.ID;
 CREATE VIEW VKaoQing AS SELECT XStudents.ClassID, XStudents.Name AS StuName, XStudents.StudentNo, XKaoQing.ID, XKaoQing.StudentID, XKaoQing.GradeClass, XKaoQing.AcademicYear, XKaoQing.Term, XKaoQing.RrivateAffairLeave, XKaoQing.SickLeave, XKaoQing.CutSchool, XKaoQing.BeLateFor, XKaoQing.LeaveEarly FROM XKaoQing INNER JOIN XStudents ON XKaoQing.StudentID = XStudents.ID;
 
--- One row per current student (neither not attending nor lent out) with the name of the student's state.
-CREATE VIEW VStateTotal AS SELECT S.ID, S.ClassID, C.CodeValue FROM XStudents AS S INNER JOIN XCodeData AS C ON S.State = C.ID WHERE S.StudentKind <> 2 AND S.StudentKind <> 3;
+-- One row per student of the school, whatever the kind, with the name of the state the student holds: a
+-- suspended, dropped-out or lent-out student counts in that state.
+CREATE VIEW VStateTotal AS SELECT S.ID, S.ClassID, C.CodeValue FROM XStudents AS S INNER JOIN XCodeData AS C ON S.State = C.ID;
 
 -- Exams; GradeTableName is "CGradeScore" followed by the exam's ID.
 CREATE TABLE CExam (ID IDENTITY(1,1) PRIMARY KEY, ExamName Text(100), AcademicYear Text(20), Term Text(20), ExamKind Text(20), ExamOvered Bit DEFAULT 0, GradeTableName Text(30));

@@ -435,6 +435,8 @@ QVariant Field::convert(const QVariant& v) const
         return Error(QStringLiteral("字段 [%1] 不能取值“%2”：%3").arg(m_def.name, shown, why));
     };
     const FieldType t = m_def.type;
+    // A Numeric(p,s) column keeps s decimals (Jet rounded on store), half to even.
+    auto scaled = [&](double d) { return t == FieldType::BCD ? text::roundHalfEven(d, m_def.size) : d; };
     if (isTextType(t)) {
         if (tid == QMetaType::QDate)
             return text::shortDate(v.toDate());
@@ -488,7 +490,7 @@ QVariant Field::convert(const QVariant& v) const
             const double d = tr.toDouble(&ok);
             if (!ok || !std::isfinite(d))
                 throw refuse(QStringLiteral("需要数值。"));
-            return d;
+            return scaled(d);
         }
         if (tid == QMetaType::Bool)
             return v.toBool() ? -1.0 : 0.0;
@@ -498,7 +500,7 @@ QVariant Field::convert(const QVariant& v) const
         const double d = v.toDouble(&ok);
         if (!ok)
             throw refuse(QStringLiteral("需要数值。"));
-        return d;
+        return scaled(d);
     }
     if (t == FieldType::Boolean) {
         if (isStr) {

@@ -701,10 +701,12 @@ void fnRound(sqlite3_context* c, int argc, sqlite3_value** argv)
     NULL_IN(0);
     const double v = argNumber(argv[0]);
     const int n = argc > 1 ? int(argNumber(argv[1])) : 0;
+    if (n >= 0) {
+        sqlite3_result_double(c, text::roundHalfEven(v, n));
+        return;
+    }
     const double scale = std::pow(10.0, n);
-    const double r = double(text::roundHalfEven(v * scale)) / scale;
-    if (n <= 0 && std::fabs(r) < 9e15) sqlite3_result_double(c, r);
-    else sqlite3_result_double(c, r);
+    sqlite3_result_double(c, double(text::roundHalfEven(v * scale)) / scale);
 }
 void fnFormat(sqlite3_context* c, int argc, sqlite3_value** argv)
 {

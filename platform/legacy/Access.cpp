@@ -4,6 +4,11 @@
 
 #include "platform/legacy/Readers.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Query.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -158,6 +163,80 @@ void readDatabase(const QString& path, const QString& table, Result& out)
     }
 }
 
+// The databases of this suite (another installation's, a backup) are SQLite files under the same
+// names; a school's likeliest source is another copy of the program, so they are read as well.
+bool looksLikeSqlite(const QByteArray& head)
+{
+    return head.startsWith(QByteArray("SQLite format 3\0", 16));
+}
+
+FieldType typeOf(db::FieldType t)
+{
+    switch (t) {
+    case db::FieldType::Memo: return FieldType::Memo;
+    case db::FieldType::Integer:
+    case db::FieldType::SmallInt:
+    case db::FieldType::Word:
+    case db::FieldType::LargeInt: return FieldType::Integer;
+    case db::FieldType::AutoInc: return FieldType::AutoInc;
+    case db::FieldType::Float:
+    case db::FieldType::BCD: return FieldType::Float;
+    case db::FieldType::Currency: return FieldType::Currency;
+    case db::FieldType::Boolean: return FieldType::Boolean;
+    case db::FieldType::Date: return FieldType::Date;
+    case db::FieldType::Time: return FieldType::Time;
+    case db::FieldType::DateTime: return FieldType::DateTime;
+    case db::FieldType::Blob:
+    case db::FieldType::Graphic: return FieldType::Blob;
+    default: return FieldType::String;
+    }
+}
+
+void readSqlite(const QString& path, const QString& table, Result& out)
+{
+    const QString name = shownName(path);
+    db::Connection c;
+    try {
+        c.open(path);
+        for (const QString& t : c.tableNames())
+            if (!c.isView(t))
+                out.tables << t;
+    } catch (const db::Error&) {
+        throw Error(QStringLiteral("数据库“%1”已损坏或受密码保护，不能打开。").arg(name));
+    }
+    if (out.tables.isEmpty())
+        throw Error(QStringLiteral("数据库“%1”中没有用户表。").arg(name));
+    for (const QString& t : out.tables)
+        if (out.table.isEmpty() && (table.isEmpty() || t.compare(table, Qt::CaseInsensitive) == 0))
+            out.table = t;
+    if (out.table.isEmpty())
+        throw Error(QStringLiteral("数据库“%1”中没有表“%2”。").arg(name, table));
+    try {
+        db::Query q(&c);
+        q.setSql(QStringLiteral("Select * From ") + db::quoteName(out.table));
+        q.open();
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            Field f;
+            f.name = q.field(i).fieldName();
+            f.type = typeOf(q.field(i).dataType());
+            f.size = f.type == FieldType::String ? q.field(i).size() : 0;
+            out.fields.append(f);
+        }
+        for (q.first(); !q.eof(); q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                // Pictures have no text form and are left empty, as in Access files.
+                row.append(out.fields.at(i).type == FieldType::Blob ? QVariant()
+                           : out.fields.at(i).type == FieldType::Boolean && !q.field(i).isNull()
+                               ? QVariant(q.field(i).value().toInt() != 0)
+                               : q.field(i).value());
+            out.rows.append(row);
+        }
+    } catch (const db::Error&) {
+        throw Error(QStringLiteral("数据库“%1”已损坏：不能读取表“%2”。").arg(name, out.table));
+    }
+}
+
 constexpr quint32 packetMagic = 0x4D444252; // "MDBR"
 
 QByteArray encode(const Result* result, const QString& error)
@@ -238,7 +317,18 @@ void AccessTable::load(const QString& path, const QString& table)
     if (info.isDir() || !f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("文件“%1”不能打开，可能正被其他程序使用或没有读取权限（%2）。")
                         .arg(name, f.errorString()));
-    if (!looksLikeJet(f.read(20)))
+    const QByteArray head = f.read(20);
+    if (looksLikeSqlite(head)) {
+        f.close();
+        Result r;
+        readSqlite(path, table, r);
+        tables_ = r.tables;
+        table_ = r.table;
+        fields_ = r.fields;
+        rows_ = r.rows;
+        return;
+    }
+    if (!looksLikeJet(head))
         throw Error(QStringLiteral("文件“%1”不是 Access 数据库。").arg(name));
     if (f.size() < 2 * 2048)
         throw Error(QStringLiteral("Access 数据库“%1”已损坏：文件不完整。").arg(name));

@@ -1,5 +1,8 @@
 #include "platform/text/Numbers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -110,6 +113,20 @@ QString formatFloat(const QString& mask, double value)
     if (value < 0 && !zero)
         out.prepend(QLatin1Char('-'));
     return prefix + out + suffix;
+}
+
+double roundHalfEven(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    decimals = std::clamp(decimals, 0, 15);
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    if (std::fabs(scaled) >= 9e15)
+        return value;
+    // The binary product of 1.015 and 100 lies just below the half that the decimal value is.
+    const double written = QString::number(scaled, 'g', 15).toDouble();
+    return double(roundHalfEven(written)) / scale;
 }
 
 qint64 roundHalfEven(double value)

@@ -266,6 +266,8 @@ bool DatasetModel::setCellText(int row, int column, const QString& text)
         else
             f->setAsString(text);
         return true;
+    } catch (const CellRefused&) {
+        return false;
     } catch (const db::Error& e) {
         ui::error(e.message());
         return false;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace ui {
@@ -35,8 +36,14 @@ struct GridColumn {
     // Which typed characters the cell takes (null: every one).
     std::function<bool(QChar)> keyFilter;
     // Stores typed text into the field (null: empty text clears the field, other text is set as
-    // text). It may refuse by raising db::Error; the field then keeps its value.
+    // text). It may refuse by raising db::Error (shown in an error box) or CellRefused (when it told
+    // the user itself); the field then keeps its value.
     std::function<void(db::Field&, const QString&)> setText;
+};
+
+// A refusal of typed text whose message was shown already.
+struct CellRefused : std::runtime_error {
+    CellRefused() : std::runtime_error("cell refused") {}
 };
 
 // A table model over any db::Dataset: one row per row of the dataset's current order, one column per

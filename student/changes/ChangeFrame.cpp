@@ -288,6 +288,8 @@ void TDChangeFrameF::Execute()
     CollectedValues values;
     if (!checkValues(values))
         return;
+    if (!checkInput())
+        return;
     wait.reset();
     if (!ui::ask(texts_.confirmation))
         return;

@@ -86,6 +86,8 @@ protected:
     virtual QString detailTable() const = 0;
     // Whether the popup offers today's date on the row of that column.
     virtual bool offersToday(const QString& column) const = 0;
+    // After the values were checked and before the confirmation: false stops the run unasked.
+    virtual bool checkInput() { return true; }
     // Before the loop (state lookups); false stops the run.
     virtual bool prepareRun() { return true; }
     // One student's unit of work, all or nothing; it adds the student's line. A db error is caught

@@ -86,7 +86,7 @@ bool TDClassMoveF::offersToday(const QString& column) const
     return column.compare(QLatin1String("ChgDate"), Qt::CaseInsensitive) == 0;
 }
 
-bool TDClassMoveF::prepareRun()
+bool TDClassMoveF::checkInput()
 {
     // A typed class name alone does not say which class it is (names repeat across schools).
     if (target_.id == 0) {

@@ -35,7 +35,7 @@ public:
 protected:
     QString detailTable() const override { return rules_.detailTable; }
     bool offersToday(const QString& column) const override;
-    bool prepareRun() override;
+    bool checkInput() override;
     void processStudent(int row, ui::ListItem& item, const CollectedValues& values) override;
 
 private:

@@ -8,6 +8,23 @@
 
 namespace rolvane {
 
+LeavingChange LeavingChangeOf(const LeavingRules& rules, const CollectedValues& values, int stateId)
+{
+    LeavingChange ch;
+    ch.detailTable = rules.detailTable;
+    ch.unconvKind = rules.unconvKind;
+    ch.names = values.names;
+    ch.values = values.values;
+    ch.noteIndex = values.noteIndex;
+    ch.dstClassIndex = rules.dstClassColumn.isEmpty() ? -1 : values.indexOf(rules.dstClassColumn);
+    ch.copied = rules.copied;
+    ch.fixed = rules.fixed;
+    ch.deleteStudent = rules.deleteStudent;
+    ch.stateId = stateId;
+    ch.newKind = rules.newKind;
+    return ch;
+}
+
 TDLeavingChangeF::TDLeavingChangeF(ChangeTexts texts, LeavingRules rules, ui::ListView* students, QWidget* owner)
     : TDChangeFrameF(std::move(texts), students, owner), rules_(std::move(rules))
 {
@@ -44,19 +61,7 @@ void TDLeavingChangeF::processStudent(int row, ui::ListItem& item, const Collect
         AddInfoLine(texts().refusalLine.arg(s.name), 2);
         return;
     }
-    LeavingChange ch;
-    ch.detailTable = rules_.detailTable;
-    ch.unconvKind = rules_.unconvKind;
-    ch.names = values.names;
-    ch.values = values.values;
-    ch.noteIndex = values.noteIndex;
-    ch.dstClassIndex = rules_.dstClassColumn.isEmpty() ? -1 : values.indexOf(rules_.dstClassColumn);
-    ch.copied = rules_.copied;
-    ch.fixed = rules_.fixed;
-    ch.deleteStudent = rules_.deleteStudent;
-    ch.stateId = stateId_;
-    ch.newKind = rules_.newKind;
-    ApplyLeavingChange(&LDmlF->ADOConnShared, ch, s, *student);
+    ApplyLeavingChange(&LDmlF->ADOConnShared, LeavingChangeOf(rules_, values, stateId_), s, *student);
     if (!rules_.deleteStudent) {
         while (item.subItems.size() < 5)
             item.subItems << QString();

@@ -24,6 +24,10 @@ struct LeavingRules {
     QStringList todayColumns;    // rows whose popup offers today's date
 };
 
+struct LeavingChange;
+// The change a leaving window applies to one student with the collected values.
+LeavingChange LeavingChangeOf(const LeavingRules& rules, const CollectedValues& values, int stateId);
+
 // A window that makes students leave their class or school: each student's detail row, journal
 // row and student row in one transaction (ApplyLeavingChange).
 class TDLeavingChangeF : public TDChangeFrameF {

@@ -327,7 +327,7 @@ void TDReturnWizardF::SetPropertyValue(const QString& column, const QString& val
 
 void TDReturnWizardF::PickClass(int id, const QString& name)
 {
-    SetPropertyValue(QStringLiteral("ToClass"), u(textsOf(kind_).classHint) + name + QStringLiteral("]。"));
+    SetPropertyValue(QStringLiteral("ToClass"), name);
     pickedId_ = id;
     pickedName_ = name;
 }
@@ -368,7 +368,10 @@ QMenu* TDReturnWizardF::BuildValuePopup()
         for (classes.first(); !classes.eof(); classes.next()) {
             const int id = classes.fieldByName(QStringLiteral("ID")).value().toInt();
             const QString name = classes.fieldByName(QStringLiteral("UnitCode_c")).asString();
-            QAction* a = PopupMenu1->addAction(u(textsOf(kind_).classHint) + name + QStringLiteral("]。"));
+            QAction* a = PopupMenu1->addAction(name);
+            const QString hint = u(textsOf(kind_).classHint) + name + QStringLiteral("]。");
+            a->setStatusTip(hint);
+            a->setToolTip(hint);
             connect(a, &QAction::triggered, this, [this, id, name] { PickClass(id, name); });
         }
         classes.close();

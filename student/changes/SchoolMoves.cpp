@@ -58,6 +58,51 @@ bool takenOver(const QString& column)
     return true;
 }
 
+// A lending inside the database entered a copy of the student in the borrowing school, with the
+// arriving journal row written right after the lending's leaving row. The return ends that copy
+// with a leaving row of its class, and closes the copy's own open records.
+void EndLendingCopy(db::Connection* c, int studentId, int homeClass, const QString& homeNo, const QString& name,
+                    const QString& homeClassName, const QDate& today)
+{
+    db::Query arr(c);
+    arr.setSql(QStringLiteral("Select A.StudentNo From XUnconvty as L inner join XUnconvty as A on A.ID=L.ID+1 "
+                              "Where L.UnconvKind='借出' and L.ClassID=:C and L.StudentNo=:N and L.Name=:M and "
+                              "A.UnconvKind='借入' and A.ChangeKind=0 and A.Name=:M Order By L.ID Desc"));
+    arr.paramByName(QStringLiteral("C")).setValue(homeClass);
+    arr.paramByName(QStringLiteral("N")).setValue(homeNo);
+    arr.paramByName(QStringLiteral("M")).setValue(name);
+    arr.open();
+    if (arr.isEmpty())
+        return; // lent to a school outside the database
+    const QString copyNo = arr.fieldByName(QStringLiteral("StudentNo")).asString();
+    arr.close();
+    db::Query copy(c);
+    copy.setSql(QStringLiteral("Select ID, ClassID, StudentKind From XStudents Where StudentNo=:N and Name=:M and "
+                               "ID<>:ID"));
+    copy.paramByName(QStringLiteral("N")).setValue(copyNo);
+    copy.paramByName(QStringLiteral("M")).setValue(name);
+    copy.paramByName(QStringLiteral("ID")).setValue(studentId);
+    copy.open();
+    if (copy.recordCount() != 1)
+        return; // the copy left the borrowing school already
+    const int copyId = copy.fieldByName(QStringLiteral("ID")).value().toInt();
+    const int copyClass = copy.fieldByName(QStringLiteral("ClassID")).value().toInt();
+    const QString copyKind = copy.fieldByName(QStringLiteral("StudentKind")).asString();
+    copy.close();
+    JournalRow j;
+    j.classId = copyClass;
+    j.name = name;
+    j.studentNo = copyNo;
+    j.unconvKind = QStringLiteral("借出返校");
+    j.date = today;
+    j.srcClass = ClassNameOf(c, copyClass);
+    j.dstClass = homeClassName;
+    j.changeKind = LeavingChangeKind(copyKind);
+    AppendJournalRow(c, j);
+    CloseOpenRecords(c, copyNo, name);
+    c->execute(QStringLiteral("Delete From XStudents Where ID=:ID"), {{"ID", copyId}});
+}
+
 } // namespace
 
 QTreeWidgetItem* SchoolNodeOf(QTreeWidgetItem* node)
@@ -131,6 +176,8 @@ std::optional<QString> ApplySchoolMove(db::Connection* c, SchoolMove kind, const
                 copy.append({it.key(), it.value()});
         AppendDetailRow(c, QStringLiteral("XStudents"), copy);
     } else {
+        // Under its new number no return finds the student: its open records end with the transfer.
+        CloseOpenRecords(c, row->value(QStringLiteral("StudentNo")).toString(), row->value(QStringLiteral("Name")).toString());
         c->execute(QStringLiteral("Update XStudents Set ClassID=:C, StudentNo=:N, InSchoolDate=:D, State=:S, "
                                   "StudentKind=1 Where ID=:ID"),
                    {{"C", in.targetClassId}, {"N", number}, {"D", in.date}, {"S", in.stateId}, {"ID", in.studentId}});
@@ -167,8 +214,10 @@ const ReturnRules& ReturnRulesOf(ReturnKind kind)
 QString OpenRecordsSql(ReturnKind kind)
 {
     const ReturnRules& r = ReturnRulesOf(kind);
-    return QStringLiteral("Select * From ") + r.recordTable + QStringLiteral(" Where ") + r.flagColumn
-        + QStringLiteral(" <> 1");
+    // A record whose student is gone cannot be closed by a return, so it is not offered.
+    return QStringLiteral("Select * From ") + r.recordTable + QStringLiteral(" as R Where ") + r.flagColumn
+        + QStringLiteral(" <> 1 and exists (Select S.ID From XStudents as S Where S.StudentNo=R.StudentNo and "
+                         "S.Name=R.Name)");
 }
 
 ReturnResult ApplyReturn(db::Connection* c, ReturnKind kind, const ReturnInput& in)
@@ -215,6 +264,7 @@ ReturnResult ApplyReturn(db::Connection* c, ReturnKind kind, const ReturnInput& 
     if (kind == ReturnKind::ReturnLent) {
         c->execute(QStringLiteral("Update XStudents Set State=:S, StudentKind=1 Where ID=:ID"),
                    {{"S", in.stateId}, {"ID", studentId}});
+        EndLendingCopy(c, studentId, recordClass, recordNo, out.name, srcClass, in.today);
         out.studentNo = recordNo;
         j.classId = recordClass;
         j.studentNo = recordNo;

@@ -164,12 +164,29 @@ void ApplyLeavingChange(db::Connection* c, const LeavingChange& ch, const Studen
     j.changeKind = LeavingChangeKind(kind);
     AppendJournalRow(c, j);
 
-    if (ch.deleteStudent)
+    if (ch.deleteStudent) {
+        CloseOpenRecords(c, row.value(QStringLiteral("StudentNo")).toString(), row.value(QStringLiteral("Name")).toString());
         c->execute(QStringLiteral("Delete From XStudents Where ID=:ID"), {{"ID", s.id}});
+    }
     else
         c->execute(QStringLiteral("Update XStudents Set State=:S, StudentKind=:K Where ID=:ID"),
                    {{"S", ch.stateId}, {"K", ch.newKind}, {"ID", s.id}});
     work.commit();
+}
+
+void CloseOpenRecords(db::Connection* c, const QString& studentNo, const QString& name)
+{
+    // Another row of the same number and name still answers to the records.
+    if (c->scalar(QStringLiteral("Select Count(ID) From XStudents Where StudentNo=:N and Name=:M"),
+                  {{"N", studentNo}, {"M", name}})
+            .toInt()
+        > 1)
+        return;
+    static const char* const records[][2] = {{"XStopClass", "IsResume"}, {"XLost", "IsUnLost"}, {"XOutClassJ", "IsReSchool"}};
+    for (const auto& r : records)
+        c->execute(QStringLiteral("Update %1 Set %2=1 Where %2<>1 and StudentNo=:N and Name=:M")
+                       .arg(QString::fromLatin1(r[0]), QString::fromLatin1(r[1])),
+                   {{"N", studentNo}, {"M", name}});
 }
 
 void SetStudentsState(db::Connection* c, const QList<int>& studentIds, int stateId)
@@ -201,6 +218,7 @@ bool CancelRegistration(db::Connection* c, const StudentRef& s, const QDate& tod
     j.srcClass = ClassNameOf(c, j.classId);
     j.changeKind = LeavingChangeKind(row->value(QStringLiteral("StudentKind")).toString());
     AppendJournalRow(c, j);
+    CloseOpenRecords(c, row->value(QStringLiteral("StudentNo")).toString(), row->value(QStringLiteral("Name")).toString());
     c->execute(QStringLiteral("Delete From XStudents Where ID=:ID"), {{"ID", s.id}});
     work.commit();
     return true;

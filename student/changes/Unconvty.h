@@ -75,6 +75,10 @@ struct StudentRef {
 void ApplyLeavingChange(db::Connection* c, const LeavingChange& change, const StudentRef& student,
                         const QVariantMap& studentRow);
 
+// Closes the open suspension, drop-out and lending records of a student who is about to be removed
+// or renumbered away (the student's row still present), so no return offers them for ever.
+void CloseOpenRecords(db::Connection* c, const QString& studentNo, const QString& name);
+
 // Sets State of the students; nothing else changes (no journal row).
 void SetStudentsState(db::Connection* c, const QList<int>& studentIds, int stateId);
 // The ID of the "学生状态" code with that name; -1 when none.

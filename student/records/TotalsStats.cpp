@@ -53,17 +53,24 @@ QStringList StateColumnNames(db::Query& codes)
     return names;
 }
 
+const QString UnfilledKindColumn = QStringLiteral("(未填)");
+
 QStringList DistinctKinds(db::Connection* c, const QString& table)
 {
     db::Query q(c);
     q.setSql(QStringLiteral("Select Distinct Kind  From %1").arg(db::quoteName(table)));
     q.open();
     QStringList kinds;
+    bool unfilled = false;
     for (q.first(); !q.eof(); q.next()) {
         const QString k = q.fieldByName(QStringLiteral("Kind")).asString();
-        if (!k.isEmpty())
+        if (k.isEmpty())
+            unfilled = true;
+        else
             kinds << k;
     }
+    if (unfilled)
+        kinds << UnfilledKindColumn;
     return kinds;
 }
 
@@ -105,11 +112,14 @@ void AddCountRow(ds::MemTable& t, const QString& unitName, db::Dataset& counts, 
     for (int i = 1; i < last; ++i) {
         const QString name = t.field(i).fieldName();
         qint64 cell = 0;
-        for (counts.first(); !counts.eof(); counts.next())
-            if (counts.fieldByName(keyColumn).asString() == name) {
-                cell = counts.fieldByName(QStringLiteral("StudentsCount")).asLargeInt();
-                break;
-            }
+        // Null and empty keys are separate groups of the engine, and both count as unfilled.
+        for (counts.first(); !counts.eof(); counts.next()) {
+            QString key = counts.fieldByName(keyColumn).asString();
+            if (key.isEmpty())
+                key = UnfilledKindColumn;
+            if (key == name)
+                cell += counts.fieldByName(QStringLiteral("StudentsCount")).asLargeInt();
+        }
         t.field(i).setValue(QString::number(cell));
         total += cell;
         step1(step);
@@ -160,6 +170,24 @@ RatioCounts CountRatio(db::Query& scratch, const QString& unitCode)
     r.b = count(QStringLiteral("XUnconvty"), QStringLiteral("ChangeKind=1"));
     r.c = count(QStringLiteral("XStudents"), QStringLiteral("StudentKind=1"));
     r.d = count(QStringLiteral("XStudents"), QStringLiteral("StudentKind not in (2, 3)"));
+    // A student enrolled from the start who moved between classes of the unit, or came back into one
+    // of its classes, left a leaving row and holds kind 1 now: neither a loss nor a new entrant.
+    const QString inUnit = QStringLiteral(" in (Select ID from XClassStru where %1)").arg(UnitBranchCondition(unitCode));
+    reopen(scratch,
+           QStringLiteral(
+               "Select Count(L.ID) from XUnconvty as L where L.ChangeKind=1 and L.ClassID%1 and exists (Select A.ID "
+               "from XUnconvty as A where A.ChangeKind=0 and A.Name=L.Name and A.ID>L.ID and A.ClassID%1 and ("
+               "(A.ID=L.ID+1 and L.UnconvKind in ('转班','降级','跳级','转出','借出')) or "
+               "(L.UnconvKind='休学' and A.UnconvKind='复学' and A.SrcClass=L.SrcClass) or "
+               "(L.UnconvKind='流失' and A.UnconvKind='流失回收' and A.SrcClass=L.SrcClass) or "
+               "(L.UnconvKind='借出' and A.UnconvKind='借出返校' and A.DstClass=L.SrcClass))) and exists (Select "
+               "S.ID from XStudents as S where S.StudentKind=1 and S.Name=L.Name and S.ClassID%1)")
+               .arg(inUnit));
+    const qint64 stayed = qMin(scratch.field(0).asLargeInt(), qMin(r.b, r.c));
+    scratch.close();
+    r.a += stayed;
+    r.b -= stayed;
+    r.c -= stayed;
     return r;
 }
 

@@ -32,8 +32,10 @@ QString UnitClassesCondition(const QString& unitCode);
 // The state names of the code list "学生状态" in the order returned, through the data module's
 // codes query (closed first when open, closed again afterwards).
 QStringList StateColumnNames(db::Query& codes);
-// The distinct kinds of XHortation or XPunish recorded anywhere in the school; a row without a kind
-// cannot name a column and is left out.
+// The column that counts rows without a kind.
+extern const QString UnfilledKindColumn;
+// The distinct kinds of XHortation or XPunish recorded anywhere in the school, and last "(未填)" when
+// some row has no kind, so the total adds up.
 QStringList DistinctKinds(db::Connection* c, const QString& table);
 
 // The width of "统计单位名称": 30, or the longest unit name when one is longer (a name may be edited
@@ -57,9 +59,9 @@ void FillCountRows(db::Connection* c, db::Query& scratch, ds::MemTable& t, const
 
 // The four counts of the ratio statistic of one unit.
 struct RatioCounts {
-    qint64 a = 0; // enrolled from the start (StudentKind 0)
-    qint64 b = 0; // journal rows of ChangeKind 1
-    qint64 c = 0; // joined later (StudentKind 1)
+    qint64 a = 0; // enrolled from the start (StudentKind 0), or so and moved inside the unit
+    qint64 b = 0; // journal rows of ChangeKind 1 but those of moves inside the unit
+    qint64 c = 0; // joined the unit later (StudentKind 1)
     qint64 d = 0; // neither not attending nor lent out
 };
 RatioCounts CountRatio(db::Query& scratch, const QString& unitCode);

@@ -162,6 +162,8 @@ NumberCheck CheckStudentNo(db::Connection* c, int studentId, const QString& oldN
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (!digits.match(newNo).hasMatch())
         return NumberCheck::NotDigits;
+    if (newNo.size() > StudentNoWidth)
+        return NumberCheck::TooLong;
     if (newNo == oldNo)
         return NumberCheck::Unchanged;
     const int admitted = c->scalar(QStringLiteral("Select Count(*) From XToSchool Where StudentNo=:N and ID<>:I"),

@@ -33,8 +33,11 @@ QString RenumberStudent(db::Connection* c, int studentId, int classId);
 void UndoPlacement(db::Connection* c, int studentId);
 
 // What a corrected number is worth.
-enum class NumberCheck { Accepted, NotDigits, Unchanged, Taken };
-// A number must be digits only, and no other admitted or registered student may carry it.
+enum class NumberCheck { Accepted, NotDigits, Unchanged, Taken, TooLong };
+// The width of the StudentNo columns, in characters.
+constexpr int StudentNoWidth = 20;
+// A number must be digits only, fit the StudentNo column, and no other admitted or registered student
+// may carry it.
 NumberCheck CheckStudentNo(db::Connection* c, int studentId, const QString& oldNo, const QString& newNo);
 void SetStudentNo(db::Connection* c, int studentId, const QString& number);
 

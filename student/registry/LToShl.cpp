@@ -481,6 +481,9 @@ bool TLToShlF::correctNumber(int row, QString& text)
     case NumberCheck::NotDigits:
         ui::info(QStringLiteral("学生编号只能为数字！"));
         return false;
+    case NumberCheck::TooLong:
+        ui::info(QStringLiteral("学生编号太长，最多只能有%1位！").arg(StudentNoWidth));
+        return false;
     case NumberCheck::Unchanged:
         return true;
     case NumberCheck::Taken:

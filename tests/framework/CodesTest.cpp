@@ -102,6 +102,15 @@ TEST(CodeTables, TypesAreAddedRenamedAndDeletedButBuiltInOnesStay)
     EXPECT_GE(rowOf(w.ListView1, QStringLiteral("Abc")), 0);
     EXPECT_GE(rowOf(w.ListView1, QStringLiteral("abc")), 0);
     EXPECT_EQ(f.captions, (QStringList{"新代码类", "新代码类", "新代码类", "新代码类"}));
+    // A blank name is refused and writes nothing (the box itself refuses an empty one).
+    const int kinds = w.ListView1->count();
+    for (const QString& blank : {QStringLiteral("  "), QStringLiteral("\u3000")}) {
+        f.typed = {blank};
+        w.newCodeKind();
+        EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("代码类的名称不能为空！"));
+        EXPECT_EQ(w.ListView1->count(), kinds);
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) from XCodeData where Trim(CodeTypeName)=''")), 0);
+    }
 
     // Renaming: the marker row and its codes move; a name in use is refused.
     select(w, QStringLiteral("奖学金"));

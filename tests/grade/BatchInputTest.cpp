@@ -276,6 +276,23 @@ TEST(PassFailLists, ListTheStudentsByTheirTypedNumericGrades)
     EXPECT_TRUE(shown);
 }
 
+// The subjects of the failing detail come in the exam's subject order, whatever their IDs.
+TEST(PassFailLists, FailingDetailFollowsTheSubjectOrder)
+{
+    Fixture f;
+    f.c->execute(QStringLiteral("Update CSubjects Set SubjectIndex=SubjectIndex+10 where SubjectName_c='语文'"));
+    f.grade(QStringLiteral("002"), QStringLiteral("语文"), 59.4);
+    QStringList detail, numbers;
+    f.seams.modal.once(QStringLiteral("TDSetIfNoPassExamF"), [&](QDialog& d) {
+        auto& l = static_cast<TDSetIfNoPassExamF&>(d);
+        detail = column(l.ClientDataSet1, QStringLiteral("未及格科目明细"));
+        numbers = column(l.ClientDataSet1, QStringLiteral("StudentNo"));
+        return 0;
+    });
+    f.w->ToolButton28Click();
+    EXPECT_EQ(detail.value(int(numbers.indexOf(QStringLiteral("002")))), QStringLiteral("数学: 0;语文:59.4"));
+}
+
 TEST(PassFailLists, EdgeCases)
 {
     // Pass point 0: an empty grade passes and fails at once.

@@ -97,6 +97,12 @@ struct Fixture {
         return out;
     }
     TExamInfo exam(int id) { return LoadExamInfo(dml.LQyExams, id); }
+    void openSubjects(int examId)
+    {
+        dml.LQySubjects.close();
+        dml.LQySubjects.paramByName(QStringLiteral("AExamID")).setValue(examId);
+        dml.LQySubjects.open();
+    }
 };
 
 } // namespace
@@ -436,6 +442,109 @@ TEST(ExamWorkbench, NewExamFromTheOpenDialogAndRender)
     TLOpenExamF o;
     o.grab().save(dir + QStringLiteral("/OpenExam.png"));
     w.done(0);
+}
+
+// A numeric subject keeps its number of decimals however a grade is written, half to even; a change
+// of decimals rounds what is stored in the same rebuild.
+TEST(ExamWorkbench, GradesKeepTheirSubjectsDecimals)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0, 0);
+    f.templateSubject(1, QStringLiteral("数学"), 0, 1);
+    f.templateSubject(2, QStringLiteral("英语"), 0, 2);
+    const int id = CreateExam(*f.c, f.request());
+    const TExamInfo e = f.exam(id);
+    f.openSubjects(id);
+    const QString t = db::quoteName(e.GradeTableName);
+    auto stored = [&](const char* subject) {
+        return f.c->scalar(QStringLiteral("Select %1 From %2 Where StudentNo='001'").arg(db::quoteName(QString::fromUtf8(subject)), t));
+    };
+    struct Case {
+        const char* subject;
+        QVariant written;
+        double expected;
+    } cases[] = {
+        {"语文", 85.5, 86}, {"语文", 84.5, 84}, {"语文", QStringLiteral("90.4"), 90},
+        {"数学", 54.4233333333333, 54.4}, {"数学", 0.25, 0.2}, {"英语", 1.015, 1.02}, {"英语", 2.675, 2.68},
+    };
+    // Written by a statement (batch input, imports, transfers) and typed into a dataset of the table.
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.subject) + " " + k.written.toString().toStdString());
+        const QString col = db::quoteName(QString::fromUtf8(k.subject));
+        f.c->execute(QStringLiteral("Update %1 Set %2=:V Where StudentNo='001'").arg(t, col), {{"V", k.written}});
+        EXPECT_DOUBLE_EQ(stored(k.subject).toDouble(), k.expected);
+        db::Query q(f.c);
+        q.setSql(QStringLiteral("Select * From %1 Where StudentNo='001'").arg(t));
+        q.open();
+        q.edit();
+        q.fieldByName(QString::fromUtf8(k.subject)).setValue(k.written);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QString::fromUtf8(k.subject)).asFloat(), k.expected); // shown as stored
+        q.post();
+        EXPECT_DOUBLE_EQ(stored(k.subject).toDouble(), k.expected);
+    }
+    // A computed subject: (语文+数学)/3 over 86 and 77.3 is 54.4333...
+    f.c->execute(QStringLiteral("Update %1 Set 语文=86, 数学=77.3").arg(t));
+    f.c->execute(QStringLiteral("Update %1 Set 英语=(语文+数学)/3").arg(t));
+    EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 54.43);
+    // The working copy keeps the rule, and so does the table saved back from it. A table of an older
+    // installation, without the rule, gets it with its first working copy, its grades rounded.
+    for (const char* trigger : {"_RoundInsert", "_RoundUpdate"})
+        f.c->execute(QStringLiteral("Drop Trigger ") + db::quoteName(e.GradeTableName + QLatin1String(trigger)));
+    f.c->execute(QStringLiteral("Update %1 Set 数学=12.34").arg(t));
+    EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 12.34);
+    BuildWorkingCopy(*f.c, e);
+    EXPECT_DOUBLE_EQ(f.c->scalar(QStringLiteral("Select 数学 From %1 Where StudentNo='001'")
+                                     .arg(db::quoteName(WorkingCopyName(e)))).toDouble(), 12.3);
+    f.c->execute(QStringLiteral("Update %1 Set 数学=66.66").arg(db::quoteName(WorkingCopyName(e))));
+    SaveWorkingCopy(*f.c, e);
+    EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 66.7);
+    f.c->execute(QStringLiteral("Update %1 Set 数学=66.66").arg(t));
+    EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 66.7);
+
+    // Fewer decimals: the stored grades are rounded by the rebuild.
+    QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
+    list[1].DecimalDigits = 0;
+    list[2].DecimalDigits = 1;
+    SaveExamSubjects(f.dml.LQySubjects, *f.c, e, list);
+    EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 67);
+    EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 54.4);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From %1 Where 数学<>Round(数学, 0)").arg(t)), 0);
+}
+
+// A text subject changed to a numeric one takes over the grades that are numbers; while one is not,
+// the change is refused and nothing is written.
+TEST(ExamWorkbench, TextSubjectBecomesNumericOnlyWhenItsGradesAreNumbers)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("等级"), 1);
+    f.student(f.class1, QStringLiteral("005"), QStringLiteral("孙七"), 101, QString());
+    const int id = CreateExam(*f.c, f.request());
+    const TExamInfo e = f.exam(id);
+    f.openSubjects(id);
+    const QString t = db::quoteName(e.GradeTableName);
+    auto set = [&](const char* no, const QVariant& v) {
+        f.c->execute(QStringLiteral("Update %1 Set 等级=:V Where StudentNo=:N").arg(t), {{"V", v}, {"N", QString::fromLatin1(no)}});
+    };
+    set("001", QStringLiteral("优"));
+    set("005", QStringLiteral(" 90.25 "));
+    QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
+    list[0].SubjectKind = 0;
+    list[0].DecimalDigits = 1;
+    try {
+        SaveExamSubjects(f.dml.LQySubjects, *f.c, e, list);
+        ADD_FAILURE() << "a word became a number";
+    } catch (const db::Error& err) {
+        EXPECT_EQ(QString::fromUtf8(err.what()), QStringLiteral("科目 [等级] 中已有成绩“优”不是数值，不能改为考试科目。请先改正或清除这些成绩。"));
+    }
+    EXPECT_EQ(f.c->scalar(QStringLiteral("Select 等级 From %1 Where StudentNo='001'").arg(t)).toString(), QStringLiteral("优"));
+    EXPECT_EQ(f.count(QStringLiteral("Select SubjectKind From CSubjects Where ExamID=:I"), {{"I", id}}), 1);
+
+    set("001", QStringLiteral(""));
+    SaveExamSubjects(f.dml.LQySubjects, *f.c, e, list);
+    EXPECT_TRUE(f.c->scalar(QStringLiteral("Select 等级 From %1 Where StudentNo='001'").arg(t)).isNull());
+    const QVariant v = f.c->scalar(QStringLiteral("Select 等级 From %1 Where StudentNo='005'").arg(t));
+    EXPECT_EQ(v.typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(v.toDouble(), 90.2);
 }
 
 // After the subject dialog saved, the working copy is made again from the rebuilt grade table.

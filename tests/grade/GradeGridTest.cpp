@@ -213,6 +213,7 @@ TEST(GradeGrid, RefusesOutOfBoundGradesComputesSortsAndPrints)
         EXPECT_EQ(m->setCellText(0, maths, QString::fromLatin1(t.text)), t.message == nullptr);
         if (t.message) {
             EXPECT_EQ(f.seams.prompter.last(), QString::fromUtf8(t.message));
+            EXPECT_EQ(f.seams.prompter.shown().back().icon, ui::Icon::Information);
         }
         w.CurDataSet->post();
         EXPECT_EQ(w.CurDataSet->fieldByName(QStringLiteral("数学")).value().isNull(), t.stored.isNull());

@@ -7,6 +7,7 @@
 #include "grade/exams/LDataOut.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
@@ -71,10 +72,11 @@ struct School {
                                   "Values (-1, :I, :N, :N, 0, :T, 1, 100, 60, 0)"),
                    {{"I", index}, {"N", name}, {"T", SubjectDataTypeOf(0)}});
     }
-    int exam(const QString& name, const QStringList& units)
+    int exam(const QString& name, const QStringList& units, bool homeAddress = false)
     {
         NewExamRequest r;
         r.ExamName = name;
+        r.HasHomeAddress = homeAddress;
         r.States = {101};
         r.UnitCodes = units;
         const int id = CreateExam(*c, r);
@@ -170,6 +172,27 @@ TEST(GradeTransfer, ExportKeepsOnlyTheExamAndTheChosenClasses)
     EXPECT_FALSE(QFile::exists(gone));
 }
 
+// Exams that keep the home address have State as their eighth column: a transfer changes grades only.
+TEST(GradeTransfer, FixedColumnsAreNoSubjects)
+{
+    School a;
+    const int ea = a.exam(QStringLiteral("期中"), {"10"}, true);
+    a.c->execute(QStringLiteral("Update ") + a.table(ea) + QStringLiteral(" set 语文=88.5, State=999 where StudentNo='001'"));
+    const QString file = a.dml.DBOutPath + QStringLiteral("home.MDB");
+    ASSERT_EQ(ExportGradeData(*a.c, file, ea, {"10"}, {}), ExportResult::Done);
+    School b(2);
+    const int eb = b.exam(QStringLiteral("汇总"), {"10"}, true);
+    const QVariant state = b.grade(eb, "001", "State");
+    db::Connection in;
+    const QString src = OpenGradeTransferFile(in, file);
+    EXPECT_EQ(GradeSubjectColumnsOf(in, src), (QStringList{"语文", "数学"}));
+    const SubjectMap map = DefaultSubjectMap(GradeSubjectColumnsOf(in, src), GradeSubjectColumnsOf(*b.c, b.table(eb)));
+    EXPECT_EQ(map, (SubjectMap{{"语文", "语文"}, {"数学", "数学"}}));
+    ImportGradeData(*b.c, in, src, eb, QStringLiteral("汇总"), map, [](const QString&, int) {});
+    EXPECT_DOUBLE_EQ(b.grade(eb, "001", "语文").toDouble(), 88.5);
+    EXPECT_EQ(b.grade(eb, "001", "State"), state);
+}
+
 TEST(GradeTransfer, RoundTripBetweenTwoInstallations)
 {
     School a;
@@ -258,8 +281,10 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
     s.c->execute(QStringLiteral("Update ") + s.table(id) + QStringLiteral(" set 语文=77 where StudentNo='003'"));
     const QString file = s.dml.DBOutPath + QStringLiteral("w.MDB");
     {
+        ui::Clock::set(QDateTime(QDate(2026, 1, 9), QTime(8, 0)));
         TLDataOutF w;
-        EXPECT_TRUE(w.Edit1->text().startsWith(s.dml.DBOutPath + QStringLiteral("成绩")));
+        ui::Clock::set(QDateTime());
+        EXPECT_EQ(w.Edit1->text(), s.dml.DBOutPath + QStringLiteral("成绩2026-1-9.MDB"));
         EXPECT_FALSE(w.Button1->isEnabled());
         ui::TreeNode* grade = w.TreeView1->findNode([](ui::TreeNode* n) { return n->text(0) == QStringLiteral("初一"); });
         ASSERT_TRUE(grade);

@@ -324,6 +324,40 @@ TEST(OtherDbImport, FoxProTableTrialRunAndImport)
     EXPECT_EQ(w.Staging.recordCount(), 2);
 }
 
+// Another installation's school database (a copy of this program's own file) is read like an
+// Access file: its tables are offered and a table's rows import.
+TEST(OtherDbImport, AnotherInstallationsDatabaseIsRead)
+{
+    Fixture f;
+    testsupport::Installation other;
+    {
+        db::Connection o(other.sharedDb());
+        o.open();
+        o.execute(QStringLiteral("Insert Into XStudents (Name, Sex, BornDate) Values ('孙八', '女', #2011-5-6#)"));
+    }
+    const QString path = f.dir.filePath(QStringLiteral("其他学校.mdb"));
+    ASSERT_TRUE(QFile::copy(other.sharedDb(), path));
+    TDDBFromOtherDBF w;
+    w.SetSourceKind(1);
+    w.OpenSourceFile(path);
+    EXPECT_TRUE(f.seams.prompter.messages().isEmpty()) << f.seams.prompter.last().toStdString();
+    ASSERT_FALSE(w.ListBox1->findItems(QStringLiteral("XStudents"), Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(w.ListBox1->findItems(QStringLiteral("VStateTotal"), Qt::MatchExactly).isEmpty()); // tables only
+    w.OpenSourceTable(QStringLiteral("XStudents"));
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("外部数据：记录数【:1】"));
+    for (const char* name : {"Name", "Sex", "BornDate"}) {
+        selectField(w.ListView1, QString::fromLatin1(name));
+        const auto found = w.ListView3->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        w.ListView3->setCurrentItem(found.first());
+        w.AddPair();
+    }
+    w.TrialImport();
+    w.Import();
+    EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("导入数据成功!"));
+    EXPECT_EQ(f.rows(), QStringList{QStringLiteral("孙八|女|2011-5-6|-|-1|未分配")});
+}
+
 TEST(OtherDbImport, FileTheReaderCannotOpen)
 {
     Fixture f;

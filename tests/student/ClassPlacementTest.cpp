@@ -270,9 +270,9 @@ TEST_F(Placement, MoveWithoutAPickedClassStopsAndAFailedStudentLeavesNoRow)
         TDSkipGradeF f(&list);
         f.SetPropertyValue(QStringLiteral("ChgDate"), QStringLiteral("2026-3-1"));
         f.SetPropertyValue(QStringLiteral("DstClass"), QStringLiteral("二年级1班"));
-        seams.prompter.yes();
         f.Button1->click();
-        EXPECT_EQ(seams.prompter.last(), QStringLiteral("请从弹出列表中选择跳至班级！"));
+        // Told before being asked to confirm: the only text shown is the message.
+        EXPECT_EQ(seams.prompter.texts(), QStringList{QStringLiteral("请从弹出列表中选择跳至班级！")});
         EXPECT_NE(f.result(), int(QDialog::Accepted));
     }
     // The journal refuses its rows: the detail row written before goes too, and the batch goes on.

@@ -172,6 +172,8 @@ TEST_F(Enrol, NumberCorrectionAcceptsDigitsNotGivenElsewhere)
         {"", NumberCheck::NotDigits},          {"01a1", NumberCheck::NotDigits},   {" 0101", NumberCheck::NotDigits},
         {"-5", NumberCheck::NotDigits},        {"0101", NumberCheck::Unchanged},   {"0102", NumberCheck::Taken},
         {"0199", NumberCheck::Taken},          {"5120510001", NumberCheck::Accepted}, {"0105", NumberCheck::Accepted},
+        // The column holds 20 characters: one more is refused, not cut.
+        {"12345678901234567890", NumberCheck::Accepted}, {"123456789012345678901", NumberCheck::TooLong},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.typed);

@@ -12,7 +12,11 @@
 #include "support/Installation.h"
 #include "support/Seams.h"
 
+#include "platform/ui/DBGrid.h"
+#include "student/changes/Unconvty.h"
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -342,7 +346,7 @@ struct Returns : Moves {
         in.classId = cls;
         in.className = clsName;
         in.names = {QStringLiteral("ResumeDate"), QStringLiteral("ToClass")};
-        in.values = {date, QStringLiteral("转入到班级[") + clsName + QStringLiteral("]。")};
+        in.values = {date, clsName};
         if (!note.isEmpty()) {
             in.noteIndex = 2;
             in.names << QStringLiteral("Note");
@@ -369,7 +373,7 @@ TEST_F(Returns, ResumptionKeepsTheNumberOnlyInTheSameClass)
     EXPECT_EQ(st["State"].toInt(), 101);
     EXPECT_TRUE(st["InSchoolDate"].isNull());
     EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStopClass Where IsResume=1")), 2);
-    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XResumeClass Where ToClass='转入到班级[八中1班]。' and "
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XResumeClass Where ToClass='八中1班' and "
                                    "StudentNo='B001' and Note='好转'")),
               1);
     const QVariantMap j = row(QStringLiteral("Select * From XUnconvty Where StudentNo='S009'"));
@@ -459,6 +463,8 @@ TEST_F(Returns, ResumptionWizardMovesBlocksReversedAndProcessesInThatOrder)
     EXPECT_EQ(lines.at(4), "学生 [张三] 已成功进行复学处理！新编学号为 [S001] 。");
     EXPECT_EQ(lines.at(6), "[3] 个学生复学处理结束！");
     EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    // The record keeps the class name; the hint stays in the popup.
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XResumeClass Where ToClass='一年级1班'")), 3);
     // The next opening lists none of them.
     TDReClassF again;
     EXPECT_EQ(again.SourceView->count(), 0);
@@ -483,6 +489,72 @@ TEST_F(Returns, WindowsRender)
         r.grab().save(dir + "/reschool.png");
         m.grab().save(dir + "/changeshool.png");
     }
+}
+
+// The class row's popup offers class names, each with its hint; picking one stores the name.
+TEST_F(Returns, ClassPickStoresTheClassName)
+{
+    record("XLost", "S002", "李四", "一年级1班");
+    TDcallbackF w;
+    w.MoveRight(true);
+    w.NextPage();
+    ASSERT_TRUE(w.ClientDataSet1.locate(QStringLiteral("F3"), QStringLiteral("ToClass")));
+    w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(w.ClientDataSet1.recNo() - 1, 1));
+    QMenu* m = w.BuildValuePopup();
+    ASSERT_NE(m, nullptr);
+    QAction* pick = nullptr;
+    for (QAction* a : m->actions())
+        if (a->text() == QStringLiteral("八中1班"))
+            pick = a;
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->toolTip(), QStringLiteral("编入班级[八中1班]。"));
+    pick->trigger();
+    EXPECT_EQ(w.PropertyValue("ToClass"), QStringLiteral("八中1班"));
+}
+
+// A student with an open record who then leaves the school for good: the record is closed with the
+// student's removal, and a record whose student is gone is not offered.
+TEST_F(Returns, RemovingAStudentClosesItsOpenRecords)
+{
+    const int suspended = record("XStopClass", "S009", "孙九", "一年级1班");
+    const int lent = record("XOutClassJ", "S008", "周八", "一年级1班");
+    record("XLost", "S777", "无名", "一年级1班"); // an old record whose student was removed before
+    EXPECT_TRUE(CancelRegistration(c, {idOf("孙九"), "孙九", "S009"}, Today));
+    EXPECT_EQ(count(QStringLiteral("Select IsResume From XStopClass Where ID=:I"), {{"I", suspended}}), 1);
+    // A transfer gives a new number under which no return would find the student.
+    ASSERT_TRUE(ApplySchoolMove(c, SchoolMove::Transfer, Moves::input("周八", "S008")));
+    EXPECT_EQ(count(QStringLiteral("Select IsReSchool From XOutClassJ Where ID=:I"), {{"I", lent}}), 1);
+    TDReClassF resume;
+    TDcallbackF recover;
+    TDReSchoolF back;
+    EXPECT_EQ(resume.SourceView->count() + recover.SourceView->count() + back.SourceView->count(), 0);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XUnconvty Where UnconvKind In ('学籍注销', '转出')")), 2);
+}
+
+// Lent to another school of the database and brought back: the copy there ends in the same unit.
+TEST_F(Returns, ReturnOfALendingEndsTheCopyInTheBorrowingSchool)
+{
+    const std::optional<QString> copyNo = ApplySchoolMove(c, SchoolMove::Lending, Moves::input("张三", "S001"));
+    ASSERT_TRUE(copyNo);
+    ASSERT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where Name='张三'")), 2);
+    TDReSchoolF w;
+    ASSERT_EQ(w.SourceView->count(), 1);
+    ReturnInput back;
+    back.recordId = *w.SourceView->item(0).dataAs<int>();
+    back.stateId = 101;
+    back.today = Today;
+    EXPECT_EQ(ApplyReturn(c, ReturnKind::ReturnLent, back).studentNo, "S001");
+    const QVariantMap st = row(QStringLiteral("Select * From XStudents Where Name='张三'"));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where Name='张三'")), 1);
+    EXPECT_EQ(st["ClassID"].toInt(), classA);
+    EXPECT_EQ(st["StudentKind"].toInt(), 1);
+    const QVariantMap end = row(QStringLiteral("Select * From XUnconvty Where UnconvKind='借出返校' and ClassID=:C"),
+                                {{"C", classB}});
+    EXPECT_EQ(end["StudentNo"], *copyNo);
+    EXPECT_EQ(end["SrcClass"], "八中1班");
+    EXPECT_EQ(end["DstClass"], "一年级1班");
+    EXPECT_EQ(end["ChangeKind"].toInt(), 2);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XUnconvty Where UnconvKind='借出返校'")), 2);
 }
 
 } // namespace

@@ -213,6 +213,26 @@ TEST(Startup, RuntimeTablesCountAsPresentWithoutRegardToCase)
     EXPECT_EQ(EnsureRuntimeTables(nullptr, &c), 0);
 }
 
+TEST(Startup, AnOldStateViewIsReplacedSoEveryStudentCounts)
+{
+    Installation inst;
+    db::Connection c(inst.sharedDb());
+    c.open();
+    db::Command cmd;
+    EnsureRuntimeTables(&cmd, &c);
+    c.execute(QStringLiteral("Drop View VStateTotal"));
+    c.execute(QStringLiteral("CREATE VIEW VStateTotal AS SELECT S.ID, S.ClassID, C.CodeValue FROM XStudents AS S INNER "
+                             "JOIN XCodeData AS C ON S.State = C.ID WHERE S.StudentKind <> 2 AND S.StudentKind <> 3"));
+    const int state = c.scalar(QStringLiteral("Select Min(ID) From XCodeData Where CodeTypeName='学生状态' and "
+                                              "CodeValue<>'#Keep Kind#'")).toInt();
+    for (int kind : {0, 1, 2, 3})
+        c.execute(QStringLiteral("Insert Into XStudents (ClassID, Name, State, StudentKind) Values (1, '甲', :S, :K)"),
+                  {{"S", state}, {"K", kind}});
+    EXPECT_EQ(EnsureRuntimeTables(&cmd, &c), 2);
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) From VStateTotal")).toInt(), 4);
+    EXPECT_EQ(EnsureRuntimeTables(&cmd, &c), 0); // the new view stays
+}
+
 TEST(Startup, GradeVariantAddsTheCoefficientColumnOnce)
 {
     Installation inst;

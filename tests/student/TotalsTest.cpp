@@ -3,6 +3,16 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
+#include "framework/ClassTree.h"
+#include "student/changes/ClassPlacement.h"
+#include "student/changes/DChangeClass.h"
+#include "student/changes/DLeaveSch.h"
+#include "student/changes/DMissof.h"
+#include "student/changes/DOptGrade.h"
+#include "student/changes/DOutClass.h"
+#include "student/changes/DStopClass.h"
+#include "student/changes/SchoolMoves.h"
+#include "student/changes/Unconvty.h"
 #include "student/records/LNewTolal.h"
 #include "student/records/LSeleTtlClass.h"
 #include "student/records/LTStudBase.h"
@@ -18,6 +28,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTabWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -77,14 +88,79 @@ struct Fixture {
         for (int i = 0; i < n; ++i)
             c->execute(QStringLiteral("Insert Into XUnconvty (ClassID, ChangeKind) Values (:C, 1)"), {{"C", classId}});
     }
-    // The ratio fixture: 10 students of kind 0, 3 of kind 1, one not attending, 2 leavers in 一(1)班.
+    int student(int classId, int kind, const QString& name, const char* state = "在校")
+    {
+        const int n = c->scalar(QStringLiteral("Select Count(*) From XStudents")).toInt() + 1;
+        c->execute(QStringLiteral("Insert Into XStudents (ClassID, Name, StudentNo, Sex, State, StudentKind) "
+                                  "Values (:C, :N, :S, '男', :T, :K)"),
+                   {{"C", classId}, {"N", name}, {"S", QStringLiteral("S%1").arg(n, 3, 10, QLatin1Char('0'))},
+                    {"T", stateId(state)}, {"K", kind}});
+        return c->scalar(QStringLiteral("Select Max(ID) From XStudents")).toInt();
+    }
+    StudentRef ref(int id)
+    {
+        const QVariantMap row = *ReadStudentRow(c, id);
+        return {id, row.value("Name").toString(), row.value("StudentNo").toString()};
+    }
+    // A leaving change through the rules of its window, dated the first of March.
+    template <class Window> void leave(int id, const QString& dateColumn)
+    {
+        Window w(nullptr);
+        const LeavingRules& r = w.rules();
+        CollectedValues v;
+        v.names = {dateColumn};
+        v.values = {QStringLiteral("2026-3-1")};
+        const int state = r.actionCode.isEmpty() ? -1 : GetStateID(c, r.actionCode);
+        ApplyLeavingChange(c, LeavingChangeOf(r, v, state), ref(id), *ReadStudentRow(c, id));
+    }
+    void suspend(int id) { leave<TDStopClassF>(id, QStringLiteral("StopDate")); }
+    void dropOut(int id) { leave<TDMissofF>(id, QStringLiteral("LostDate")); }
+    void lendOut(int id) { leave<TDOutClassF>(id, QStringLiteral("OutDate")); }
+    void withdraw(int id) { leave<TDLeaveSchF>(id, QStringLiteral("LeaveDate")); }
+    // A class move through the class-change or demotion rules of its window.
+    template <class Window> void move(int id, int classId)
+    {
+        Window w(nullptr);
+        CollectedValues v;
+        v.names = {QStringLiteral("ChgDate")};
+        v.values = {QStringLiteral("2026-3-1")};
+        const QDate over = c->scalar(QStringLiteral("Select OverDate From XClassStru Where ID=:I"), {{"I", classId}}).toDate();
+        ASSERT_EQ(MoveStudentToClass(c, w.rules(), ref(id), {classId, ClassNameOf(c, classId), over}, v),
+                  MoveOutcome::Moved);
+    }
+    // Resumption or recovery of the student's open record into a class, as the wizard applies it.
+    void comeBack(ReturnKind kind, int classId)
+    {
+        const ReturnRules& r = ReturnRulesOf(kind);
+        ReturnInput in;
+        in.recordId = c->scalar(QStringLiteral("Select Max(ID) From %1").arg(r.recordTable)).toInt();
+        in.classId = classId;
+        in.className = ClassNameOf(c, classId);
+        in.names = {r.dateColumn, QStringLiteral("ToClass")};
+        in.values = {QStringLiteral("2026-4-1"), in.className};
+        in.stateId = GetStateID(c, r.actionCode);
+        ApplyReturn(c, kind, in);
+    }
+    // Graduation dates that allow class changes within a grade and demotions from 二年级 to 一年级.
+    void overDates()
+    {
+        c->execute(QStringLiteral("Update XClassStru Set OverDate=#2027-7-1# Where UnitCode Like :G"), {{"G", grade1 + "%"}});
+        c->execute(QStringLiteral("Update XClassStru Set OverDate=#2026-7-1# Where UnitCode Like :G"), {{"G", grade2 + "%"}});
+    }
+    // The ratio fixture in 一(1)班, made by the status changes: 12 students enrolled from the start of
+    // whom 2 withdrew, and 6 who joined later, of whom one is suspended, one dropped out, one lent out.
     void ratioFixture()
     {
-        students(id11, 7, 0, "在校");
-        students(id11, 3, 0, "休学");
-        students(id11, 3, 1, "在校");
-        students(id11, 1, 2, "在校");
-        leavers(id11, 2);
+        QList<int> first, later;
+        for (int i = 0; i < 12; ++i)
+            first << student(id11, 0, QStringLiteral("甲%1").arg(i));
+        for (int i = 0; i < 6; ++i)
+            later << student(id11, 1, QStringLiteral("乙%1").arg(i));
+        withdraw(first.at(0));
+        withdraw(first.at(1));
+        suspend(later.at(0));
+        dropOut(later.at(1));
+        lendOut(later.at(2));
     }
     TotalsUnits units(const QStringList& codes, const QStringList& names) { return {codes, names}; }
 };
@@ -115,6 +191,70 @@ TEST(StudentTotals, RatiosOfAUnitAndOfAnEmptyOne)
               (QStringList{"统计单位名称", "招生人数", "直升人数", "直升率", "进编总人数", "毕业学生人数", "巩固率", "流失率"}));
     EXPECT_EQ(rowsOf(t), (QStringList{"一年级|12|10|83.33%|15|13|86.67%|13.33%", "一(2)班|0|0|0.00|0|0|0.00|0.00"}));
     EXPECT_EQ(steps, 4);
+}
+
+// Three students enrolled from the start in 一(1)班 and three in 二(1)班; one change each. A move
+// between classes of a unit, or a return into one of them, is neither a loss nor an entrant there.
+TEST(StudentTotals, RatiosCountOnlyLeavingTheUnit)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&, int one, int two)> change; // one: a student of 一(1)班, two: of 二(1)班
+        QStringList rows; // school, 一年级, 一(1)班, 二年级
+    } cases[] = {
+        {"class change",
+         [](Fixture& f, int one, int) { f.move<TDChangeClassF>(one, f.id12); },
+         {"学校|6|6|100.00%|6|6|100.00%|0.00%", "一年级|3|3|100.00%|3|3|100.00%|0.00%",
+          "一(1)班|3|2|66.67%|3|2|66.67%|33.33%", "二年级|3|3|100.00%|3|3|100.00%|0.00%"}},
+        {"demotion into the other grade",
+         [](Fixture& f, int, int two) { f.move<TDOptGradeF>(two, f.id11); },
+         {"学校|6|6|100.00%|6|6|100.00%|0.00%", "一年级|3|3|100.00%|4|4|100.00%|0.00%",
+          "一(1)班|3|3|100.00%|4|4|100.00%|0.00%", "二年级|3|2|66.67%|3|2|66.67%|33.33%"}},
+        {"suspension, still open",
+         [](Fixture& f, int one, int) { f.suspend(one); },
+         {"学校|6|5|83.33%|6|5|83.33%|16.67%", "一年级|3|2|66.67%|3|2|66.67%|33.33%",
+          "一(1)班|3|2|66.67%|3|2|66.67%|33.33%", "二年级|3|3|100.00%|3|3|100.00%|0.00%"}},
+        {"suspension and resumption into the other class of the grade",
+         [](Fixture& f, int one, int) {
+             f.suspend(one);
+             f.comeBack(ReturnKind::Resume, f.id12);
+         },
+         {"学校|6|6|100.00%|6|6|100.00%|0.00%", "一年级|3|3|100.00%|3|3|100.00%|0.00%",
+          "一(1)班|3|2|66.67%|3|2|66.67%|33.33%", "二年级|3|3|100.00%|3|3|100.00%|0.00%"}},
+        {"drop-out recovered into the other grade",
+         [](Fixture& f, int one, int) {
+             f.dropOut(one);
+             f.comeBack(ReturnKind::Recover, f.id21);
+         },
+         {"学校|6|6|100.00%|6|6|100.00%|0.00%", "一年级|3|2|66.67%|3|2|66.67%|33.33%",
+          "一(1)班|3|2|66.67%|3|2|66.67%|33.33%", "二年级|3|3|100.00%|4|4|100.00%|0.00%"}},
+        {"class change, then withdrawal",
+         [](Fixture& f, int one, int) {
+             f.move<TDChangeClassF>(one, f.id12);
+             f.withdraw(one);
+         },
+         {"学校|6|5|83.33%|6|5|83.33%|16.67%", "一年级|3|2|66.67%|3|2|66.67%|33.33%",
+          "一(1)班|3|2|66.67%|3|2|66.67%|33.33%", "二年级|3|3|100.00%|3|3|100.00%|0.00%"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f;
+        f.overDates();
+        int one = 0, two = 0;
+        for (int i = 0; i < 3; ++i) {
+            one = f.student(f.id11, 0, QStringLiteral("甲%1").arg(i));
+            two = f.student(f.id21, 0, QStringLiteral("乙%1").arg(i));
+        }
+        k.change(f, one, two);
+        ds::MemTable t;
+        DefineRatioColumns(t);
+        db::Query q(f.c);
+        FillRatioRows(q, t, f.units({f.school, f.grade1, f.class11, f.grade2}, {"学校", "一年级", "一(1)班", "二年级"}));
+        EXPECT_EQ(rowsOf(t), k.rows);
+        // 毕业学生人数 against a count of the students attending now.
+        const int attending = f.c->scalar(QStringLiteral("Select Count(*) From XStudents Where StudentKind in (0, 1)")).toInt();
+        EXPECT_EQ(rowsOf(t).value(0).section('|', 5, 5), QString::number(attending));
+    }
 }
 
 TEST(StudentTotals, LongNamesAndValuesFitTheirColumns)
@@ -180,12 +320,17 @@ TEST(StudentTotals, StatesCountNestedUnitsAndZeroCells)
                   f.units({f.grade1, f.class11, f.class12}, {"一年级", "一(1)班", "一(2)班"}), [&] { ++steps; });
     EXPECT_EQ(steps, 3 * t.fieldCount());
     ASSERT_EQ(t.recordCount(), 3);
+    const int onRoll = f.c->scalar(QStringLiteral("Select Count(*) From XStudents Where ClassID=:C"), {{"C", f.id11}}).toInt();
+    ASSERT_EQ(onRoll, 16);
     for (int row : {1, 2}) { // the grade and its class count the same students
         t.setRecNo(row);
-        EXPECT_EQ(t.fieldByName(QStringLiteral("在校")).asString(), QStringLiteral("10"));
-        EXPECT_EQ(t.fieldByName(QStringLiteral("休学")).asString(), QStringLiteral("3"));
+        // Suspended, dropped-out and lent-out students count in the state they hold.
+        EXPECT_EQ(t.fieldByName(QStringLiteral("在校")).asString(), QStringLiteral("13"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("休学")).asString(), QStringLiteral("1"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("流失")).asString(), QStringLiteral("1"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("借出")).asString(), QStringLiteral("1"));
         EXPECT_EQ(t.fieldByName(QStringLiteral("转出")).asString(), QStringLiteral("0"));
-        EXPECT_EQ(t.fieldByName(QStringLiteral("合计人数")).asString(), QStringLiteral("13"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("合计人数")).asString(), QString::number(onRoll));
     }
     t.setRecNo(3);
     for (int i = 1; i < t.fieldCount(); ++i)
@@ -199,13 +344,16 @@ TEST(StudentTotals, RewardAndPunishmentKindsAreTheSchoolsKinds)
     f.record("XHortation", f.id11, "优秀干部");
     f.record("XHortation", f.id21, "县级表彰");
     f.record("XPunish", f.id21, "警告");
+    // Rows without a kind, as an editor leaves them (empty or null), count under "(未填)".
+    f.record("XPunish", f.id11, "");
+    f.c->execute(QStringLiteral("Insert Into XPunish (ClassID) Values (:C)"), {{"C", f.id11}});
     struct Case {
         const char* table;
         const char* total;
         QStringList rows;
     } cases[] = {
         {"XHortation", "合计获奖次数", {"一年级|2|1|0|3", "一(2)班|0|0|0|0"}},
-        {"XPunish", "合计处罚次数", {"一年级|0|0", "一(2)班|0|0"}},
+        {"XPunish", "合计处罚次数", {"一年级|0|2|2", "一(2)班|0|0|0"}},
     };
     for (const Case& c : cases) {
         ds::MemTable t;
@@ -225,7 +373,12 @@ TEST(StudentTotals, RewardAndPunishmentKindsAreTheSchoolsKinds)
             EXPECT_EQ(t.fieldByName(QStringLiteral("合计获奖次数")).asString(), QStringLiteral("3"));
             EXPECT_EQ(got.value(1), c.rows.value(1));
         } else {
+            EXPECT_EQ(t.fieldNames(), (QStringList{"统计单位名称", "警告", "(未填)", "合计处罚次数"}));
             EXPECT_EQ(got, c.rows);
+            // The total of 一年级 against a count by hand.
+            EXPECT_EQ(f.c->scalar(QStringLiteral("Select Count(*) From XPunish Where ClassID in (:A, :B)"),
+                                  {{"A", f.id11}, {"B", f.id12}}).toString(),
+                      got.first().section('|', -1));
         }
     }
 }
@@ -277,7 +430,7 @@ TEST(StudentTotals, CentreRunsAStatisticIntoANumberedTab)
     run.w.NewStatistic();
     EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生学籍状态统计表1"));
     run.w.CurrentDataSet->first();
-    EXPECT_EQ(run.w.CurrentDataSet->fieldByName(QStringLiteral("合计人数")).asString(), QStringLiteral("13"));
+    EXPECT_EQ(run.w.CurrentDataSet->fieldByName(QStringLiteral("合计人数")).asString(), QStringLiteral("16"));
     run.next(1, {"一(1)班"});
     run.w.NewStatistic();
     EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生学籍状态统计表2"));

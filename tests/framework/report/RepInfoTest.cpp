@@ -124,14 +124,20 @@ TEST(RepInfo, StreamLayout)
 
 TEST(RepInfo, ReadsOldSingleByteTextsAsGbk)
 {
-    const QByteArray gbk = text::toGbk(QStringLiteral("成绩表"));
-    const QByteArray s = QByteArray("TPF0") + name("TRepInfo") + QByteArray(1, '\0') + name("TitleText") + "\x06"
-        + QByteArray(1, char(gbk.size())) + gbk + name("PageFooterText") + "\x12" + QByteArray("\x02\0\0\0", 4)
-        + QByteArray(reinterpret_cast<const char*>(u"页脚"), 4) + QByteArray("\0\0", 2);
-    const TRepInfoData d = readRepInfoStream(s);
-    EXPECT_EQ(d.TitleText, QStringLiteral("成绩表"));
-    EXPECT_EQ(d.PageFooterText, QStringLiteral("页脚"));
-    EXPECT_EQ(d.PaperSize, 0); // what the stream does not hold starts at zero
+    // "页眉" in GBK is also valid UTF-8 ("ҳü"): a single-byte string is GBK all the same.
+    for (const QString& title : {QStringLiteral("成绩表"), QStringLiteral("页眉")}) {
+        SCOPED_TRACE(title.toStdString());
+        const QByteArray gbk = text::toGbk(title);
+        const QByteArray s = QByteArray("TPF0") + name("TRepInfo") + QByteArray(1, '\0') + name("TitleText") + "\x06"
+            + QByteArray(1, char(gbk.size())) + gbk + name("PageHeaderText") + "\x0c" + QByteArray(1, char(gbk.size()))
+            + QByteArray(3, '\0') + gbk + name("PageFooterText") + "\x12" + QByteArray("\x02\0\0\0", 4)
+            + QByteArray(reinterpret_cast<const char*>(u"页脚"), 4) + QByteArray("\0\0", 2);
+        const TRepInfoData d = readRepInfoStream(s);
+        EXPECT_EQ(d.TitleText, title);
+        EXPECT_EQ(d.PageHeaderText, title);
+        EXPECT_EQ(d.PageFooterText, QStringLiteral("页脚"));
+        EXPECT_EQ(d.PaperSize, 0); // what the stream does not hold starts at zero
+    }
 }
 
 TEST(RepInfo, ForeignAndDamagedFilesAreRefusedAndChangeNothing)

@@ -138,6 +138,11 @@ TEST(JetFunctions, AnswerAsJetDid)
         {"Format('2026-03-05', 'yyyy年m月d日')", "2026年3月5日"},
         {"Round(2.5)", 2.0},
         {"Round(0.125, 2)", 0.12},
+        // A decimal half is a half, whatever its binary form: 1.015 and 2.675 lie just below theirs.
+        {"Round(1.015, 2)", 1.02},
+        {"Round(2.675, 2)", 2.68},
+        {"Round(-0.35, 1)", -0.4},
+        {"Round(1250, -2)", 1200.0},
         {"'ab' & 'cd'", "abcd"},
     };
     for (const auto& c : cases) {
