@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/db/Files.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Protected.h"
 #include "platform/db/Query.h"
@@ -15,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+
+#include <stdlib.h>
 
 namespace db {
 
@@ -151,14 +154,19 @@ void Connection::open()
     if (isProtectedFile(file)) {
         if (password.isEmpty())
             throw Error(QStringLiteral("数据库“%1”设有密码，需要密码才能打开。").arg(fi.fileName()));
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/hvdb-XXXXXX"));
-        if (!dir->isValid())
+        // In the program's private folder, which start-up clears should the program die meanwhile.
+        QByteArray templ = QFile::encodeName(privateTempFolder() + QStringLiteral("/db-XXXXXX"));
+        if (!::mkdtemp(templ.data()))
             throw Error(QStringLiteral("不能建立临时文件夹。"));
-        QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString plain = dir->filePath(QStringLiteral("db"));
-        unsealFile(file, plain, password); // throws on a wrong password or a damaged file
-        dir->setAutoRemove(false);
-        m_plainDir = dir->path();
+        const QString dir = QFile::decodeName(templ);
+        const QString plain = dir + QStringLiteral("/db");
+        try {
+            unsealFile(file, plain, password); // throws on a wrong password or a damaged file
+        } catch (...) {
+            QDir(dir).removeRecursively();
+            throw;
+        }
+        m_plainDir = dir;
         m_plainCopy = plain;
         m_sealedHash = fileHash(plain);
         m_changed = false;
