@@ -277,7 +277,8 @@ TempState& tempState()
 
 QString rootOf(const TempState& s)
 {
-    if (!s.root.isEmpty() && QDir().mkpath(s.root))
+    // Only the last level is made: the root of an installation that is gone stays gone.
+    if (!s.root.isEmpty() && (QFileInfo(s.root).isDir() || QDir().mkdir(s.root)))
         return QDir(s.root).absolutePath();
     return QDir::tempPath();
 }
