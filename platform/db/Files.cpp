@@ -387,11 +387,13 @@ void removeStaleTempFolders()
     sweep(root);
     if (root != QDir::tempPath())
         sweep(QDir::tempPath());
-    // Unsealed copies of older versions, which lay in the system's temporary folder.
+    // Unsealed and compaction copies of older versions, which lay in the system's temporary folder
+    // with nothing to tell whether their program still runs: removed once they are an hour old.
     const uint me = ::getuid();
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
     for (const QFileInfo& fi : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("hvdb-*"), QStringLiteral("~SM*")},
                                                                      QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (fi.isSymLink() || fi.ownerId() != me)
+        if (fi.isSymLink() || fi.ownerId() != me || fi.lastModified() >= hourAgo)
             continue;
         if (fi.isDir())
             QDir(fi.absoluteFilePath()).removeRecursively();
