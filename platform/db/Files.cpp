@@ -136,8 +136,8 @@ bool CompactDatabase(const QString& file, const QString& tempFile, QString* why,
     if (!tempFile.isEmpty() && QFileInfo(tempFile).isFile())
         QFile::remove(tempFile);
     try {
-        if (isProtectedFile(file))
-            throw Error(QStringLiteral("数据库“%1”设有密码，不能这样压缩。").arg(native(file)));
+        // A sealed file is no database to the engine and is refused by it. (No descriptor of ours is
+        // opened on the file: closing it would drop this process's other locks on it.)
         vacuumInPlace(file, waitMs);
         return true;
     } catch (const Error& e) {

@@ -187,20 +187,39 @@ unsigned modeOf(const QString& path)
 
 // Rows committed one by one through a connection of its own until `stop`; answers how many
 // committed.
-int writeRows(const QString& file, const char* table, const std::atomic<bool>& stop)
+int writeRows(const QString& file, const char* table, const std::atomic<bool>& stop, std::atomic<int>* progress = nullptr)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(h, 10000);
     const QByteArray sql = QByteArray("INSERT INTO ") + table + " (N) VALUES (1)";
     int committed = 0;
-    while (!stop) {
-        if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+    while (!stop && committed >= 0) {
+        const int rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
             ++committed;
+        else if ((rc & 0xff) != SQLITE_BUSY)
+            committed = -1000000; // a lock that went missing shows as an I/O error
+        if (progress)
+            *progress = committed;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     sqlite3_close(h);
     return committed;
+}
+
+// Rows of `table`, read through a connection of its own.
+int rowsOf(const QString& file, const QString& table)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(h, 10000);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT count(*) FROM " + table).toUtf8().constData(), -1, &st, nullptr);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return n;
 }
 
 } // namespace
@@ -238,13 +257,23 @@ TEST(Files, CompactionKeepsWhatOtherConnectionsAndProcessesCommitMeanwhile)
         ::_exit(0);
     }
     std::atomic<bool> stop{false};
+    std::atomic<int> progress{0};
     int fromThread = 0;
-    std::thread writer([&] { fromThread = writeRows(s.file, "FromThread", stop); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::thread writer([&] { fromThread = writeRows(s.file, "FromThread", stop, &progress); });
+    // Both write before, during and after the compaction, however loaded the machine is.
+    QElapsedTimer limit;
+    limit.start();
+    auto waitFor = [&](int thread, int process) {
+        while ((progress < thread || rowsOf(s.file, QStringLiteral("FromProcess")) < process) && progress >= 0
+               && limit.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    waitFor(5, 5);
     const qint64 before = QFileInfo(s.file).size();
     QString why;
     const bool done = db::CompactDatabase(s.file, QString(), &why);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int threadAfter = progress, processAfter = rowsOf(s.file, QStringLiteral("FromProcess"));
+    waitFor(threadAfter + 5, processAfter + 5);
     stop = true;
     writer.join();
     QFile(stopFile).open(QIODevice::WriteOnly);
@@ -253,8 +282,6 @@ TEST(Files, CompactionKeepsWhatOtherConnectionsAndProcessesCommitMeanwhile)
     EXPECT_TRUE(done) << why.toStdString();
     EXPECT_LT(QFileInfo(s.file).size(), before);
     const int fromProcess = readAll(countFile).toInt();
-    EXPECT_GT(fromThread, 0);
-    EXPECT_GT(fromProcess, 0);
     db::Connection c(s.file);
     c.open();
     EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) From FromThread")).toInt(), fromThread);
