@@ -102,17 +102,27 @@ const QString kBusy = QStringLiteral("数据库正在被其他用户使用，暂
 // copies), rebuilds the file under the rollback journal and commits in one step.
 void vacuumInPlace(const QString& file, int waitMs)
 {
+    // Users see what went wrong in words; the engine's own text goes to the log.
+    auto refuse = [&](sqlite3* h, int rc) {
+        qWarning("compaction of %s: %s", qPrintable(file), h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+        const int code = rc & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw Error(kBusy);
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            throw Error(QStringLiteral("文件“%1”不是数据库，或者已经损坏。").arg(native(file)));
+        throw Error(QStringLiteral("数据库“%1”不能压缩。").arg(native(file)));
+    };
     Db d;
-    openRaw(d, file, SQLITE_OPEN_READWRITE);
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &d.h, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        refuse(d.h, rc);
+    sqlite3_extended_result_codes(d.h, 1);
     sqlite3_busy_timeout(d.h, waitMs);
-    checkIsDatabase(d.h, file);
-    const int rc = sqlite3_exec(d.h, "VACUUM", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        return;
-    const int code = rc & 0xff;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        throw Error(kBusy);
-    throw Error(QStringLiteral("数据库“%1”不能压缩：%2").arg(native(file), QString::fromUtf8(sqlite3_errmsg(d.h))));
+    for (const char* sql : {"SELECT count(*) FROM sqlite_master", "VACUUM"}) {
+        const int r = sqlite3_exec(d.h, sql, nullptr, nullptr, nullptr);
+        if (r != SQLITE_OK)
+            refuse(d.h, r);
+    }
 }
 
 } // namespace
