@@ -37,6 +37,7 @@ void backupSchoolDatabase(db::Connection& live, const QString& liveFile, const Q
     const QString source = live.connected() ? live.fileName() : liveFile;
     if (sameDatabaseFile(source, target) || sameDatabaseFile(liveFile, target))
         throw db::Error(QStringLiteral("备份文件不能是用户数据库本身。"));
+    db::checkTarget(target);
     auto backup = [&](const QString& to) {
         if (live.connected())
             db::backupDatabase(live, to);
@@ -138,14 +139,22 @@ void TLBakDBF::okClicked()
         return;
     }
     bool done = false;
+    QString refused;
     {
         ui::WaitCursor wait;
         BitBtn1->setEnabled(false);
         try {
             fw::backupSchoolDatabase(LDmlF->ADOConnShared, liveFile, target, !KeepExistingFile);
             done = true;
+        } catch (const db::RefusedTarget& e) {
+            refused = e.message();
         } catch (const std::exception&) {
         }
+    }
+    if (!refused.isEmpty()) {
+        ui::info(refused);
+        BitBtn1->setEnabled(!Edit1->text().isEmpty());
+        return;
     }
     if (done) {
         ui::info(QStringLiteral("已成功备份用户数据库！"));

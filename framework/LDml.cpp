@@ -1,6 +1,7 @@
 #include "framework/LDml.h"
 
 #include "framework/RuntimeSchema.h"
+#include "platform/db/Files.h"
 #include "platform/excel/Application.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/Application.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStyle>
 
@@ -50,6 +52,13 @@ TLDmlF::TLDmlF(fw::Program program, const QString& exeDir, QObject* parent) : QO
     ReportsPath = ExePath + QStringLiteral("Reports/");
     SkinFile = ExePath + QStringLiteral("Skins/xp_blue.mskn");
     excel::Application::setTempFolder(TempPath);
+    // Unsealed copies and files in the making of a program that died are removed at the next start;
+    // the program's own databases are never the target of a transfer or a backup.
+    db::setTempRoot(TempPath);
+    db::removeStaleTempFolders();
+    db::setReservedFolders({DatasPath, SystemPath});
+    if (QFileInfo(DatasPath + QStringLiteral("HVCompact.MDB")).isFile()) // the scratch copy of older versions
+        QFile::remove(DatasPath + QStringLiteral("HVCompact.MDB"));
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ui::loadSkin(*app, SkinFile);
     const QString help = ExePath + fw::programName(program) + QStringLiteral(".chm");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
 namespace markvane {
 
@@ -96,28 +97,35 @@ QStringList RetainedUnitCodes(db::Connection& file, const QStringList& chosen)
     return keep;
 }
 
-ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QStringList& keepTables,
-                                const QStringList& unitCodes, const std::function<void(db::Connection&)>& prune,
-                                const QString& compactTemp)
+bool ExportPrunedCopy(db::Connection& shared, const QString& target, const std::function<void(db::Connection&)>& prune,
+                      bool compact)
 {
+    db::checkTarget(target);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir() || QFileInfo(target).isDir())
+        throw ExportCopyError(QStringLiteral("不能写入文件“%1”。").arg(target));
+    // Built in the program's private folder: the target only ever holds its old content or the
+    // whole pruned file, never the whole school database.
+    struct Scratch {
+        QString file;
+        ~Scratch()
+        {
+            if (!file.isEmpty()) {
+                QFile::remove(file);
+                QFile::remove(file + QStringLiteral("-journal"));
+            }
+        }
+    } scratch;
     try {
-        db::backupDatabase(shared, target);
+        scratch.file = db::privateTempFile(QStringLiteral("out"));
+        db::backupDatabase(shared, scratch.file);
     } catch (const db::Error& e) {
         throw ExportCopyError(e.message());
     }
-    try {
+    {
         db::Connection out;
-        out.open(target);
+        out.open(scratch.file);
         out.beginTransaction();
         try {
-            for (const QString& name : out.tableNames())
-                if (!keepTables.contains(name.toUpper()))
-                    out.execute(QStringLiteral("Drop Table ") + db::quoteName(name));
-
-            const QStringList keep = RetainedUnitCodes(out, unitCodes);
-            for (const UnitRow& u : readUnits(out))
-                if (!keep.contains(u.code))
-                    out.execute(QStringLiteral("Delete From XClassStru where ID=:I"), {{"I", u.id}});
             prune(out);
             out.commit();
         } catch (...) {
@@ -125,12 +133,38 @@ ExportResult ExportTransferFile(db::Connection& shared, const QString& target, c
             throw;
         }
         out.close();
-    } catch (const db::Error&) {
-        // A file that still holds the whole school database must not stay behind.
-        QFile::remove(target);
-        throw;
     }
-    return db::CompactDatabase(compactionName(target), compactTemp) ? ExportResult::Done : ExportResult::NotCompacted;
+    const bool compacted = compact && db::CompactDatabase(scratch.file, QString());
+    try {
+        db::installFile(scratch.file, target);
+    } catch (const db::RefusedTarget&) {
+        throw;
+    } catch (const db::Error& e) {
+        throw ExportCopyError(e.message());
+    }
+    return compacted;
+}
+
+ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QStringList& keepTables,
+                                const QStringList& unitCodes, const std::function<void(db::Connection&)>& prune,
+                                const QString& compactTemp)
+{
+    if (!compactTemp.isEmpty() && QFileInfo(compactTemp).isFile()) // the scratch copy of older versions
+        QFile::remove(compactTemp);
+    auto keepOnly = [&](db::Connection& out) {
+        for (const QString& name : out.tableNames())
+            if (!keepTables.contains(name.toUpper()))
+                out.execute(QStringLiteral("Drop Table ") + db::quoteName(name));
+        const QStringList keep = RetainedUnitCodes(out, unitCodes);
+        const QSet<QString> kept(keep.begin(), keep.end());
+        for (const UnitRow& u : readUnits(out))
+            if (!kept.contains(u.code))
+                out.execute(QStringLiteral("Delete From XClassStru where ID=:I"), {{"I", u.id}});
+        prune(out);
+    };
+    // The compaction finds the file under its name with the extension ".mdb" only.
+    const bool compacted = ExportPrunedCopy(shared, target, keepOnly, compactionName(target) == target);
+    return compacted ? ExportResult::Done : ExportResult::NotCompacted;
 }
 
 ExportResult ExportGradeData(db::Connection& shared, const QString& target, int examId, const QStringList& unitCodes,

@@ -28,19 +28,26 @@ struct ExportCopyError : db::Error {
     using db::Error::Error;
 };
 
-// Writes a transfer file `target` (replaced when it exists): a copy of the school database keeping only
+// The shared way of writing a transfer file: refuses a target among the program's own databases
+// (db::RefusedTarget) before anything is written, copies the school database into the program's
+// private folder (ExportCopyError when it cannot), prunes the copy there with `prune` in one
+// transaction (its db::Error passes on), compacts it when `compact`, and renames it onto `target`
+// (ExportCopyError when that fails). The target holds either its old content or the whole new file;
+// the school database is only read. Answers whether the file was compacted.
+bool ExportPrunedCopy(db::Connection& shared, const QString& target, const std::function<void(db::Connection&)>& prune,
+                      bool compact = true);
+
+// Writes a transfer file `target` through ExportPrunedCopy: a copy of the school database keeping only
 // the tables named in `keepTables` (upper case) and, in XClassStru, the RetainedUnitCodes of
-// `unitCodes`; `prune` then removes the rows the file must not carry. Pruning is one unit of work;
-// the file is compacted afterwards through `compactTemp`. ExportCopyError when the copy fails,
-// db::Error when the pruning fails; `target` is then removed. The school database is only read.
+// `unitCodes`; `prune` then removes the rows the file must not carry, in the same unit of work. A
+// target whose extension is not ".mdb" is written uncompacted. `compactTemp` names a scratch file of
+// older versions, removed when found.
 ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QStringList& keepTables,
                                 const QStringList& unitCodes, const std::function<void(db::Connection&)>& prune,
                                 const QString& compactTemp);
 
 // Writes the grade transfer file `target` (replaced when it exists) for the exam `examId` and the
-// units `unitCodes`. The school database is only read. ExportCopyError when the copy fails, db::Error when the pruning fails;
-// `target` is then removed, so no half-pruned file is left behind. `compactTemp` is the scratch file
-// of the compaction.
+// units `unitCodes`, through ExportTransferFile.
 ExportResult ExportGradeData(db::Connection& shared, const QString& target, int examId, const QStringList& unitCodes,
                              const QString& compactTemp);
 

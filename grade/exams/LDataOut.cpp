@@ -5,6 +5,7 @@
 #include "framework/LDml.h"
 #include "grade/exams/GradeTransfer.h"
 #include "platform/db/Error.h"
+#include "platform/db/Files.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompter.h"
@@ -193,11 +194,6 @@ void TLDataOutF::Button1Click()
     if (!ui::ask(kind_.question, QStringLiteral("提示")))
         return;
     const QString target = Edit1->text();
-    // The school database itself is never written; a target naming it would replace it.
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(LDmlF->DatasPath + QStringLiteral("HVShared.mdb")).absoluteFilePath()) {
-        ui::info(QStringLiteral("在备份文件时出错，未能成功转出数据！"), QStringLiteral("提示"));
-        return;
-    }
     const int examId = ExamIDs.value(ComboBox1->currentIndex()).toInt();
     Button1->setEnabled(false);
     ExportResult result;
@@ -207,6 +203,10 @@ void TLDataOutF::Button1Click()
         wait.showAndPaint();
         result = kind_.exportFile(LDmlF->ADOConnShared, target, examId, unitCodes(),
                                   LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"));
+    } catch (const db::RefusedTarget& e) {
+        // The school database, the accounts and their folders are never a target.
+        ui::info(e.message(), QStringLiteral("提示"));
+        return;
     } catch (const ExportCopyError&) {
         ui::info(QStringLiteral("在备份文件时出错，未能成功转出数据！"), QStringLiteral("提示"));
         return;

@@ -390,13 +390,14 @@ void TLMainF::CustomItem23Click()
     // Closing the connection closes every dataset open on it.
     LDmlF->ADOConnShared.close();
     bool done;
+    QString why;
     {
         ui::WaitCursor hourglass;
         done = db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
-                                   LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"));
+                                   LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"), &why);
     }
     if (!done)
-        ui::info(QStringLiteral("未能成功压缩数据！"));
+        ui::info(QStringLiteral("未能成功压缩数据！") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
     LDmlF->ADOConnShared.open();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/db/Files.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Protected.h"
 #include "platform/db/Query.h"
@@ -15,6 +16,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include <stdlib.h>
 
 namespace db {
 
@@ -49,6 +53,26 @@ QString findFile(QString path)
         if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
             return dir.filePath(n);
     return path;
+}
+
+// Whether the file starts as a protected file, read through the engine's own descriptor: opening
+// and closing one of ours would drop every lock that other connections of this process hold on the
+// file (POSIX locks belong to the process), and another copy of the program could then write into
+// a unit of work in progress.
+bool sealedOnDisk(const QString& path)
+{
+    sqlite3* db = nullptr;
+    bool sealed = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        sqlite3_file* f = nullptr;
+        char head[8] = {};
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) == SQLITE_OK && f && f->pMethods
+            && f->pMethods->xRead(f, head, 8, 0) == SQLITE_OK)
+            sealed = std::memcmp(head, "HVPROTDB", 8) == 0;
+    }
+    sqlite3_close_v2(db);
+    return sealed;
 }
 
 } // namespace
@@ -148,17 +172,22 @@ void Connection::open()
     if (fi.size() < 512) // the engine would take an empty file for an empty database
         throw Error(QStringLiteral("文件“%1”不是数据库，或者已经损坏。").arg(QDir::toNativeSeparators(file)));
     QString target = file;
-    if (isProtectedFile(file)) {
+    if (sealedOnDisk(file)) {
         if (password.isEmpty())
             throw Error(QStringLiteral("数据库“%1”设有密码，需要密码才能打开。").arg(fi.fileName()));
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/hvdb-XXXXXX"));
-        if (!dir->isValid())
+        // In the program's private folder, which start-up clears should the program die meanwhile.
+        QByteArray templ = QFile::encodeName(privateTempFolder() + QStringLiteral("/db-XXXXXX"));
+        if (!::mkdtemp(templ.data()))
             throw Error(QStringLiteral("不能建立临时文件夹。"));
-        QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString plain = dir->filePath(QStringLiteral("db"));
-        unsealFile(file, plain, password); // throws on a wrong password or a damaged file
-        dir->setAutoRemove(false);
-        m_plainDir = dir->path();
+        const QString dir = QFile::decodeName(templ);
+        const QString plain = dir + QStringLiteral("/db");
+        try {
+            unsealFile(file, plain, password); // throws on a wrong password or a damaged file
+        } catch (...) {
+            QDir(dir).removeRecursively();
+            throw;
+        }
+        m_plainDir = dir;
         m_plainCopy = plain;
         m_sealedHash = fileHash(plain);
         m_changed = false;

@@ -12,7 +12,15 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QMutex>
+#include <cerrno>
 
 #include <cstdio>
 
@@ -88,52 +96,32 @@ bool sameFile(const QString& a, const QString& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool compact(const QString& file, QString temp, const QString* currentPassword, const QString* newPassword)
+const QString kBusy = QStringLiteral("数据库正在被其他用户使用，暂时不能压缩。请在其他用户退出后再试。");
+
+// VACUUM on the file itself: the engine takes the exclusive lock (waiting up to `waitMs` for other
+// copies), rebuilds the file under the rollback journal and commits in one step.
+void vacuumInPlace(const QString& file, int waitMs)
 {
-    bool ownTemp = temp.isEmpty();
-    if (ownTemp)
-        temp = makeTempFileName();
-    QString sealed;
-    try {
-        if (QFileInfo::exists(temp) && !QFile::remove(temp))
-            return false;
-        {
-            Connection c;
-            QString cs = QStringLiteral("Data Source=") + file;
-            if (currentPassword && !currentPassword->isEmpty())
-                cs += QStringLiteral(";Jet OLEDB:Database Password=") + *currentPassword;
-            c.open(cs);
-            sqlite3_stmt* st = c.prepare(QStringLiteral("VACUUM INTO ?1"));
-            const QByteArray t = temp.toUtf8();
-            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(st);
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                c.fail(QStringLiteral("VACUUM INTO"));
-            c.close();
-        }
-        {
-            Db check;
-            openRaw(check, temp, SQLITE_OPEN_READONLY);
-            checkIsDatabase(check.h, temp);
-        }
-        if (newPassword && !newPassword->isEmpty()) {
-            sealFile(temp, file, *newPassword);
-        } else if (isProtectedFile(file)) {
-            atomicCopy(temp, file);
-        } else {
-            // written back page by page in one transaction of the original: a connection left open
-            // elsewhere sees the compacted file instead of writing on into a replaced one
-            Db from, to;
-            openRaw(from, temp, SQLITE_OPEN_READONLY);
-            openRaw(to, file, SQLITE_OPEN_READWRITE);
-            copyPages(from.h, to.h, native(file));
-        }
-        QFile::remove(temp);
-        return true;
-    } catch (const std::exception&) {
-        QFile::remove(temp);
-        return false;
+    // Users see what went wrong in words; the engine's own text goes to the log.
+    auto refuse = [&](sqlite3* h, int rc) {
+        qWarning("compaction of %s: %s", qPrintable(file), h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+        const int code = rc & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw Error(kBusy);
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            throw Error(QStringLiteral("文件“%1”不是数据库，或者已经损坏。").arg(native(file)));
+        throw Error(QStringLiteral("数据库“%1”不能压缩。").arg(native(file)));
+    };
+    Db d;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &d.h, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        refuse(d.h, rc);
+    sqlite3_extended_result_codes(d.h, 1);
+    sqlite3_busy_timeout(d.h, waitMs);
+    for (const char* sql : {"SELECT count(*) FROM sqlite_master", "VACUUM"}) {
+        const int r = sqlite3_exec(d.h, sql, nullptr, nullptr, nullptr);
+        if (r != SQLITE_OK)
+            refuse(d.h, r);
     }
 }
 
@@ -151,11 +139,49 @@ QString makeTempFileName(const QString& prefix)
     return name;
 }
 
-bool CompactDatabase(const QString& file, const QString& tempFile) { return compact(file, tempFile, nullptr, nullptr); }
+bool CompactDatabase(const QString& file, const QString& tempFile) { return CompactDatabase(file, tempFile, nullptr); }
+
+bool CompactDatabase(const QString& file, const QString& tempFile, QString* why, int waitMs)
+{
+    if (!tempFile.isEmpty() && QFileInfo(tempFile).isFile())
+        QFile::remove(tempFile);
+    try {
+        // A sealed file is no database to the engine and is refused by it. (No descriptor of ours is
+        // opened on the file: closing it would drop this process's other locks on it.)
+        vacuumInPlace(file, waitMs);
+        return true;
+    } catch (const Error& e) {
+        if (why)
+            *why = e.message();
+        return false;
+    }
+}
 
 bool CompactDatabaseWithPassword(const QString& file, const QString& currentPassword, const QString& newPassword)
 {
-    return compact(file, QString(), &currentPassword, &newPassword);
+    QString plain;
+    try {
+        if (isProtectedFile(file)) {
+            plain = privateTempFile(QStringLiteral("compact"));
+            unsealFile(file, plain, currentPassword);
+            vacuumInPlace(plain, 10000);
+            if (!newPassword.isEmpty()) {
+                sealFile(plain, file, newPassword);
+                QFile::remove(plain);
+            } else {
+                installFile(plain, file);
+            }
+            return true;
+        }
+        vacuumInPlace(file, 10000);
+        if (!newPassword.isEmpty())
+            sealFile(file, file, newPassword);
+        return true;
+    } catch (const std::exception&) {
+        if (!plain.isEmpty())
+            QFile::remove(plain);
+        return false;
+    }
 }
 
 static void backupInto(sqlite3* from, const QString& what, const QString& target)
@@ -180,6 +206,7 @@ static void backupInto(sqlite3* from, const QString& what, const QString& target
 
 void backupDatabase(const QString& source, const QString& target)
 {
+    checkTarget(target);
     if (sameFile(source, target))
         throw Error(QStringLiteral("备份文件不能是数据库文件本身。"));
     if (isProtectedFile(source)) { // sealed bytes are their own backup
@@ -194,6 +221,7 @@ void backupDatabase(const QString& source, const QString& target)
 
 void backupDatabase(Connection& source, const QString& target)
 {
+    checkTarget(target);
     if (sameFile(source.fileName(), target))
         throw Error(QStringLiteral("备份文件不能是数据库文件本身。"));
     if (source.isProtected()) { // the backup stays sealed
@@ -233,6 +261,268 @@ void replaceDatabase(const QString& source, const QString& target)
     openRaw(to, target, SQLITE_OPEN_READWRITE);
     sqlite3_exec(to.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     copyPages(from.h, to.h, native(source));
+}
+
+// ---- private temporary files
+
+namespace {
+
+const QString kFolderPrefix = QStringLiteral("hvtmp-");
+const QString kNewPrefix = QStringLiteral(".hvnew-");
+const char kLockName[] = "lock";
+
+struct TempState {
+    QMutex mutex;
+    QString root;
+    QString folder;
+    pid_t pid = 0;
+    QList<int> lockFds; // kept open (and locked) for the program's lifetime
+};
+
+TempState& tempState()
+{
+    static TempState s;
+    return s;
+}
+
+QString rootOf(const TempState& s)
+{
+    // Only the last level is made: the root of an installation that is gone stays gone.
+    if (!s.root.isEmpty() && (QFileInfo(s.root).isDir() || QDir().mkdir(s.root)))
+        return QDir(s.root).absolutePath();
+    return QDir::tempPath();
+}
+
+QString makeFolder(const QString& root)
+{
+    QByteArray templ = QFile::encodeName(root + '/' + kNewPrefix + QStringLiteral("XXXXXX"));
+    if (!::mkdtemp(templ.data())) // 0700
+        return {};
+    const QString fresh = QFile::decodeName(templ);
+    const QByteArray lock = QFile::encodeName(fresh + '/' + QLatin1String(kLockName));
+    const int fd = ::open(lock.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        QDir(fresh).removeRecursively();
+        return {};
+    }
+    // Renamed only once locked: a cleaner never sees an unlocked folder of a running program.
+    const QString name = root + '/' + kFolderPrefix + QFileInfo(fresh).fileName().mid(kNewPrefix.size());
+    if (std::rename(templ.constData(), QFile::encodeName(name).constData()) != 0) {
+        ::close(fd);
+        QDir(fresh).removeRecursively();
+        return {};
+    }
+    tempState().lockFds << fd;
+    return name;
+}
+
+bool isStale(const QString& folder)
+{
+    const QByteArray lock = QFile::encodeName(folder + '/' + QLatin1String(kLockName));
+    const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+} // namespace
+
+void setTempRoot(const QString& folder)
+{
+    TempState& s = tempState();
+    QMutexLocker lock(&s.mutex);
+    const QString abs = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+    if (abs == s.root)
+        return;
+    s.root = abs;
+    s.folder.clear(); // the old folder stays locked while files of it may be in use
+}
+
+QString privateTempFolder()
+{
+    TempState& s = tempState();
+    QMutexLocker lock(&s.mutex);
+    if (s.pid != ::getpid()) { // a forked child makes its own
+        s.pid = ::getpid();
+        s.folder.clear();
+    }
+    if (!s.folder.isEmpty() && QFileInfo(s.folder).isDir())
+        return s.folder;
+    QString made = makeFolder(rootOf(s));
+    if (made.isEmpty() && rootOf(s) != QDir::tempPath())
+        made = makeFolder(QDir::tempPath());
+    if (made.isEmpty())
+        throw Error(QStringLiteral("不能建立临时文件夹。"));
+    s.folder = made;
+    return made;
+}
+
+QString privateTempFile(const QString& prefix)
+{
+    const QString dir = privateTempFolder();
+    QTemporaryFile f(dir + '/' + prefix + QStringLiteral("-XXXXXX"));
+    f.setAutoRemove(true);
+    if (!f.open())
+        throw Error(QStringLiteral("不能建立临时文件。"));
+    const QString name = f.fileName();
+    f.close();
+    f.remove();
+    return name;
+}
+
+void removeStaleTempFolders()
+{
+    QString own, root;
+    {
+        TempState& s = tempState();
+        QMutexLocker lock(&s.mutex);
+        own = s.pid == ::getpid() ? s.folder : QString();
+        root = rootOf(s);
+    }
+    auto sweep = [&](const QString& dir) {
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString n = fi.fileName();
+            if (fi.isSymLink() || fi.absoluteFilePath() == own)
+                continue;
+            if (n.startsWith(kFolderPrefix) ? isStale(fi.absoluteFilePath())
+                                            : n.startsWith(kNewPrefix) && fi.lastModified() < hourAgo)
+                QDir(fi.absoluteFilePath()).removeRecursively();
+        }
+    };
+    sweep(root);
+    if (root != QDir::tempPath())
+        sweep(QDir::tempPath());
+    // Unsealed and compaction copies of older versions, which lay in the system's temporary folder
+    // with nothing to tell whether their program still runs: removed once they are an hour old.
+    const uint me = ::getuid();
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo& fi : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("hvdb-*"), QStringLiteral("~SM*")},
+                                                                     QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (fi.isSymLink() || fi.ownerId() != me || fi.lastModified() >= hourAgo)
+            continue;
+        if (fi.isDir())
+            QDir(fi.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(fi.absoluteFilePath());
+    }
+}
+
+// ---- reserved places
+
+namespace {
+
+QStringList& reservedFolders()
+{
+    static QStringList f;
+    return f;
+}
+
+// The path with every link of its existing part resolved.
+QString resolved(const QString& path)
+{
+    QFileInfo fi(path);
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    QString tail = fi.fileName();
+    QFileInfo dir(fi.absolutePath());
+    while (!dir.exists() && !dir.isRoot()) {
+        tail = dir.fileName() + '/' + tail;
+        dir = QFileInfo(dir.absolutePath());
+    }
+    return (dir.exists() ? dir.canonicalFilePath() : dir.absoluteFilePath()) + '/' + tail;
+}
+
+bool sameNode(const QString& a, const struct stat& b)
+{
+    struct stat sa {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && sa.st_dev == b.st_dev && sa.st_ino == b.st_ino;
+}
+
+} // namespace
+
+void setReservedFolders(const QStringList& folders)
+{
+    QStringList& r = reservedFolders();
+    r.clear();
+    for (const QString& f : folders)
+        if (!f.isEmpty())
+            r << QDir(f).absolutePath();
+}
+
+void checkTarget(const QString& target)
+{
+    const RefusedTarget refused(QStringLiteral("不能把文件存放到“%1”：系统自己的数据库文件夹（Datas、System）不能用来存放转出或备份文件，请另选位置。")
+                                    .arg(native(target)));
+    const QString path = resolved(target);
+    for (const QString& folder : reservedFolders()) {
+        const QString real = resolved(folder);
+        for (const QString& f : {folder, real})
+            if (path.startsWith(f + '/', Qt::CaseInsensitive) || path.compare(f, Qt::CaseInsensitive) == 0)
+                throw refused;
+        struct stat rs {};
+        if (::stat(QFile::encodeName(real).constData(), &rs) != 0)
+            continue;
+        // The same folder under another name (a case-blind file system, a bind mount).
+        for (QFileInfo up(path); !up.isRoot(); up = QFileInfo(up.absolutePath()))
+            if (sameNode(up.absoluteFilePath(), rs))
+                throw refused;
+        // A second name of one of its files.
+        if (QFileInfo(path).isFile())
+            for (const QFileInfo& f : QDir(real).entryInfoList(QDir::Files | QDir::Hidden)) {
+                struct stat fs {};
+                if (::stat(QFile::encodeName(f.absoluteFilePath()).constData(), &fs) == 0 && sameNode(path, fs))
+                    throw refused;
+            }
+    }
+}
+
+namespace {
+
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void installFile(const QString& built, const QString& target)
+{
+    checkTarget(target);
+    const QFileInfo ti(target);
+    if (ti.isDir())
+        throw Error(QStringLiteral("不能写入文件“%1”：这是一个文件夹。").arg(native(target)));
+    syncFile(built);
+    if (std::rename(QFile::encodeName(built).constData(), QFile::encodeName(target).constData()) == 0)
+        return;
+    if (errno != EXDEV)
+        throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
+    // Another file system: copied to a private name beside the target, then renamed.
+    QFile in(built);
+    QTemporaryFile out(ti.absolutePath() + QStringLiteral("/.~") + ti.fileName() + QStringLiteral("-XXXXXX.part"));
+    if (!in.open(QIODevice::ReadOnly) || !out.open())
+        throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
+    while (!in.atEnd()) {
+        const QByteArray b = in.read(1 << 20);
+        if (b.isEmpty() || out.write(b) != b.size())
+            throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
+    out.close();
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
+    out.setAutoRemove(false);
+    in.close();
+    QFile::remove(built);
 }
 
 } // namespace db

@@ -1,23 +1,29 @@
 #pragma once
+#include "platform/db/Error.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
 class Connection;
 
 // Compaction, backups and replacing database files. None of them ever leaves a half-written file in
-// place of a database: results are written beside the target and moved over it in one step.
+// place of a database: results are built in a private place and moved over the target in one step.
 
-// Compacts `file` (which must not be open) by VACUUM INTO `tempFile` (a private one when empty), then
-// replaces `file` by the result. A temporary file that exists before is removed first, and the
-// temporary file is removed in every case. False on any failure, `file` unchanged.
+// Compacts `file` in place with VACUUM: the engine holds the file's exclusive lock throughout, so a
+// write of another copy of the program lands before or waits and lands after. A leftover `tempFile`
+// (a scratch file of older versions) is removed. False on any failure, `file` unchanged; `why` then
+// receives a message for users. `waitMs` is how long another copy's lock is waited for.
 bool CompactDatabase(const QString& file, const QString& tempFile);
-// The same, opening `file` with `currentPassword` (ignored when the file has none) and protecting the
-// result with `newPassword` (a plain database when it is empty).
+bool CompactDatabase(const QString& file, const QString& tempFile, QString* why, int waitMs = 10000);
+// Compacts a file that no other copy works on (a transfer file being made), opening it with
+// `currentPassword` (ignored when the file has none) and protecting the result with `newPassword`
+// (a plain database when it is empty).
 bool CompactDatabaseWithPassword(const QString& file, const QString& currentPassword, const QString& newPassword);
 
 // An online backup of a database (which may be in use by other connections) into `target`, replacing
-// it when it exists. db::Error on failure; `target` is then as it was.
+// it when it exists. db::Error on failure; `target` is then as it was. A reserved target is refused.
 void backupDatabase(const QString& source, const QString& target);
 void backupDatabase(Connection& source, const QString& target);
 
@@ -28,5 +34,27 @@ void replaceDatabase(const QString& source, const QString& target);
 
 // A new file name in the system's temporary folder, of no existing file, with the given prefix.
 QString makeTempFileName(const QString& prefix = QStringLiteral("~SM"));
+
+// Private temporary files. Each running program has one folder (0700, files 0600) under the root set
+// at start-up (the installation's Temp; the system's temporary folder until then), held by a lock
+// for the program's lifetime, so a folder whose program died is recognised and removed.
+void setTempRoot(const QString& folder);
+QString privateTempFolder();                                  // created on first use; db::Error
+QString privateTempFile(const QString& prefix = QStringLiteral("tmp")); // a free name in it
+void removeStaleTempFolders();                                // folders of programs no longer running
+
+// Places the program's own databases live in; no file is written there on a user's choice.
+void setReservedFolders(const QStringList& folders);
+// A target that is, or resolves to (through links, letter case or a second name of the same
+// file), a file in a reserved folder.
+struct RefusedTarget : Error {
+    using Error::Error;
+};
+void checkTarget(const QString& target); // RefusedTarget with a message for users
+
+// Moves the finished file `built` onto `target` in one rename (through a private file beside the
+// target when they lie on different file systems): the target is either as it was or the whole new
+// file. `built` is gone afterwards. Refuses a reserved target; db::Error on failure.
+void installFile(const QString& built, const QString& target);
 
 } // namespace db

@@ -4,10 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 #include <sodium.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +21,10 @@ constexpr char kMagic[8] = {'H', 'V', 'P', 'R', 'O', 'T', 'D', 'B'};
 constexpr int kAdBytes = 8 + 1 + 1 + 2 + 4 + 4 + crypto_pwhash_SALTBYTES; // 36
 constexpr int kHeaderBytes = kAdBytes + crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr int kChunk = 64 * 1024;
+// The key's cost is fixed by the format version: a header asking for any other cost is refused
+// before any work, so a changed header cannot make the program spend seconds and memory first.
+constexpr quint32 kOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr quint32 kMemKiB = quint32(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
 
 void ensureSodium()
 {
@@ -72,8 +79,8 @@ void sealFile(const QString& plainPath, const QString& sealedPath, const QString
     header[8] = 1;
     header[9] = 1;
     header[10] = header[11] = 0;
-    const quint32 ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const quint32 memKiB = quint32(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
+    const quint32 ops = kOps;
+    const quint32 memKiB = kMemKiB;
     putU32(header + 12, ops);
     putU32(header + 16, memKiB);
     randombytes_buf(header + 20, crypto_pwhash_SALTBYTES);
@@ -82,10 +89,16 @@ void sealFile(const QString& plainPath, const QString& sealedPath, const QString
     crypto_secretstream_xchacha20poly1305_state state;
     crypto_secretstream_xchacha20poly1305_init_push(&state, header + kAdBytes, key.k);
 
-    QSaveFile out(sealedPath);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written under a private name beside the target and renamed onto it once complete.
+    const QFileInfo target(sealedPath);
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral("-XXXXXX.part"));
+    if (!out.open())
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(sealedPath));
-    out.write(reinterpret_cast<const char*>(header), kHeaderBytes);
+    auto put = [&](const void* data, qint64 n) {
+        if (out.write(static_cast<const char*>(data), n) != n)
+            throw Error(QStringLiteral("不能写入文件“%1”。").arg(sealedPath));
+    };
+    put(header, kHeaderBytes);
     std::vector<unsigned char> cipher(kChunk + crypto_secretstream_xchacha20poly1305_ABYTES);
     QByteArray plain;
     const qint64 total = in.size();
@@ -100,14 +113,18 @@ void sealFile(const QString& plainPath, const QString& sealedPath, const QString
             header, kAdBytes, last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
         unsigned char len[4];
         putU32(len, quint32(clen));
-        out.write(reinterpret_cast<const char*>(len), 4);
-        out.write(reinterpret_cast<const char*>(cipher.data()), qint64(clen));
+        put(len, 4);
+        put(cipher.data(), qint64(clen));
         sodium_memzero(plain.data(), size_t(plain.size()));
         if (last)
             break;
     } while (true);
-    if (!out.commit())
+    if (!out.flush() || ::fsync(out.handle()) != 0)
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(sealedPath));
+    out.close();
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(sealedPath).constData()) != 0)
+        throw Error(QStringLiteral("不能写入文件“%1”。").arg(sealedPath));
+    out.setAutoRemove(false);
 }
 
 void unsealFile(const QString& sealedPath, const QString& plainPath, const QString& password)
@@ -123,7 +140,7 @@ void unsealFile(const QString& sealedPath, const QString& plainPath, const QStri
     if (h[8] != 1 || h[9] != 1)
         throw Error(QStringLiteral("文件“%1”的格式版本不能识别。").arg(QFileInfo(sealedPath).fileName()));
     const quint32 ops = getU32(h + 12), memKiB = getU32(h + 16);
-    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > 16 || memKiB < 8 || memKiB > 1024 * 1024)
+    if (ops != kOps || memKiB != kMemKiB)
         throw Error(damaged(sealedPath));
     Key key;
     deriveKey(key, password, h + 20, ops, memKiB);
@@ -132,7 +149,7 @@ void unsealFile(const QString& sealedPath, const QString& plainPath, const QStri
         throw Error(damaged(sealedPath));
 
     QFile out(plainPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw Error(QStringLiteral("不能写入临时文件“%1”。").arg(plainPath));
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     auto failWith = [&](const QString& msg) {

@@ -134,13 +134,31 @@ void CopyChildRows(db::Connection& file, db::Connection& local, const QString& t
         AppendRow(local, table, r, {{"StudentID", localStudent}});
 }
 
+void TTransferMerge::Journal::load(const QList<TRow>& rows)
+{
+    m_byClass.clear();
+    m_byNumber.clear();
+    for (const TRow& r : rows)
+        add(r);
+}
+
+void TTransferMerge::Journal::add(const TRow& row)
+{
+    const int c = row.integer(QStringLiteral("ClassID"));
+    m_byClass[c] << row;
+    m_byNumber[c][row.text(QStringLiteral("StudentNo"))] << row;
+}
+
+void TTransferMerge::Journal::removeClass(int classId)
+{
+    m_byClass.remove(classId);
+    m_byNumber.remove(classId);
+}
+
 QList<TRow> TTransferMerge::Journal::of(int classId, const QString& number) const
 {
-    QList<TRow> out;
-    for (const TRow& r : rows)
-        if (r.integer(QStringLiteral("ClassID")) == classId && r.text(QStringLiteral("StudentNo")) == number)
-            out << r;
-    return out;
+    const auto it = m_byNumber.constFind(classId);
+    return it == m_byNumber.constEnd() ? QList<TRow>() : it->value(number);
 }
 
 TTransferMerge::TTransferMerge(db::Connection& file, db::Connection& local, const TMergeOptions& options)
@@ -151,11 +169,16 @@ TTransferMerge::TTransferMerge(db::Connection& file, db::Connection& local, cons
 void TTransferMerge::run()
 {
     m_filePhotos = m_file.scalar(QStringLiteral("Select Count(*) From XStudents Where Photo <> ''")).toInt() > 0;
-    m_localJournal.rows = ReadRows(m_local, QStringLiteral("Select * From XUnconvty order by ID"));
-    m_fileJournal.rows = ReadRows(m_file, QStringLiteral("Select * From XUnconvty order by ID"));
+    m_localJournal.load(ReadRows(m_local, QStringLiteral("Select * From XUnconvty order by ID")));
+    m_fileJournal.load(ReadRows(m_file, QStringLiteral("Select * From XUnconvty order by ID")));
     const QList<TRow> fileUnits = ReadRows(m_file, QStringLiteral("Select * From XClassStru order by ID"));
     m_localUnits = ReadRows(m_local, QStringLiteral("Select * From XClassStru order by ID"));
-    m_fileRules = ReadRows(m_file, QStringLiteral("Select * From XStudentNoRole order by ID"));
+    m_localUnitIds.clear();
+    for (auto it = m_localUnits.rbegin(); it != m_localUnits.rend(); ++it)
+        m_localUnitIds.insert(it->text(QStringLiteral("UnitCode")), it->integer(QStringLiteral("ID")));
+    m_fileRules.clear();
+    for (const TRow& r : ReadRows(m_file, QStringLiteral("Select * From XStudentNoRole order by ID")))
+        m_fileRules[r.integer(QStringLiteral("UnitID"))] << r;
     m_relation = CompareRootCodes(fileUnits, m_localUnits, &m_localRoot);
     for (const TRow& unit : fileUnits)
         mergeUnit(unit);
@@ -164,15 +187,8 @@ void TTransferMerge::run()
 void TTransferMerge::mergeUnit(const TRow& unit)
 {
     const QString code = unit.text(QStringLiteral("UnitCode"));
-    int localId = 0;
-    bool found = false;
-    for (const TRow& u : m_localUnits)
-        if (u.text(QStringLiteral("UnitCode")) == code) {
-            localId = u.integer(QStringLiteral("ID"));
-            found = true;
-            break;
-        }
-    if (!found) {
+    int localId = m_localUnitIds.value(code);
+    if (!m_localUnitIds.contains(code)) {
         if (!code.contains(m_localRoot))
             return;
         QVariantMap overrides;
@@ -187,15 +203,15 @@ void TTransferMerge::mergeUnit(const TRow& unit)
         Work work(m_local);
         localId = AppendRow(m_local, kClassStru, unit, overrides);
         const int incomingId = unit.integer(QStringLiteral("ID"));
-        for (const TRow& rule : m_fileRules)
-            if (rule.integer(QStringLiteral("UnitID")) == incomingId)
-                AppendRow(m_local, QStringLiteral("XStudentNoRole"), rule, {{"UnitID", localId}});
+        for (const TRow& rule : m_fileRules.value(incomingId))
+            AppendRow(m_local, QStringLiteral("XStudentNoRole"), rule, {{"UnitID", localId}});
         work.commit();
         TRow added = unit;
         for (auto it = overrides.begin(); it != overrides.end(); ++it)
             added.values.insert(it.key(), it.value());
         added.values.insert(QStringLiteral("ID"), localId);
         m_localUnits << added;
+        m_localUnitIds.insert(code, localId);
     }
     if (unit.integer(QStringLiteral("CodeKind")) != 1)
         return;
@@ -207,13 +223,12 @@ void TTransferMerge::replaceClassJournal(int incomingId, int localId)
     Work work(m_local);
     m_local.execute(QStringLiteral("Delete From XUnconvty Where ClassID=:C"), {{"C", localId}});
     QList<TRow> added;
-    for (const TRow& r : m_fileJournal.rows)
-        if (r.integer(QStringLiteral("ClassID")) == incomingId) {
-            AppendRow(m_local, kJournal, r, {{"ClassID", localId}});
-            TRow a = r;
-            a.values.insert(QStringLiteral("ClassID"), localId);
-            added << a;
-        }
+    for (const TRow& r : m_fileJournal.ofClass(incomingId)) {
+        AppendRow(m_local, kJournal, r, {{"ClassID", localId}});
+        TRow a = r;
+        a.values.insert(QStringLiteral("ClassID"), localId);
+        added << a;
+    }
     for (const auto& [table, date] : detailTables()) {
         if (!m_local.tableExists(table))
             continue;
@@ -224,10 +239,9 @@ void TTransferMerge::replaceClassJournal(int incomingId, int localId)
                         {{"C", localId}});
     }
     work.commit();
-    m_localJournal.rows.erase(std::remove_if(m_localJournal.rows.begin(), m_localJournal.rows.end(),
-                                             [&](const TRow& r) { return r.integer(QStringLiteral("ClassID")) == localId; }),
-                              m_localJournal.rows.end());
-    m_localJournal.rows << added;
+    m_localJournal.removeClass(localId);
+    for (const TRow& a : added)
+        m_localJournal.add(a);
 }
 
 void TTransferMerge::mergeClass(const TRow& unit, int localId)
@@ -250,24 +264,43 @@ void TTransferMerge::mergeClass(const TRow& unit, int localId)
         log(QStringLiteral(" "), -1);
     }
     auto yes = [this](const QString& q) { return m_relation == 1 || (ask && ask(q)); };
-    QSet<QString> numbers;
+    // Each local student is matched at most once. A number that is unique in the local class and not
+    // the "-1" of a class without rules singles its student out; otherwise number, name and birth
+    // date must agree, and an incoming student that fits none is a new one.
+    QHash<QString, QList<int>> localByNumber;
+    for (int i = 0; i < localStudents.size(); ++i)
+        localByNumber[localStudents.at(i).text(QStringLiteral("StudentNo"))] << i;
+    std::vector<bool> matched(size_t(localStudents.size()), false);
+    auto matchLocal = [&](const TRow& st) -> const TRow* {
+        const QString number = st.text(QStringLiteral("StudentNo"));
+        const QList<int> candidates = localByNumber.value(number);
+        if (candidates.size() == 1 && number != QLatin1String("-1")) {
+            if (matched[size_t(candidates.first())])
+                return nullptr;
+            matched[size_t(candidates.first())] = true;
+            return &localStudents.at(candidates.first());
+        }
+        for (int i : candidates) {
+            const TRow& l = localStudents.at(i);
+            if (!matched[size_t(i)] && l.text(QStringLiteral("Name")) == st.text(QStringLiteral("Name"))
+                && l.value(QStringLiteral("BornDate")).toDate() == st.value(QStringLiteral("BornDate")).toDate()) {
+                matched[size_t(i)] = true;
+                return &l;
+            }
+        }
+        return nullptr;
+    };
     for (int i = 0; i < fileStudents.size(); ++i) {
         const TRow& st = fileStudents.at(i);
         if (progress)
             progress(name, i + 1, int(fileStudents.size()));
         const QString number = st.text(QStringLiteral("StudentNo"));
         const QString who = st.text(QStringLiteral("Name"));
-        numbers.insert(number);
         if (isNew) {
             mergeStudent(st, nullptr, incomingId, localId, QString());
             continue;
         }
-        const TRow* local = nullptr;
-        for (const TRow& l : localStudents)
-            if (l.text(QStringLiteral("StudentNo")) == number) {
-                local = &l;
-                break;
-            }
+        const TRow* local = matchLocal(st);
         QString text;
         bool accepted = true;
         if (local) {
@@ -296,10 +329,12 @@ void TTransferMerge::mergeClass(const TRow& unit, int localId)
         mergeStudent(st, local, incomingId, localId, text);
     }
     if (!isNew) {
-        for (const TRow& l : localStudents) {
-            const QString number = l.text(QStringLiteral("StudentNo"));
-            if (numbers.contains(number))
+        // Absent: every local student no incoming one was matched to.
+        for (int i = 0; i < localStudents.size(); ++i) {
+            if (matched[size_t(i)])
                 continue;
+            const TRow& l = localStudents.at(i);
+            const QString number = l.text(QStringLiteral("StudentNo"));
             QList<TRow> j = m_localJournal.of(localId, number);
             if (j.isEmpty())
                 j = m_fileJournal.of(incomingId, number);
@@ -322,8 +357,12 @@ void TTransferMerge::bringJournal(int incomingClass, int localClass, const QStri
 {
     const QList<TRow> have = m_localJournal.of(localClass, number);
     for (const TRow& r : m_fileJournal.of(incomingClass, number)) {
+        // A repeat has the same date and the same kind: two changes of one day both arrive.
         const QDate d = r.value(QStringLiteral("UnconvDate")).toDate();
-        auto same = [&](const TRow& l) { return l.value(QStringLiteral("UnconvDate")).toDate() == d; };
+        const QString kind = r.text(QStringLiteral("UnconvKind"));
+        auto same = [&](const TRow& l) {
+            return l.value(QStringLiteral("UnconvDate")).toDate() == d && l.text(QStringLiteral("UnconvKind")) == kind;
+        };
         if (std::any_of(have.begin(), have.end(), same) || std::any_of(added->begin(), added->end(), same))
             continue;
         AppendRow(m_local, kJournal, r, {{"ClassID", localClass}});
@@ -365,7 +404,8 @@ bool TTransferMerge::mergeStudent(const TRow& st, const TRow* localStudent, int 
                 2);
         return false;
     }
-    m_localJournal.rows << added;
+    for (const TRow& a : added)
+        m_localJournal.add(a);
     if (log && !text.isEmpty())
         log(text, 2);
     return true;
@@ -386,7 +426,8 @@ void TTransferMerge::deregister(const TRow& student, int incomingClass, int loca
             log(text + QStringLiteral("注销失败：") + QString::fromUtf8(e.what()), 2);
         return;
     }
-    m_localJournal.rows << added;
+    for (const TRow& a : added)
+        m_localJournal.add(a);
     if (log)
         log(text + QStringLiteral("系统将注销此学生。"), 2);
 }

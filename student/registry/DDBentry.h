@@ -2,6 +2,7 @@
 #include "student/registry/TransferFile.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,9 +55,18 @@ public:
     int rootRelation() const { return m_relation; }
 
 private:
-    struct Journal {
-        QList<TRow> rows;
+    // A journal read once, its rows by class and by class and number, each in table order.
+    class Journal {
+    public:
+        void load(const QList<TRow>& rows);
+        void add(const TRow& row);
+        void removeClass(int classId);
+        QList<TRow> ofClass(int classId) const { return m_byClass.value(classId); }
         QList<TRow> of(int classId, const QString& number) const;
+
+    private:
+        QHash<int, QList<TRow>> m_byClass;
+        QHash<int, QHash<QString, QList<TRow>>> m_byNumber;
     };
     void mergeUnit(const TRow& unit);
     void replaceClassJournal(int incomingId, int localId);
@@ -73,7 +83,9 @@ private:
     int m_relation = -1;
     QString m_localRoot;
     Journal m_localJournal, m_fileJournal;
-    QList<TRow> m_localUnits, m_fileRules;
+    QList<TRow> m_localUnits;
+    QHash<QString, int> m_localUnitIds; // by UnitCode, the first row of a code
+    QHash<int, QList<TRow>> m_fileRules; // by UnitID
 };
 
 // "数据转入": merges a transfer file.

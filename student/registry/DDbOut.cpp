@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Files.h"
 #include "platform/db/Jet.h"
+#include "platform/db/Protected.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
@@ -29,14 +30,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QHash>
+#include <QSet>
+
 #include <optional>
 
 namespace rolvane {
 
 namespace {
-
-// The copy has no password; the compaction only needs something to pass as the current one.
-const QString kNoPassword = QStringLiteral("nopassword");
 
 const QStringList& keptTables()
 {
@@ -99,71 +100,91 @@ void ExportTransferFile(const QString& copy, const QList<TClassTreeNodeInfo>& cl
     const QStringList names = c.tableNames();
 
     const QList<TRow> units = ReadRows(c, QStringLiteral("Select * from XClassStru"));
-    auto unitOf = [&](const QString& code) -> const TRow* {
-        for (const TRow& u : units)
-            if (u.text(QStringLiteral("UnitCode")) == code)
-                return &u;
-        return nullptr;
-    };
-    QStringList kept;
-    auto keep = [&](const QString& code) {
-        if (!kept.contains(code))
-            kept << code;
-    };
+    QHash<QString, const TRow*> byCode;
+    for (auto it = units.rbegin(); it != units.rend(); ++it) // the first row of a code wins, as a walk finds it
+        byCode.insert(it->text(QStringLiteral("UnitCode")), &*it);
+    QSet<QString> kept;
     for (const TClassTreeNodeInfo& cls : classes) {
-        keep(cls.UnitCode);
+        kept.insert(cls.UnitCode);
         if (cls.CodeLevel == 1)
             continue;
         QString parent = cls.ParentCode;
         for (;;) {
-            const TRow* u = unitOf(parent);
+            const TRow* u = byCode.value(parent);
             if (!u)
                 break;
             const QString code = u->text(QStringLiteral("UnitCode"));
             const QString up = u->text(QStringLiteral("ParentCode"));
             if (kept.contains(code) && kept.contains(up))
                 break;
-            keep(code);
+            kept.insert(code);
             if (u->integer(QStringLiteral("CodeLevel")) == 1)
                 break;
             parent = up;
         }
     }
 
-    for (const TRow& u : units)
-        if (!kept.contains(u.text(QStringLiteral("UnitCode"))))
-            c.execute(QStringLiteral("Delete from XClassStru where ID=:ID"), {{"ID", u.value(QStringLiteral("ID"))}});
-    c.execute(QStringLiteral("Delete * from XStudentNoRole where Not (UnitID IN(Select ID From XClassStru))"));
-    c.execute(QStringLiteral("Delete * from XUnconvty where Not (ClassID IN(Select ID From XClassStru))"));
-    c.execute(QStringLiteral("Delete * from XStudents where Not (ClassID IN(Select ID From XClassStru))"));
-    if (!photos)
-        c.execute(QStringLiteral("UPDate XStudents  Set Photo=''"));
-    for (const char* t : {"XResume", "XFamilial", "XRemark", "XKaoQing", "XHealth"})
-        if (c.tableExists(QString::fromLatin1(t)))
-            c.execute(QStringLiteral("Delete * from %1 where Not (StudentID IN(Select ID From XStudents))").arg(QString::fromLatin1(t)));
-    // Views first: a view over a dropped table would stay behind broken.
-    QStringList drops;
-    for (const QString& n : names)
-        if (!keptTables().contains(n, Qt::CaseInsensitive))
-            (c.isView(n) ? drops.prepend(n) : drops.append(n)), void();
-    for (const QString& n : drops)
-        c.execute(QStringLiteral("Drop Table ") + db::quoteName(n));
+    // The copy is this run's alone: one transaction prunes it.
+    c.beginTransaction();
+    try {
+        for (const TRow& u : units)
+            if (!kept.contains(u.text(QStringLiteral("UnitCode"))))
+                c.execute(QStringLiteral("Delete from XClassStru where ID=:ID"), {{"ID", u.value(QStringLiteral("ID"))}});
+        c.execute(QStringLiteral("Delete * from XStudentNoRole where Not (UnitID IN(Select ID From XClassStru))"));
+        c.execute(QStringLiteral("Delete * from XUnconvty where Not (ClassID IN(Select ID From XClassStru))"));
+        c.execute(QStringLiteral("Delete * from XStudents where Not (ClassID IN(Select ID From XClassStru))"));
+        if (!photos)
+            c.execute(QStringLiteral("UPDate XStudents  Set Photo=''"));
+        for (const char* t : {"XResume", "XFamilial", "XRemark", "XKaoQing", "XHealth"})
+            if (c.tableExists(QString::fromLatin1(t)))
+                c.execute(QStringLiteral("Delete * from %1 where Not (StudentID IN(Select ID From XStudents))").arg(QString::fromLatin1(t)));
+        // Views first: a view over a dropped table would stay behind broken.
+        QStringList drops;
+        for (const QString& n : names)
+            if (!keptTables().contains(n, Qt::CaseInsensitive))
+                (c.isView(n) ? drops.prepend(n) : drops.append(n)), void();
+        for (const QString& n : drops)
+            c.execute(QStringLiteral("Drop Table ") + db::quoteName(n));
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
     c.close();
 }
 
-void TransferOut(db::Connection& shared, const QString& target, const QList<TClassTreeNodeInfo>& classes,
-                 bool photos, const QString& password)
+bool TransferOut(db::Connection& shared, const QString& target, const QList<TClassTreeNodeInfo>& classes,
+                 bool photos, const QString& password, const std::function<void(bool)>& compacting)
 {
-    try {
-        db::backupDatabase(shared, target);
-        ExportTransferFile(target, classes, photos);
-        if (!db::CompactDatabaseWithPassword(target, kNoPassword, password))
-            throw db::Error(QStringLiteral("未能成功压缩数据！"));
-    } catch (...) {
-        // A half-made or unprotected file is no transfer file.
-        QFile::remove(target);
-        throw;
-    }
+    db::checkTarget(target);
+    // Made, pruned and sealed in the program's private folder; only the sealed file reaches the
+    // target, in one rename.
+    struct Scratch {
+        QString file = db::privateTempFile(QStringLiteral("out"));
+        ~Scratch()
+        {
+            QFile::remove(file);
+            QFile::remove(file + QStringLiteral("-journal"));
+        }
+    } scratch;
+    db::backupDatabase(shared, scratch.file);
+    ExportTransferFile(scratch.file, classes, photos);
+    struct Box {
+        const std::function<void(bool)>& f;
+        explicit Box(const std::function<void(bool)>& fn) : f(fn)
+        {
+            if (f)
+                f(true);
+        }
+        ~Box()
+        {
+            if (f)
+                f(false);
+        }
+    } box(compacting);
+    const bool compacted = db::CompactDatabase(scratch.file, QString());
+    db::sealFile(scratch.file, target, password);
+    return compacted;
 }
 
 namespace {
@@ -345,32 +366,31 @@ void TDDbOutF::exportData()
             classes << *info;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    const QString target = targetFile();
+    bool compacted = false;
     try {
-        db::backupDatabase(LDmlF->ADOConnShared, target);
-        ExportTransferFile(target, classes, CheckBox1->isChecked());
-        bool compacted = false;
-        {
-            TLCompactDBF box(this);
-            box.showAndPaint();
-            compacted = db::CompactDatabaseWithPassword(target, kNoPassword, password);
-        }
-        if (!compacted) {
-            // An uncompacted copy is not protected: the receiving side could not open it, and the
-            // students' data would lie in the clear.
-            QFile::remove(target);
-            wait.reset();
-            ui::info(QStringLiteral("未能成功压缩数据！"), QStringLiteral("提示"));
-            ui::info(QStringLiteral("数据转出失败！请重试。"), QStringLiteral("提示"));
-            return;
-        }
+        std::optional<TLCompactDBF> box;
+        compacted = TransferOut(LDmlF->ADOConnShared, targetFile(), classes, CheckBox1->isChecked(), password,
+                                [&](bool on) {
+                                    if (on) {
+                                        box.emplace(this);
+                                        box->showAndPaint();
+                                    } else {
+                                        box.reset();
+                                    }
+                                });
+    } catch (const db::RefusedTarget& e) {
+        wait.reset();
+        ui::info(e.message(), QStringLiteral("提示"));
+        return;
     } catch (const std::exception&) {
-        QFile::remove(target);
         wait.reset();
         ui::info(QStringLiteral("数据转出失败！请重试。"), QStringLiteral("提示"));
         return;
     }
     wait.reset();
+    // The file is sealed either way; only its size suffers.
+    if (!compacted)
+        ui::info(QStringLiteral("未能成功压缩数据！"), QStringLiteral("提示"));
     ui::info(QStringLiteral("已成功转出用户数据！"), QStringLiteral("提示"));
     accept();
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -30,11 +32,14 @@ void ListClasses(db::Connection* connection, ui::ListView* list, int kind);
 // table and view is dropped. Raises db::Error.
 void ExportTransferFile(const QString& copy, const QList<TClassTreeNodeInfo>& classes, bool photos);
 
-// The whole transfer out: an online copy of the school database to `target`, pruned, compacted and
-// sealed with `password`. Raises db::Error when the file could not be made; nothing of the school
-// database changes, and a failed run leaves no file at `target`.
-void TransferOut(db::Connection& shared, const QString& target, const QList<TClassTreeNodeInfo>& classes,
-                 bool photos, const QString& password);
+// The whole transfer out: an online copy of the school database in the program's private folder,
+// pruned, compacted and sealed with `password` there, then renamed onto `target`. Answers whether the
+// compaction succeeded (the file is sealed either way). db::RefusedTarget before anything is written
+// for a target among the program's own databases, db::Error when the file could not be made; nothing
+// of the school database changes, and a failed run leaves `target` as it was. `compacting` is told
+// when the compaction starts (true) and ends (false).
+bool TransferOut(db::Connection& shared, const QString& target, const QList<TClassTreeNodeInfo>& classes,
+                 bool photos, const QString& password, const std::function<void(bool)>& compacting = {});
 
 // "数据转出": chosen classes into a transfer file.
 class TDDbOutF : public QDialog {

@@ -303,9 +303,10 @@ void TLMainF::compactDatabase()
     wait.showAndPaint();
     // Closing the connection closes every dataset open on it.
     LDmlF->ADOConnShared.close();
+    QString why;
     if (!db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
-                             LDmlF->DatasPath + QStringLiteral("HVCompact.MDB")))
-        ui::info(QStringLiteral("未能成功压缩数据！"));
+                             LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"), &why))
+        ui::info(QStringLiteral("未能成功压缩数据！") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
     LDmlF->ADOConnShared.open();
 }
 

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <sqlite3.h>
 
 namespace rolvane {
@@ -51,12 +53,35 @@ QList<TRow> ReadRows(db::Connection& c, const QString& sql, const QVariantMap& p
 
 namespace {
 
+// A table's columns, read again only when the schema changed (by any copy of the program) or the
+// connection is another: a merge appends thousands of rows to the same few tables.
+QStringList tableColumns(db::Connection& c, const QString& table)
+{
+    struct Entry {
+        QString file;
+        qint64 version = -1;
+        QStringList columns;
+    };
+    static thread_local QHash<QPair<quintptr, QString>, Entry> cache;
+    sqlite3* h = c.handle();
+    sqlite3_stmt* st = c.cachedStatement(QStringLiteral("PRAGMA schema_version"));
+    const qint64 version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st); // no read lock stays behind
+    const QPair<quintptr, QString> key{quintptr(h), table.toLower()};
+    const auto it = cache.constFind(key);
+    if (version >= 0 && it != cache.constEnd() && it->version == version && it->file == c.fileName())
+        return it->columns;
+    const QStringList columns = c.fieldNames(table);
+    cache.insert(key, {c.fileName(), version, columns});
+    return columns;
+}
+
 // The row's fields that the local table has (compared without regard to case), but ID and `skip`.
 QList<QPair<QString, QVariant>> columnsFor(db::Connection& c, const QString& table, const TRow& row,
                                            const QVariantMap& overrides, const QStringList& skip)
 {
     QList<QPair<QString, QVariant>> out;
-    const QStringList local = c.fieldNames(table);
+    const QStringList local = tableColumns(c, table);
     for (const QString& name : local) {
         if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 || skip.contains(name, Qt::CaseInsensitive))
             continue;

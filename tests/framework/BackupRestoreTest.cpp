@@ -289,3 +289,20 @@ TEST_F(BackupRestore, RestoringTheDatabaseOntoItselfIsRefused)
 }
 
 } // namespace
+
+TEST_F(BackupRestore, NoBackupGoesIntoTheProgramsOwnDatabaseFolders)
+{
+    const QByteArray live = bytes(inst.sharedDb()), accounts = bytes(inst.systemDb());
+    for (fw::Program p : {fw::Program::Student, fw::Program::Grade}) {
+        start(p);
+        for (const char* target : {"System/HVSystem.mdb", "Datas/b.mdb", "datas/HVShared.MDB"}) {
+            SCOPED_TRACE(target);
+            EXPECT_FALSE(backUp(inst.file(QString::fromLatin1(target))));
+            EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("不能把文件存放到"))) << seams.prompter.last().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(inst.file(QStringLiteral("Datas/b.mdb"))));
+        EXPECT_EQ(QDir(inst.file(QStringLiteral("Datas"))).entryList(QDir::Files | QDir::Hidden), QStringList{"HVShared.mdb"});
+        EXPECT_EQ(bytes(inst.systemDb()), accounts);
+        EXPECT_EQ(bytes(inst.sharedDb()), live);
+    }
+}

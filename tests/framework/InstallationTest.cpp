@@ -1,9 +1,16 @@
+#include "framework/LDml.h"
 #include "framework/accounts/Password.h"
+#include "platform/db/Files.h"
+#include "platform/db/Protected.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "support/Installation.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using db::FieldType;
 using testsupport::Installation;
@@ -113,4 +120,42 @@ TEST(Installation, AdministratorPasswordIsStoredHashedOnly)
         EXPECT_EQ(q.fieldByName(QString::fromLatin1(flag)).asInteger(), 1) << flag;
     EXPECT_EQ(q.fieldByName(QStringLiteral("OnLine")).asInteger(), 0);
     EXPECT_EQ(scalar(c, QStringLiteral("Select Count(*) from SysCfg where ConfigName='TotalStudentState'")).toInt(), 1);
+}
+
+TEST(Installation, StartUpRemovesWhatAProgramThatDiedLeftBehind)
+{
+    Installation inst;
+    const QString sealed = inst.file(QStringLiteral("DBOut/t.mdb"));
+    ASSERT_TRUE(QFile::copy(inst.sharedDb(), sealed + QStringLiteral(".plain")));
+    db::sealFile(sealed + QStringLiteral(".plain"), sealed, QStringLiteral("pw"));
+    QFile::remove(sealed + QStringLiteral(".plain"));
+    // A copy of the program killed while a sealed file was open, and an older version's scratch copy.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        db::setTempRoot(inst.file(QStringLiteral("Temp")));
+        db::Connection c(QStringLiteral("Data Source=%1;Jet OLEDB:Database Password=pw").arg(sealed));
+        c.open();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(QFile::copy(inst.sharedDb(), inst.file(QStringLiteral("Datas/HVCompact.MDB"))));
+    auto plaintext = [&] {
+        QStringList found;
+        QDirIterator it(inst.file(QStringLiteral("Temp")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.endsWith(QStringLiteral("/lock")))
+                found << f;
+        }
+        return found;
+    };
+    ASSERT_EQ(plaintext().size(), 1);
+    {
+        TLDmlF dml(fw::Program::Grade, inst.path());
+        EXPECT_EQ(plaintext(), QStringList());
+        EXPECT_FALSE(QFile::exists(inst.file(QStringLiteral("Datas/HVCompact.MDB"))));
+    }
+    db::setTempRoot(QString());
 }

@@ -342,3 +342,32 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
         EXPECT_EQ(f.readAll().count('\n'), log->lines().size());
     }
 }
+
+TEST(GradeTransferWindows, TheProgramsOwnDatabasesAreNeverATarget)
+{
+    testsupport::Seams seams;
+    School s;
+    s.exam(QStringLiteral("期中"), {"10"});
+    auto bytes = [](const QString& f) {
+        QFile in(f);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray accounts = bytes(s.inst.systemDb());
+    const qint64 tables = s.c->tableNames().size();
+    for (const QString& target : {s.inst.sharedDb(), s.inst.systemDb(), s.inst.file(QStringLiteral("datas/HVSHARED.MDB")),
+                                  s.inst.file(QStringLiteral("Datas/成绩.MDB"))}) {
+        SCOPED_TRACE(target.toStdString());
+        TLDataOutF w;
+        w.TreeView1->setCurrentItem(w.TreeView1->findNode([](ui::TreeNode* n) { return n->text(0) == QStringLiteral("初一"); }));
+        w.AddSelectedUnit();
+        w.ComboBox1->setCurrentIndex(0);
+        w.Edit1->setText(target);
+        seams.prompter.yes();
+        w.Button1Click();
+        EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("不能把文件存放到"))) << seams.prompter.last().toStdString();
+        EXPECT_EQ(bytes(s.inst.systemDb()), accounts);
+        EXPECT_EQ(s.c->tableNames().size(), tables);
+        EXPECT_EQ(s.count(*s.c, QStringLiteral("Select Count(*) From XStudents")), 4);
+    }
+    EXPECT_FALSE(QFile::exists(s.inst.file(QStringLiteral("Datas/成绩.MDB"))));
+}

@@ -285,9 +285,15 @@ TEST_F(GradeClearAll, CompactionReopensTheSchoolDatabase)
     ASSERT_TRUE(c().connected());
     EXPECT_EQ(count("CExam"), 2);
 
-    QDir().mkpath(inst.file(QStringLiteral("Datas/HVCompact.MDB/x"))); // the temporary file cannot be made
+    // Another copy holds its unit of work open past the wait: refused and said so.
+    db::Connection other(inst.sharedDb());
+    other.open();
+    other.beginTransaction();
+    other.execute(QStringLiteral("Delete From CTeacherCode"));
     main->CustomItem23Click();
-    EXPECT_EQ(seams.prompter.last(), QStringLiteral("未能成功压缩数据！"));
+    EXPECT_TRUE(seams.prompter.last().startsWith(QStringLiteral("未能成功压缩数据！")));
+    EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("其他用户")));
+    other.rollback();
     EXPECT_TRUE(c().connected());
     EXPECT_EQ(count("CExam"), 2);
 }

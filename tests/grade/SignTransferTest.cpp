@@ -257,7 +257,7 @@ TEST(SignTransferWindows, ExportAndImportThroughTheWindows)
         w.SpeedButton1Click();
         seams.prompter.yes();
         w.Button1Click();
-        EXPECT_EQ(seams.prompter.messages().last(), QStringLiteral("在备份文件时出错，未能成功转出数据！"));
+        EXPECT_TRUE(seams.prompter.messages().last().startsWith(QStringLiteral("不能把文件存放到")));
         EXPECT_TRUE(s.c->tableExists(QStringLiteral("XStudents")));
         seams.prompter.file(file);
         w.SpeedButton1Click();

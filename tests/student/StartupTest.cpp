@@ -266,11 +266,18 @@ TEST(Startup, CompactionKeepsTheDataAndReconnects)
     EXPECT_LT(QFileInfo(inst.sharedDb()).size(), before);
     EXPECT_FALSE(QFile::exists(inst.file(QStringLiteral("Datas/HVCompact.MDB"))));
 
-    // A failure is reported and the database is reconnected as it was.
-    // (A folder where the temporary file must go cannot be removed.)
-    QDir().mkpath(inst.file(QStringLiteral("Datas/HVCompact.MDB/x")));
+    // Another copy that holds its unit of work open past the wait: refused, said so, nothing changed,
+    // and the database is reconnected as it was.
+    db::Connection other(inst.sharedDb());
+    other.open();
+    other.beginTransaction();
+    other.execute(QStringLiteral("Insert into Bulk values (99, 'x')"));
+    const qint64 held = QFileInfo(inst.sharedDb()).size();
     s.main->compactDatabase();
-    EXPECT_EQ(seams.prompter.last(), QStringLiteral("未能成功压缩数据！"));
+    EXPECT_TRUE(seams.prompter.last().startsWith(QStringLiteral("未能成功压缩数据！")));
+    EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("其他用户")));
+    EXPECT_EQ(QFileInfo(inst.sharedDb()).size(), held);
+    other.commit();
     EXPECT_TRUE(c.connected());
-    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) from Bulk")).toInt(), 10);
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) from Bulk")).toInt(), 11);
 }

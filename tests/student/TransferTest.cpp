@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -377,4 +378,108 @@ TEST_F(Transfer, WindowsExportAndMerge)
     w.BtnBrowse->click();
     w.BtnEntry->click();
     EXPECT_EQ(seams.prompter.last(), QStringLiteral("您所选择的数据库不是Halvern数据库，不能恢复！"));
+}
+
+TEST_F(Transfer, TheTargetHoldsItsOldContentUntilTheWholeSealedFileIsRenamedOntoIt)
+{
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older transfer file");
+    old.close();
+    const QByteArray before = hashOf(file);
+    QByteArray during;
+    QStringList scratch;
+    const bool compacted = TransferOut(*c, file, chosen({s + "00"}), false, password, [&](bool on) {
+        if (!on)
+            return;
+        during = hashOf(file);
+        QDirIterator it(inst.file(QStringLiteral("Temp")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            scratch << it.next();
+    });
+    EXPECT_TRUE(compacted);
+    EXPECT_EQ(during, before); // the pruned copy is made elsewhere
+    ASSERT_FALSE(scratch.isEmpty());
+    for (const QString& f : scratch) { // in the program's private folder, and gone afterwards
+        EXPECT_TRUE(f.contains(QStringLiteral("/hvtmp-"))) << f.toStdString();
+        if (!f.endsWith(QStringLiteral("/lock")))
+            EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    }
+    EXPECT_TRUE(db::isProtectedFile(file));
+    EXPECT_EQ(QDir(inst.file(QStringLiteral("DBOut"))).entryList(QDir::Files | QDir::Hidden), QStringList{"out.mdb"});
+}
+
+TEST_F(Transfer, TheProgramsOwnDatabasesAreNeverATarget)
+{
+    const QString system = inst.systemDb();
+    const QByteArray shared = hashOf(inst.sharedDb()), accounts = hashOf(system);
+    QFile::link(inst.file(QStringLiteral("Datas")), inst.file(QStringLiteral("DBOut/Datas-link")));
+    const struct {
+        const char* folder;
+        const char* name;
+    } cases[] = {{"Datas", "HVShared"}, {"System", "HVSystem"}, {"datas", "hvshared"}, {"DBOut/Datas-link", "HVShared"},
+                 {"Datas", "new"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.folder);
+        TDDbOutF w;
+        w.BtnAllRight->click();
+        w.DirectoryListBox1->setText(inst.file(QString::fromLatin1(k.folder)));
+        w.Edit1->setText(QString::fromLatin1(k.name));
+        w.BtnOut->click();
+        EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("不能把文件存放到"))) << seams.prompter.last().toStdString();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_EQ(hashOf(inst.sharedDb()), shared);
+        EXPECT_EQ(hashOf(system), accounts);
+    }
+    EXPECT_FALSE(QFile::exists(inst.file(QStringLiteral("Datas/new.mdb"))));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents")), 6);
+}
+
+TEST_F(Transfer, StudentsSharingANumberKeepTheirOwnRowsWhenMergedTwice)
+{
+    // A class without number rules: every student is "-1".
+    const int plain = unit(s + "2", "无规则班", s, 2, 1, QDate::currentDate());
+    for (const auto& [name, born] : {std::pair{"王一", "2012-01-05"}, std::pair{"王二", "2012-09-30"}})
+        c->execute(QStringLiteral("Insert Into XStudents (ClassID, StudentNo, Name, Sex, BornDate, State, StudentKind) "
+                                  "Values (:C, '-1', :N, '男', :B, 1, 0)"),
+                   {{"C", plain}, {"N", QString::fromUtf8(name)}, {"B", QDate::fromString(QString::fromLatin1(born), Qt::ISODate)}});
+    TransferOut(*c, file, chosen({s + "2"}), false, password);
+    const QString names = QStringLiteral("Select Name from XStudents where StudentNo='-1' order by Name");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        merge(dst, {});
+        EXPECT_EQ(dstList(names), (QStringList{"王一", "王二"}));
+    }
+    // Merged into the school itself, twice, nothing is lost or asked either.
+    QStringList asked;
+    for (int round = 0; round < 2; ++round)
+        merge(*c, {}, {}, &asked);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents where StudentNo='-1'")), 2);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from XStudents where StudentNo='-1' and Name='王一'")), 1);
+    // A third "-1" that only the file has is new; a local one the file lacks is absent.
+    c->execute(QStringLiteral("Update XStudents Set Name='王三' where Name='王二'"));
+    asked.clear();
+    const QStringList lines = merge(*c, {}, {false}, &asked);
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生   【王二】 为新增学生！")));
+    EXPECT_EQ(asked, QStringList{"学生   【王三】 已离校!系统是否要注销此学生?"});
+}
+
+TEST_F(Transfer, TwoChangesOfOneStudentOnOneDayBothArrive)
+{
+    const QDate day(2026, 3, 2);
+    auto change = [&](const char* kind) {
+        c->execute(QStringLiteral("Insert Into XUnconvty (ClassID, StudentNo, Name, UnconvKind, UnconvDate) "
+                                  "Values (:C, 'S008', '周八', :K, :D)"),
+                   {{"C", classA}, {"K", QString::fromUtf8(kind)}, {"D", day}});
+    };
+    change("借出");
+    TransferOut(*c, file, chosen({s + "00"}), false, password);
+    merge(dst, {});
+    change("借出返校");
+    TransferOut(*c, file, chosen({s + "00"}), false, password);
+    merge(dst, {});
+    merge(dst, {}); // a true repeat adds nothing
+    EXPECT_EQ(dstList(QStringLiteral("Select UnconvKind from XUnconvty where StudentNo='S008' order by ID")),
+              (QStringList{"借出", "借出返校"}));
 }

@@ -1,7 +1,19 @@
 #include "DbFixture.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using dbtest::SchoolDb;
 
@@ -163,3 +175,229 @@ TEST(Files, ChangesToAProtectedFileAreSealedBackOnClose)
 }
 
 } // namespace
+
+namespace {
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+// Rows committed one by one through a connection of its own until `stop`; answers how many
+// committed.
+int writeRows(const QString& file, const char* table, const std::atomic<bool>& stop, std::atomic<int>* progress = nullptr)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(h, 10000);
+    const QByteArray sql = QByteArray("INSERT INTO ") + table + " (N) VALUES (1)";
+    int committed = 0;
+    while (!stop && committed >= 0) {
+        const int rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            ++committed;
+        else if ((rc & 0xff) != SQLITE_BUSY)
+            committed = -1000000; // a lock that went missing shows as an I/O error
+        if (progress)
+            *progress = committed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sqlite3_close(h);
+    return committed;
+}
+
+// Rows of `table`, read through a connection of its own.
+int rowsOf(const QString& file, const QString& table)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(h, 10000);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT count(*) FROM " + table).toUtf8().constData(), -1, &st, nullptr);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return n;
+}
+
+} // namespace
+
+TEST(Files, CompactionKeepsWhatOtherConnectionsAndProcessesCommitMeanwhile)
+{
+    SchoolDb s;
+    for (const char* t : {"CREATE TABLE Bulk (ID Int, B Memo)", "CREATE TABLE FromThread (N Int)",
+                          "CREATE TABLE FromProcess (N Int)"})
+        s.conn->execute(QString::fromLatin1(t));
+    s.conn->beginTransaction();
+    for (int i = 0; i < 40000; ++i)
+        s.conn->execute(QStringLiteral("Insert Into Bulk Values (:I, :B)"), {{"I", i}, {"B", QString(400, QLatin1Char('a' + i % 26))}});
+    s.conn->commit();
+    s.conn->execute(QStringLiteral("Delete From Bulk Where ID % 2 = 0"));
+    s.conn->close();
+    const QString stopFile = s.dir.filePath(QStringLiteral("stop"));
+    const QString countFile = s.dir.filePath(QStringLiteral("count"));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<bool> stop{false};
+        std::thread watch([&] {
+            while (!QFileInfo::exists(stopFile))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stop = true;
+        });
+        const int n = writeRows(s.file, "FromProcess", stop);
+        watch.join();
+        QFile out(countFile);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(QByteArray::number(n));
+        out.close();
+        ::_exit(0);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> progress{0};
+    int fromThread = 0;
+    std::thread writer([&] { fromThread = writeRows(s.file, "FromThread", stop, &progress); });
+    // Both write before, during and after the compaction, however loaded the machine is.
+    QElapsedTimer limit;
+    limit.start();
+    auto waitFor = [&](int thread, int process) {
+        while ((progress < thread || rowsOf(s.file, QStringLiteral("FromProcess")) < process) && progress >= 0
+               && limit.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    waitFor(5, 5);
+    const qint64 before = QFileInfo(s.file).size();
+    QString why;
+    const bool done = db::CompactDatabase(s.file, QString(), &why);
+    const int threadAfter = progress, processAfter = rowsOf(s.file, QStringLiteral("FromProcess"));
+    waitFor(threadAfter + 5, processAfter + 5);
+    stop = true;
+    writer.join();
+    QFile(stopFile).open(QIODevice::WriteOnly);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(done) << why.toStdString();
+    EXPECT_LT(QFileInfo(s.file).size(), before);
+    const int fromProcess = readAll(countFile).toInt();
+    db::Connection c(s.file);
+    c.open();
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) From FromThread")).toInt(), fromThread);
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) From FromProcess")).toInt(), fromProcess);
+    EXPECT_EQ(c.scalar(QStringLiteral("Select Count(*) From Bulk")).toInt(), 20000);
+    c.close();
+    // No copy of the file is left anywhere beside it.
+    EXPECT_EQ(QDir(s.dir.path()).entryList({QStringLiteral("*.mdb*")}, QDir::Files), QStringList{"HVShared.mdb"});
+}
+
+TEST(Files, CompactionRefusesAFileAnotherCopyHoldsAndChangesNothing)
+{
+    SchoolDb s;
+    s.conn->beginTransaction();
+    s.conn->execute(QStringLiteral("Delete From XStudents"));
+    const QByteArray before = readAll(s.file);
+    QString why;
+    EXPECT_FALSE(db::CompactDatabase(s.file, QString(), &why, 200));
+    EXPECT_TRUE(why.contains(QStringLiteral("其他用户"))) << why.toStdString();
+    EXPECT_EQ(readAll(s.file), before);
+    s.conn->rollback();
+    EXPECT_EQ(s.conn->scalar(QStringLiteral("Select Count(*) From XStudents")).toInt(), 4);
+}
+
+TEST(Files, AHeaderAskingForAnotherKeyCostIsRefusedAtOnce)
+{
+    SchoolDb s;
+    s.conn->close();
+    const QString pw = QStringLiteral("secret");
+    ASSERT_TRUE(db::CompactDatabaseWithPassword(s.file, QString(), pw));
+    QByteArray bytes = readAll(s.file);
+    const auto put = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    put(12, 16);          // passes
+    put(16, 1024 * 1024); // KiB: 1 GiB
+    QFile f(s.file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QElapsedTimer t;
+    t.start();
+    db::Connection c(SchoolDb::connectionString(s.file, pw));
+    EXPECT_THROW(c.open(), db::Error);
+    EXPECT_LT(t.elapsed(), 300);
+}
+
+TEST(Files, UnsealedCopiesArePrivateAndThoseOfADeadProgramAreRemoved)
+{
+    SchoolDb s;
+    s.conn->close();
+    const QString pw = QStringLiteral("secret");
+    ASSERT_TRUE(db::CompactDatabaseWithPassword(s.file, QString(), pw));
+    QTemporaryDir root;
+    db::setTempRoot(root.path());
+    auto folders = [&] {
+        return QDir(root.path()).entryList({QStringLiteral("hvtmp-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    {
+        db::Connection c(SchoolDb::connectionString(s.file, pw));
+        c.open();
+        ASSERT_EQ(folders().size(), 1);
+        const QString own = root.filePath(folders().first());
+        EXPECT_EQ(modeOf(own), 0700u);
+        QDirIterator it(own, {QStringLiteral("db")}, QDir::Files, QDirIterator::Subdirectories);
+        ASSERT_TRUE(it.hasNext());
+        EXPECT_EQ(modeOf(it.next()), 0600u);
+    }
+    // A program killed with a sealed file open leaves its unsealed copy behind.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        db::Connection c(SchoolDb::connectionString(s.file, pw));
+        c.open();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(folders().size(), 2);
+    db::removeStaleTempFolders(); // as start-up does
+    EXPECT_EQ(folders().size(), 1); // the running program's own stays
+    QDirIterator left(root.path(), {QStringLiteral("db")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext());
+    db::setTempRoot(QString());
+}
+
+TEST(Files, TargetsInReservedFoldersAreRefusedThroughLinksAndLetterCase)
+{
+    QTemporaryDir dir;
+    const QString inst = dir.path();
+    for (const char* f : {"Datas", "System", "DBOut"})
+        QDir(inst).mkdir(QString::fromLatin1(f));
+    const QString shared = inst + QStringLiteral("/Datas/HVShared.mdb");
+    db::Connection::createDatabase(shared);
+    db::Connection::createDatabase(inst + QStringLiteral("/System/HVSystem.mdb"));
+    QFile::link(inst + QStringLiteral("/Datas"), inst + QStringLiteral("/DBOut/linked"));
+    ::link(QFile::encodeName(shared).constData(), QFile::encodeName(inst + QStringLiteral("/DBOut/second.mdb")).constData());
+    db::setReservedFolders({inst + QStringLiteral("/Datas/"), inst + QStringLiteral("/System/")});
+    const struct {
+        const char* target;
+        bool refused;
+    } cases[] = {
+        {"/Datas/HVShared.mdb", true},     {"/System/HVSystem.mdb", true},   {"/Datas/other.mdb", true},
+        {"/datas/HVSHARED.MDB", true},     {"/DBOut/linked/HVShared.mdb", true}, {"/DBOut/second.mdb", true},
+        {"/Datas", true},                  {"/DBOut/../System/x.mdb", true}, {"/DBOut/out.mdb", false},
+    };
+    for (const auto& k : cases) {
+        const QString target = inst + QString::fromLatin1(k.target);
+        if (k.refused)
+            EXPECT_THROW(db::checkTarget(target), db::RefusedTarget) << k.target;
+        else
+            EXPECT_NO_THROW(db::checkTarget(target)) << k.target;
+    }
+    const QByteArray before = readAll(shared);
+    EXPECT_THROW(db::backupDatabase(shared, inst + QStringLiteral("/DBOut/linked/HVShared.mdb")), db::RefusedTarget);
+    EXPECT_EQ(readAll(shared), before);
+    db::setReservedFolders({});
+}
