@@ -9,6 +9,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QFileInfo>
@@ -123,8 +124,7 @@ TTotalsFrameF::TTotalsFrameF(fw::Program program, QWidget* owner)
     layout->addWidget(StatusBar1);
 
     updateTabCommands();
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->size()));
+    ui::fillScreen(*this);
 }
 
 TTotalsFrameF::~TTotalsFrameF()
@@ -160,6 +160,8 @@ void TTotalsFrameF::NewStatisticTab(const QString& title, bool unique)
     const QString caption = unique ? UniqueTabCaption(title) : title;
 
     tab.data = std::make_unique<ds::MemTable>();
+    // Statistics keep their figures in text columns: sorting one orders the figures by value.
+    tab.data->setNumericTextSort(true);
     auto* sheetLayout = new QVBoxLayout(tab.sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     tab.grid = new ui::DBGrid(tab.sheet);
@@ -211,7 +213,7 @@ void TTotalsFrameF::ShowActiveTab(bool visible)
         const int digit = g->canvasFontMetrics().horizontalAdvance(QLatin1Char('0'));
         for (int i = 0; i < g->columnCount(); ++i)
             if (db::Field* fld = g->columnField(i); fld && fld->size() > 0)
-                g->setColumnWidth(i, fld->size() * digit + 4);
+                g->setColumnPixelWidth(i, fld->size() * digit + 4);
     }
     g->setVisible(visible);
     if (visible)

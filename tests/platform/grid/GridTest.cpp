@@ -262,8 +262,10 @@ TEST_F(GradeGrid, SelectedRowsAsBookmarksAndColumnsReportedBack)
     EXPECT_EQ(moved.count(), 1);
     ASSERT_GE(resized.count(), 1);
     EXPECT_EQ(grid.visualFieldOrder(), (QStringList{"语文", "StudentNo", "Name", "ExamNumber", "数学"}));
-    EXPECT_EQ(grid.columnWidths()[1], 120);
-    EXPECT_EQ(grid.column(1).width, 120);
+    EXPECT_EQ(grid.columnPixelWidth(1), 120);
+    const int old = qRound(120 / grid.widthScale()); // widths are given and read in the old font's pixels
+    EXPECT_EQ(grid.columnWidths()[1], old);
+    EXPECT_EQ(grid.column(1).width, old);
     grid.setColumnVisible(4, false);
     EXPECT_EQ(grid.columnWidth(4), 64) << "a hidden column keeps its width";
     EXPECT_EQ(grid.columnTitle(0), "语文");
