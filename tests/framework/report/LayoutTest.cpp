@@ -230,6 +230,24 @@ TEST(ReportLayout, ThreePagesAreNumberedAndTheSummaryEndsTheLast)
     EXPECT_EQ(next, 2 * perPage + 1);
 }
 
+TEST(ReportLayout, EachTotalFitsItsColumn)
+{
+    Generator gen(60); // totals of 1830.00 and 1845.00 under cells of at most two digits
+    for (int kind : {int(tkSum), int(tkAvrige)}) {
+        gen.g.ReportInfo->TotalKind = TTotalKind(kind);
+        auto l = gen.g.CreateLayout();
+        auto doc = l->QuickRep1.prepare();
+        const report::Page& p = doc->page(doc->pageCount());
+        const auto totals = placed(p, BandKind::Summary, ElementKind::Expression);
+        const auto rules = lines(p, BandKind::Summary);
+        ASSERT_EQ(totals.size(), 2);
+        ASSERT_EQ(rules.size(), 5);
+        // 成绩 and 平均分 are the third and fourth columns: each total ends before the column's rule.
+        EXPECT_LE(totals[0]->local.right(), rules[2]->local.left()) << totals[0]->text.toStdString();
+        EXPECT_LE(totals[1]->local.right(), rules[3]->local.left()) << totals[1]->text.toStdString();
+    }
+}
+
 TEST(ReportLayout, RecordTitlesLayoutGeometry)
 {
     Generator gen;
