@@ -10,9 +10,11 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Widths.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -209,11 +211,13 @@ void TTotalsFrameF::ShowActiveTab(bool visible)
     if (!g)
         return;
     if (visible && g->dataset() && g->dataset()->active()) {
-        // Columns as wide as their fields' widths in digits, as the old grids showed them.
+        // Columns as wide as their fields' widths in digits, as the old grids showed them, and
+        // never narrower than their titles.
         const int digit = g->canvasFontMetrics().horizontalAdvance(QLatin1Char('0'));
         for (int i = 0; i < g->columnCount(); ++i)
             if (db::Field* fld = g->columnField(i); fld && fld->size() > 0)
-                g->setColumnPixelWidth(i, fld->size() * digit + 4);
+                g->setColumnPixelWidth(i, std::max(fld->size() * digit + 4,
+                                                   ui::titleWidth(*g->horizontalHeader(), g->columnTitle(i))));
     }
     g->setVisible(visible);
     if (visible)
