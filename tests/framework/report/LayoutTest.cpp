@@ -248,6 +248,27 @@ TEST(ReportLayout, EachTotalFitsItsColumn)
     }
 }
 
+TEST(ReportLayout, ADateInADateTimeColumnPrintsAsTheShortDate)
+{
+    ds::MemTable t; // as the registry lists birthdays: a date-time column holding dates
+    t.addFieldDef("Name", db::FieldType::String, 20);
+    t.addFieldDef("BornDate", db::FieldType::DateTime);
+    t.createDataset();
+    t.appendRecord({QStringLiteral("张三"), QDateTime(QDate(2011, 3, 15), QTime(0, 0))});
+    t.appendRecord({QStringLiteral("李四"), QDateTime(QDate(2011, 3, 16), QTime(8, 30))});
+    TLRepGridF g;
+    LRepGridF = &g;
+    g.PrepareReport(QStringLiteral("报表管理器 -- 测试"), 0, &t, {"Name", "BornDate"}, {"姓名", "出生日期"});
+    auto l = g.CreateLayout();
+    auto doc = l->QuickRep1.prepare();
+    QStringList dates;
+    for (const auto* e : placed(doc->page(1), BandKind::Detail, ElementKind::FieldText))
+        if (e->local.left() > 1)
+            dates << e->text;
+    EXPECT_EQ(dates, (QStringList{"2011-3-15", "2011-3-16 8:30:00"}));
+    LRepGridF = nullptr;
+}
+
 TEST(ReportLayout, RecordTitlesLayoutGeometry)
 {
     Generator gen;
