@@ -268,8 +268,10 @@ void TLRepGridF::SetDefaultRepInfo()
 
 void TLRepGridF::ApplyGridFonts()
 {
-    const QFont title = ReportInfo->ColumnFont.toQFont();
-    const QFont cells = ReportInfo->GridFont.toQFont();
+    // As the report draws them: a family this machine lacks falls back to a Chinese one, not to a
+    // wider Latin face that would cut the measured columns short.
+    const QFont title = report::resolveFont(ReportInfo->ColumnFont.toQFont());
+    const QFont cells = report::resolveFont(ReportInfo->GridFont.toQFont());
     for (int i = 0; i < DBGrid1->columnCount(); ++i) {
         ui::GridColumn c = DBGrid1->column(i);
         c.titleFont = title;
