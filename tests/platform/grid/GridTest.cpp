@@ -6,6 +6,8 @@
 #include "platform/ui/ListView.h"
 #include "support/Seams.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QLineEdit>
@@ -387,4 +389,18 @@ TEST(GridWidths, OldFontWidthsFitTheirTitlesAndValues)
         if (title < c.width) // given back as given, so saving a layout does not widen it
             EXPECT_EQ(grid.columnWidth(i), c.width) << c.title;
     }
+}
+
+TEST_F(GradeGrid, APickListDropsDownWideEnoughForItsLongestItem)
+{
+    GridColumn c = grid.column(2);
+    c.pickList = {"等于", "大于", "小于", "大于等于", "小于等于（含本数）"};
+    c.width = 30;
+    grid.setColumn(2, c);
+    grid.setCurrentIndex(cell(0, 2));
+    grid.edit(cell(0, 2));
+    auto* combo = grid.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_LT(combo->width(), combo->fontMetrics().horizontalAdvance(c.pickList.last()));
+    EXPECT_GE(combo->view()->minimumWidth(), combo->fontMetrics().horizontalAdvance(c.pickList.last()) + 10);
 }
