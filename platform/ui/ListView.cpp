@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <cstring>
@@ -209,6 +210,20 @@ void ListView::setColumnWidth(int column, int width)
     if (width > 0)
         px = std::max(px, titleWidth(*report_->header(), columns_.value(column)));
     report_->setColumnWidth(column, px);
+}
+
+QSize ListView::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (style_ != ViewStyle::Report || report_->header()->isHidden())
+        return hint;
+    int columns = 0;
+    for (int i = 0; i < int(columns_.size()); ++i)
+        if (!report_->isColumnHidden(i))
+            columns += report_->columnWidth(i);
+    const int chrome = 2 * report_->frameWidth() + report_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    hint.setWidth(std::max(hint.width(), columns + chrome));
+    return hint;
 }
 
 int ListView::columnWidth(int column) const
