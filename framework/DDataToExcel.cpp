@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 TDDataToExcelF::TDDataToExcelF(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("DDataToExcelF"));
@@ -80,12 +82,17 @@ QString TDDataToExcelF::ExportToExcel(const QList<ui::DBGrid*>& grids)
         } enable{ds};
         ds->first();
         const int cols = grid->columnCount();
-        for (int c = 0; c < cols; ++c)
+        // A photo is bytes, not text: its cell stays empty (and the photo is never fetched).
+        std::vector<db::Field*> fields(size_t(cols), nullptr);
+        for (int c = 0; c < cols; ++c) {
             sheet->setValue(1, c + 1, grid->columnTitle(c));
+            if (db::Field* f = grid->columnField(c); f && !f->isBlob())
+                fields[size_t(c)] = f;
+        }
         int row = 2;
         while (!ds->eof()) {
             for (int c = 0; c < cols; ++c) {
-                db::Field* f = grid->columnField(c);
+                db::Field* f = fields[size_t(c)];
                 if (f && !f->isNull())
                     sheet->setValue(row, c + 1, f->asString());
             }

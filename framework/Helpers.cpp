@@ -175,5 +175,5 @@ void AutoFitGridColumns(ui::DBGrid* grid)
         }
     }
     for (int i = 0; i < n; ++i)
-        grid->setColumnWidth(i, widths[size_t(i)] + 10);
+        grid->setColumnPixelWidth(i, widths[size_t(i)] + 10);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Widths.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,7 +238,7 @@ TLFilterF::TLFilterF(QWidget* owner) : QDialog(owner)
     connect(ClearLabel, &QToolButton::clicked, this, &TLFilterF::ClearConditions);
     connect(Button1, &QPushButton::clicked, this, &TLFilterF::Execute);
     connect(Button2, &QPushButton::clicked, this, &TLFilterF::reject);
-    resize(520, 300);
+    resize(ui::scaledWidth(520, ui::widthScale(font())), 300); // the columns scale with the font
 }
 
 TLFilterF::~TLFilterF()

@@ -8,12 +8,14 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Widths.h"
 
 #include <QFile>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -116,7 +118,8 @@ TLLoginF::TLLoginF(std::function<void(bool)> enableUserManagement, QWidget* pare
     top->addWidget(Panel2);
     top->addStretch();
     Panel2->hide();
-    resize(400, CompactHeight);
+    resize(ui::scaledWidth(400, ui::widthScale(font())), CompactHeight);
+    fitHeight();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -236,11 +239,18 @@ void TLLoginF::rememberName(const QString& name)
     ini.writeString(QStringLiteral("CurUserName"), QStringLiteral("UserName"), name);
 }
 
+void TLLoginF::fitHeight()
+{
+    // The texts wrap at the window's width: never shorter than they need in this font.
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    resize(width(), std::max(folded_ ? OpenHeight : CompactHeight, needed));
+}
+
 void TLLoginF::toggleFoldOut()
 {
     folded_ = !folded_;
     Panel2->setVisible(folded_);
-    resize(width(), folded_ ? OpenHeight : CompactHeight);
+    fitHeight();
     BitBtn3->setText(folded_ ? QStringLiteral("高级&<<<") : QStringLiteral("高级&>>>"));
 }
 

@@ -44,6 +44,7 @@ public:
 
     void okClicked();
     void toggleFoldOut();
+    void fitHeight();
     void newUser();
     void getPassword();
 

@@ -4,6 +4,7 @@
 #include "framework/Helpers.h"
 #include "framework/LDml.h"
 #include "framework/LReportG.h"
+#include "platform/text/Numbers.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
@@ -230,6 +231,7 @@ void TLRepGridF::PrepareReport(const QString& caption, int helpContext, db::Data
     updatingChecks_ = false;
     DBGrid1->setColumns(std::move(cols));
     AutoFitGridColumns(DBGrid1);
+    FitColumnsToTotals();
     ClientDataSet1.first();
     SetDefaultRepInfo();
 }
@@ -260,14 +262,16 @@ void TLRepGridF::SetDefaultRepInfo()
             ReportInfo->TotalFieldsChecked << QStringLiteral("-1");
         }
         ReportInfo->Columns << DBGrid1->columnTitle(i);
-        ReportInfo->ColumnWidths << QString::number(DBGrid1->columnWidth(i));
+        ReportInfo->ColumnWidths << QString::number(DBGrid1->columnPixelWidth(i));
     }
 }
 
 void TLRepGridF::ApplyGridFonts()
 {
-    const QFont title = ReportInfo->ColumnFont.toQFont();
-    const QFont cells = ReportInfo->GridFont.toQFont();
+    // As the report draws them: a family this machine lacks falls back to a Chinese one, not to a
+    // wider Latin face that would cut the measured columns short.
+    const QFont title = report::resolveFont(ReportInfo->ColumnFont.toQFont());
+    const QFont cells = report::resolveFont(ReportInfo->GridFont.toQFont());
     for (int i = 0; i < DBGrid1->columnCount(); ++i) {
         ui::GridColumn c = DBGrid1->column(i);
         c.titleFont = title;
@@ -306,6 +310,34 @@ bool TLRepGridF::hasVisibleColumn() const
         if (DBGrid1->columnVisible(i))
             return true;
     return false;
+}
+
+void TLRepGridF::FitColumnsToTotals()
+{
+    const QFontMetrics fm = DBGrid1->canvasFontMetrics();
+    const int rows = ClientDataSet1.active() ? ClientDataSet1.rowCount() : 0;
+    for (int i = 0; i < DBGrid1->columnCount(); ++i) {
+        const db::Field* f = ClientDataSet1.findField(DBGrid1->columnFieldName(i));
+        if (!f || !IsTotalsNumeric(f->dataType()) || f->dataType() == db::FieldType::AutoInc)
+            continue;
+        double sum = 0;
+        for (int r = 0; r < rows; ++r)
+            sum += ClientDataSet1.valueAt(r, f->index()).toDouble();
+        int widest = fm.horizontalAdvance(text::formatFloat(QStringLiteral("0.00"), sum));
+        if (rows > 0)
+            widest = std::max(widest, fm.horizontalAdvance(text::formatFloat(QStringLiteral("0.00"), sum / rows)));
+        if (widest + 10 > DBGrid1->columnPixelWidth(i))
+            DBGrid1->setColumnPixelWidth(i, widest + 10);
+    }
+}
+
+bool TLRepGridF::AcceptsPageWidth(const TLReportBase& layout) const
+{
+    if (layout.spDetail->width() <= layout.DetailBand1->width() + 0.5)
+        return true;
+    return ui::ask(QStringLiteral("要打印的列比纸张宽，右边的列将打印不出来。\r\r"
+                                  "可以在“设置报表属性”中改为横向打印，或者少选几列、把列拖窄。\r\r"
+                                  "仍然要继续吗？"));
 }
 
 void TLRepGridF::DoRepInfo()
@@ -362,7 +394,7 @@ void TLRepGridF::PreviewReport()
         ui::info(QStringLiteral("您至少要选择一列数据，否则不能打印！"));
         return;
     }
-    if (auto layout = CreateLayout())
+    if (auto layout = CreateLayout(); layout && AcceptsPageWidth(*layout))
         layout->QuickRep1.preview();
 }
 
@@ -372,7 +404,7 @@ void TLRepGridF::PrintReport()
         ui::info(QStringLiteral("您至少要选择一列数据，否则不能打印！"));
         return;
     }
-    if (auto layout = CreateLayout())
+    if (auto layout = CreateLayout(); layout && AcceptsPageWidth(*layout))
         layout->QuickRep1.print(this);
 }
 

@@ -64,6 +64,10 @@ public:
     void UpdateColumnsFromChecks();
     void SetAllChecks(bool on);
     bool hasVisibleColumn() const;
+    // Widens each totalled column to the text of its total (sum or average, two decimals).
+    void FitColumnsToTotals();
+    // When the visible columns are wider than the page: asks whether to go on all the same.
+    bool AcceptsPageWidth(const TLReportBase& layout) const;
 
     // The layout window of ReportLayout over this generator (null for an unknown layout).
     std::unique_ptr<TLReportBase> CreateLayout();

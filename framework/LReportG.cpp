@@ -181,7 +181,7 @@ void TLReportBase::build(TLRepGridF& g)
     for (int i = 0; i < columns->columnCount(); ++i) {
         if (!columns->columnVisible(i))
             continue;
-        const qreal w = columns->columnWidth(i);
+        const qreal w = columns->columnPixelWidth(i); // as measured from the texts it prints
         const QString fieldName = columns->columnFieldName(i);
         const db::Field* field = ClientDataSet1.findField(fieldName);
         const db::FieldType type = field ? field->dataType() : db::FieldType::Unknown;

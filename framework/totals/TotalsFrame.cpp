@@ -9,9 +9,12 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Widths.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -123,8 +126,7 @@ TTotalsFrameF::TTotalsFrameF(fw::Program program, QWidget* owner)
     layout->addWidget(StatusBar1);
 
     updateTabCommands();
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->size()));
+    ui::fillScreen(*this);
 }
 
 TTotalsFrameF::~TTotalsFrameF()
@@ -160,6 +162,8 @@ void TTotalsFrameF::NewStatisticTab(const QString& title, bool unique)
     const QString caption = unique ? UniqueTabCaption(title) : title;
 
     tab.data = std::make_unique<ds::MemTable>();
+    // Statistics keep their figures in text columns: sorting one orders the figures by value.
+    tab.data->setNumericTextSort(true);
     auto* sheetLayout = new QVBoxLayout(tab.sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     tab.grid = new ui::DBGrid(tab.sheet);
@@ -207,11 +211,13 @@ void TTotalsFrameF::ShowActiveTab(bool visible)
     if (!g)
         return;
     if (visible && g->dataset() && g->dataset()->active()) {
-        // Columns as wide as their fields' widths in digits, as the old grids showed them.
+        // Columns as wide as their fields' widths in digits, as the old grids showed them, and
+        // never narrower than their titles.
         const int digit = g->canvasFontMetrics().horizontalAdvance(QLatin1Char('0'));
         for (int i = 0; i < g->columnCount(); ++i)
             if (db::Field* fld = g->columnField(i); fld && fld->size() > 0)
-                g->setColumnWidth(i, fld->size() * digit + 4);
+                g->setColumnPixelWidth(i, std::max(fld->size() * digit + 4,
+                                                   ui::titleWidth(*g->horizontalHeader(), g->columnTitle(i))));
     }
     g->setVisible(visible);
     if (visible)

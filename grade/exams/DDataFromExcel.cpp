@@ -13,6 +13,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>
@@ -239,8 +240,7 @@ TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DDataFromExcelF"));
     setWindowTitle(QStringLiteral("从Excel导入数据"));
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(0, 0, screen->size().width(), screen->size().height());
+    ui::fillScreen(*this);
     auto* root = new QVBoxLayout(this);
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));

@@ -12,6 +12,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QFileInfo>
@@ -66,8 +67,7 @@ TDSetIfExamListF::TDSetIfExamListF(const char* name, QWidget* owner) : QDialog(o
 {
     setObjectName(QString::fromLatin1(name));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->size()));
+    ui::fillScreen(*this);
     DTempQuery = std::make_unique<db::Query>(&LDmlF->ADOConnShared);
 
     ToolBar1 = new QToolBar(this);

@@ -22,6 +22,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -116,8 +117,7 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("DSignMangF"));
     setWindowTitle(QStringLiteral("招生报名管理"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(0, 0, s->size().width(), s->size().height());
+    ui::fillScreen(*this);
 
     // The books' tables may be missing in a database restored from an older installation.
     EnsureRuntimeTables(&LDmlF->ADOCmdCreateExpr, &LDmlF->ADOConnShared, true);

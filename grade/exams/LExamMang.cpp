@@ -26,6 +26,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -137,8 +138,7 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("LExamMangF"));
     setWindowTitle(QStringLiteral("考试管理中心"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+    ui::fillScreen(*this);
 
     LQyTemp = std::make_unique<db::Query>(&LDmlF->ADOConnShared);
 

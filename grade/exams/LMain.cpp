@@ -23,6 +23,7 @@
 #include "platform/db/Jet.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 #if __has_include("framework/LBakDB.h") && __has_include("framework/LRestoreDB.h")
 #include "framework/LBakDB.h"
@@ -179,9 +180,8 @@ TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
     setFont(f);
     LMainF = this;
 
-    // Full screen, top-left at (0, 0).
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    // The whole work area of the screen.
+    ui::fillScreen(*this);
     ui::WaitCursor wait;
 
     ScrollBox1 = new QScrollArea(this);
@@ -327,8 +327,7 @@ void TLMainF::CustomItem3Click()
 {
     auto w = std::make_unique<TDTotalsF>(this);
     DTotalsF = w.get();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        w->setGeometry(0, 0, screen->size().width(), screen->size().height());
+    ui::fillScreen(*w);
     ui::showModal(*w);
     DTotalsF = nullptr;
 }

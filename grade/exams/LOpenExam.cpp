@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Widths.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ TLOpenExamF::TLOpenExamF(QWidget* parent, QList<int> openExams) : QDialog(parent
 {
     setObjectName(QStringLiteral("LOpenExamF"));
     setWindowTitle(QStringLiteral("打开考试"));
-    resize(560, 400);
+    resize(ui::scaledWidth(560, ui::widthScale(font())), 400); // the list's columns scale with the font
 
     auto* header = new QLabel(
         QStringLiteral("打开已存在的考试。如果您想要新建一个考试，请在下面的列表中选择第一项，点击“确定”按钮。"), this);

@@ -4,6 +4,7 @@
 #include "platform/text/Dates.h"
 #include "platform/text/Gbk.h"
 
+#include <cmath>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -870,10 +871,50 @@ void Dataset::rebuildView()
     sortView();
 }
 
+namespace {
+
+// Empty values first, then numbers by value, then other texts: a total order, so the sort stays sound
+// when a column mixes figures and words.
+int compareNumericText(const QVariant& a, const QVariant& b)
+{
+    // rank 0: empty, 1: a number, 2: another text
+    auto rank = [](const QVariant& v, double& n) {
+        if (!v.isValid() || v.isNull())
+            return 0;
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return 0;
+        bool ok = false;
+        n = t.toDouble(&ok);
+        return ok && std::isfinite(n) ? 1 : 2;
+    };
+    double x = 0, y = 0;
+    const int ra = rank(a, x), rb = rank(b, y);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 1)
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return ra == 0 ? 0 : detail::compareValues(a, b, true);
+}
+
+} // namespace
+
+void Dataset::setNumericTextSort(bool on)
+{
+    if (on == m_numericTextSort)
+        return;
+    m_numericTextSort = on;
+    if (active() && !m_sortKeys.empty())
+        setSort(m_sortText);
+}
+
 int Dataset::compareRows(int a, int b) const
 {
     for (const auto& k : m_sortKeys) {
-        const int c = detail::compareValues(cellValue(m_rows[size_t(a)], k.field), cellValue(m_rows[size_t(b)], k.field), true);
+        const QVariant x = cellValue(m_rows[size_t(a)], k.field), y = cellValue(m_rows[size_t(b)], k.field);
+        const int c = m_numericTextSort && isTextType(m_fields[size_t(k.field)]->dataType())
+            ? compareNumericText(x, y)
+            : detail::compareValues(x, y, true);
         if (c != 0)
             return k.desc ? -c : c;
     }
@@ -1244,7 +1285,7 @@ QString Dataset::displayTextAt(int row, int col) const
         return {};
     const Field& f = *m_fields[size_t(col)];
     if (f.isBlob())
-        return isNullAt(row, col) ? QString() : QStringLiteral("(BLOB)");
+        return isNullAt(row, col) ? QString() : Field::blobDisplayText();
     return f.displayTextOf(valueAt(row, col));
 }
 

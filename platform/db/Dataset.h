@@ -98,6 +98,10 @@ public:
     // Sorting: "A;B DESC" (also "A DESC, B"); empty returns to the load order.
     void setSort(const QString& fields);
     QString sort() const { return m_sortText; }
+    // Text values that read as numbers sort by their value ("40" before "101"), ahead of other
+    // texts; for tables of figures kept in text columns.
+    void setNumericTextSort(bool on);
+    bool numericTextSort() const { return m_numericTextSort; }
 
     // Editing
     void edit();
@@ -269,6 +273,7 @@ private:
     int m_evalRow = -1; // store index under test while filtering
     QString m_sortText;
     std::vector<SortKey> m_sortKeys;
+    bool m_numericTextSort = false;
 
     bool m_readOnly = false;
     bool m_keepUnassigned = false;

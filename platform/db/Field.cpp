@@ -388,7 +388,7 @@ QString Field::displayTextOf(const QVariant& v) const
     if (!v.isValid() || v.isNull())
         return {};
     if (isBlob())
-        return QStringLiteral("(BLOB)");
+        return blobDisplayText();
     if (!m_format.isEmpty()) {
         if (isFloatType(m_def.type) || isIntegerType(m_def.type)) {
             bool ok = false;
@@ -406,10 +406,12 @@ QString Field::displayTextOf(const QVariant& v) const
     return textOf(v);
 }
 
+QString Field::blobDisplayText() { return QStringLiteral("照片"); }
+
 QString Field::displayText() const
 {
     if (isBlob())
-        return isNull() ? QString() : QStringLiteral("(BLOB)");
+        return isNull() ? QString() : blobDisplayText();
     return displayTextOf(value());
 }
 

@@ -103,6 +103,8 @@ public:
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
     QString displayText() const; // with the display format; dates in the short date format
+    // What a grid or a detail list shows for a blob that holds a value: a word, never the bytes.
+    static QString blobDisplayText();
 
     // Converts to the field's type; a value the field cannot take raises db::Error.
     void setValue(const QVariant& v);

@@ -117,7 +117,10 @@ QString displayText(const QVariant& value, FieldType type, const QString& mask)
                                                                   : value.toDateTime();
         if (!dt.isValid())
             return value.toString();
-        return mask.isEmpty() ? text::shortDateTime(dt) : dt.toString(qtDatePattern(mask));
+        if (!mask.isEmpty())
+            return dt.toString(qtDatePattern(mask));
+        // A date kept in a date-time column prints as the date alone, as the grid shows it.
+        return dt.time() == QTime(0, 0) ? text::shortDate(dt.date()) : text::shortDateTime(dt);
     }
     case FieldType::Time: {
         const QTime t = value.toTime();

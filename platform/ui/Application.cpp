@@ -3,6 +3,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace ui {
 
@@ -35,8 +37,24 @@ void Application::showUnknownException()
     Prompter::current().message(QStringLiteral("发生未知错误。"), Icon::Error, title());
 }
 
+bool loadQtTranslations(QApplication& app)
+{
+    const QString name = QStringLiteral("hvQtTranslations");
+    if (app.findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto* t = new QTranslator(&app);
+    t->setObjectName(name);
+    if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QApplication::installTranslator(t);
+    return true;
+}
+
 void setupAppearance(QApplication& app)
 {
+    loadQtTranslations(app);
     const QStringList families = QFontDatabase::families();
     for (const char* name : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC"}) {
         const QString n = QString::fromLatin1(name);

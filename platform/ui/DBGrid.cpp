@@ -3,12 +3,15 @@
 #include "platform/db/Field.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Widths.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -60,6 +63,11 @@ public:
             combo->addItems(c.pickList);
             combo->setMaxVisibleItems(std::max(1, c.dropDownRows));
             combo->setInsertPolicy(QComboBox::NoInsert);
+            // The list drops down as wide as its longest item, however narrow the column.
+            int widest = 0;
+            for (const QString& item : c.pickList)
+                widest = std::max(widest, combo->fontMetrics().horizontalAdvance(item));
+            combo->view()->setMinimumWidth(widest + 2 * combo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 24);
             line = combo->lineEdit();
             editor = combo;
         } else {
@@ -145,7 +153,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
     QHeaderView* h = horizontalHeader();
     h->setSectionsMovable(true);
     h->setHighlightSections(false);
-    h->setDefaultSectionSize(m_defaultWidth);
+    h->setDefaultSectionSize(scaledWidth(m_defaultWidth, widthScale()));
     h->setMinimumSectionSize(4);
     QHeaderView* v = verticalHeader();
     v->setSectionResizeMode(QHeaderView::Fixed);
@@ -166,7 +174,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
             return;
         if (size == 0) // hiding a section: it keeps its width for when it shows again
             return;
-        m_model->column(logicalIndex).width = size;
+        m_model->column(logicalIndex).width = unscaledWidth(size, widthScale());
         emit columnResized(visual(logicalIndex), size);
     });
     connect(h, &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
@@ -194,13 +202,28 @@ db::Dataset* DBGrid::dataset() const { return m_model->dataset(); }
 int DBGrid::logical(int v) const { return horizontalHeader()->logicalIndex(v); }
 int DBGrid::visual(int l) const { return horizontalHeader()->visualIndex(l); }
 
+double DBGrid::widthScale() const { return ui::widthScale(font()); }
+
+int DBGrid::shownWidth(int l, int width) const
+{
+    if (width < 0)
+        width = m_defaultWidth;
+    const int px = scaledWidth(width, widthScale());
+    if (width == 0)
+        return 0;
+    const GridColumn& c = m_model->column(l);
+    const QFont f = c.titleFont ? *c.titleFont : horizontalHeader()->font();
+    return std::max(px, titleWidth(*horizontalHeader(), m_model->titleOf(l), &f));
+}
+
 void DBGrid::applyColumns()
 {
     QHeaderView* h = horizontalHeader();
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const GridColumn c = m_model->column(i);
-        h->resizeSection(i, c.width >= 0 ? c.width : m_defaultWidth);
+        h->resizeSection(i, shownWidth(i, c.width));
         h->setSectionHidden(i, !c.visible);
+        m_model->column(i).width = c.width;
     }
 }
 
@@ -234,8 +257,9 @@ void DBGrid::setColumn(int i, const GridColumn& column)
     const int l = logical(i);
     m_model->column(l) = column;
     m_model->columnChanged(l);
-    horizontalHeader()->resizeSection(l, column.width >= 0 ? column.width : m_defaultWidth);
+    horizontalHeader()->resizeSection(l, shownWidth(l, column.width));
     horizontalHeader()->setSectionHidden(l, !column.visible);
+    m_model->column(l).width = column.width; // as given, not as shown
 }
 
 int DBGrid::columnOfField(const QString& fieldName) const
@@ -257,15 +281,34 @@ int DBGrid::columnWidth(int i) const
         const int w = m_model->column(l).width;
         return w >= 0 ? w : m_defaultWidth;
     }
-    return horizontalHeader()->sectionSize(l);
+    return unscaledWidth(horizontalHeader()->sectionSize(l), widthScale());
 }
 
 void DBGrid::setColumnWidth(int i, int width)
 {
     const int l = logical(i);
     m_model->column(l).width = width;
-    if (!horizontalHeader()->isSectionHidden(l))
-        horizontalHeader()->resizeSection(l, width);
+    if (!horizontalHeader()->isSectionHidden(l)) {
+        horizontalHeader()->resizeSection(l, shownWidth(l, width));
+        m_model->column(l).width = width;
+    }
+}
+
+int DBGrid::columnPixelWidth(int i) const
+{
+    const int l = logical(i);
+    if (horizontalHeader()->isSectionHidden(l))
+        return shownWidth(l, m_model->column(l).width);
+    return horizontalHeader()->sectionSize(l);
+}
+
+void DBGrid::setColumnPixelWidth(int i, int pixels)
+{
+    const int l = logical(i);
+    if (horizontalHeader()->isSectionHidden(l))
+        m_model->column(l).width = unscaledWidth(pixels, widthScale());
+    else
+        horizontalHeader()->resizeSection(l, pixels);
 }
 
 bool DBGrid::columnVisible(int i) const { return !horizontalHeader()->isSectionHidden(logical(i)); }
@@ -277,7 +320,8 @@ void DBGrid::setColumnVisible(int i, bool on)
     horizontalHeader()->setSectionHidden(l, !on);
     if (on) {
         const int w = m_model->column(l).width;
-        horizontalHeader()->resizeSection(l, w >= 0 ? w : m_defaultWidth);
+        horizontalHeader()->resizeSection(l, shownWidth(l, w));
+        m_model->column(l).width = w;
     }
 }
 
@@ -330,7 +374,7 @@ std::vector<int> DBGrid::columnWidths() const
 void DBGrid::setDefaultColumnWidth(int w)
 {
     m_defaultWidth = w;
-    horizontalHeader()->setDefaultSectionSize(w);
+    horizontalHeader()->setDefaultSectionSize(scaledWidth(w, widthScale()));
 }
 
 int DBGrid::selectedIndex() const

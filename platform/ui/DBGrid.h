@@ -37,8 +37,15 @@ public:
     QString columnTitle(int i) const;
     QString columnFieldName(int i) const;
     db::Field* columnField(int i) const;
+    // Widths given to and read from the grid (GridColumn::width included) are pixels of the old,
+    // narrower font, as the data dictionary and the code hold them: the grid shows each scaled by
+    // its font's metrics and at least as wide as its title (ui/Widths.h).
     int columnWidth(int i) const;
     void setColumnWidth(int i, int width);
+    // The width on screen, in this font's pixels (for widths measured from texts).
+    int columnPixelWidth(int i) const;
+    void setColumnPixelWidth(int i, int pixels);
+    double widthScale() const;
     bool columnVisible(int i) const;
     void setColumnVisible(int i, bool on);
     bool columnReadOnly(int i) const; // the column's or its field's
@@ -101,6 +108,7 @@ private:
     friend class DBGridDelegate;
     int logical(int visual) const;
     int visual(int logical) const;
+    int shownWidth(int logicalColumn, int width) const; // scaled, fitted to the title
     void applyColumns();
     void followDataset(int row);
     void moveTo(int row, int visualColumn);

@@ -1,9 +1,11 @@
 #include "platform/ui/ListView.h"
+#include "platform/ui/Widths.h"
 
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <cstring>
@@ -193,12 +195,41 @@ void ListView::setColumns(const QStringList& captions, const QList<int>& widths)
     columns_ = captions;
     widths_ = widths;
     model_->endResetModel();
-    for (int i = 0; i < widths.size(); ++i)
-        report_->setColumnWidth(i, widths.at(i));
+    for (int i = 0; i < captions.size(); ++i) {
+        if (i < widths.size())
+            setColumnWidth(i, widths.at(i));
+        else
+            report_->setColumnWidth(i, std::max(report_->columnWidth(i), titleWidth(*report_->header(), captions.at(i))));
+    }
 }
 
-void ListView::setColumnWidth(int column, int width) { report_->setColumnWidth(column, width); }
-int ListView::columnWidth(int column) const { return report_->columnWidth(column); }
+// Widths are pixels of the old font, scaled as the grids scale theirs (ui/Widths.h).
+void ListView::setColumnWidth(int column, int width)
+{
+    int px = scaledWidth(width, widthScale(report_->font()));
+    if (width > 0)
+        px = std::max(px, titleWidth(*report_->header(), columns_.value(column)));
+    report_->setColumnWidth(column, px);
+}
+
+QSize ListView::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (style_ != ViewStyle::Report || report_->header()->isHidden())
+        return hint;
+    int columns = 0;
+    for (int i = 0; i < int(columns_.size()); ++i)
+        if (!report_->isColumnHidden(i))
+            columns += report_->columnWidth(i);
+    const int chrome = 2 * report_->frameWidth() + report_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    hint.setWidth(std::max(hint.width(), columns + chrome));
+    return hint;
+}
+
+int ListView::columnWidth(int column) const
+{
+    return unscaledWidth(report_->columnWidth(column), widthScale(report_->font()));
+}
 void ListView::setIconSize(const QSize& s) { icons_->setIconSize(s); }
 
 int ListView::addItem(ListItem it)

@@ -74,6 +74,8 @@ public:
     QStringList columns() const { return columns_; }
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
+    // In report view: wide enough for every column, so a window laid out around the list shows them.
+    QSize sizeHint() const override;
     void setImages(const QList<QIcon>& images) { images_ = images; }
     void setIconSize(const QSize& s);
 

@@ -13,6 +13,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/changes/DDied.h"
@@ -398,9 +399,8 @@ TDSduMlgF::TDSduMlgF(QWidget* owner) : QDialog(owner), commands_(hubCommands())
 
     connect(TreeView1, &ui::TreeView::nodeChanged, this, &TDSduMlgF::nodeChanged);
 
-    // 1. The whole screen from its top left corner.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    // 1. The whole work area of the screen.
+    ui::fillScreen(*this);
     if (!LDmlF)
         return;
     TreeView1->setImages(LDmlF->ClassTreeImageList);

@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/UnitCodes.h"
@@ -154,9 +155,8 @@ TKpQueryFrameF::TKpQueryFrameF(const QString& objectName, const QString& caption
     connect(TreeView1, &ui::TreeView::nodeChanged, this, [this](ui::TreeNode* n) { guarded([this, n] { NodeChange(n); }); });
     SetEnterMode(0);
 
-    // The whole screen.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    // The whole work area of the screen.
+    ui::fillScreen(*this);
     if (LDmlF)
         CDSetKpMg.setConnection(&LDmlF->ADOConnShared);
 }

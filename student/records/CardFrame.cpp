@@ -11,6 +11,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/UnitCodes.h"
@@ -168,8 +169,7 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
 {
     setObjectName(opt_.objectName);
     setWindowTitle(opt_.title);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+    ui::fillScreen(*this);
     rows_.setConnection(&LDmlF->ADOConnShared);
 
     auto* l = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "student/records/CardFrame.h"
 #include "student/records/DKpgl.h"
@@ -38,8 +39,7 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("DKpglQyF"));
     setWindowTitle(QStringLiteral("学生卡片查询"));
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+    ui::fillScreen(*this);
     rows_.setConnection(&LDmlF->ADOConnShared);
 
     auto* l = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDir>
@@ -240,8 +241,7 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     stagingChanged();
     mappingsChanged();
 
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->availableGeometry().size()));
+    ui::fillScreen(*this);
     const QModelIndex home = DirModel->index(QDir::homePath());
     DirectoryListBox1->setCurrentIndex(home);
     DirectoryListBox1->scrollTo(home);

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QButtonGroup>
@@ -293,8 +294,7 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
     DirectoryListBox1->scrollTo(home);
     SetSourceKind(1);
 
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->availableGeometry().size()));
+    ui::fillScreen(*this);
 }
 
 TDDBFromOtherDBF::~TDDBFromOtherDBF()

@@ -11,6 +11,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/DBatchDel.h"
 #include "student/registry/DCommentSet.h"
@@ -159,8 +160,7 @@ TDToSchlF::TDToSchlF(QWidget* parent) : QDialog(parent)
     run(ToolButton8, &TDToSchlF::importFromExcel);
     run(ToolButton9, &TDToSchlF::importFromOtherDB);
 
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    ui::fillScreen(*this);
 
     BaseSQL = ListStatement;
     db::Query& q = list();

@@ -13,6 +13,7 @@
 #include "framework/RunWindow.h"
 #include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "student/changes/DHortPunish.h"
 #include "student/changes/DSduMlg.h"
 #include "student/changes/DSurprize.h"
@@ -200,9 +201,8 @@ TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
 
     buildMenus();
 
-    // Full screen, top-left at (0, 0).
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    // The whole work area of the screen.
+    ui::fillScreen(*this);
 
     if (LDmlF) {
         const QString bg = LDmlF->SystemPath + QStringLiteral("Background.bmp");

@@ -5,6 +5,7 @@
 #include "platform/image/Image.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "student/registry/UnitCodes.h"
 
@@ -110,8 +111,7 @@ TLPhotoViewF::TLPhotoViewF(db::Dataset* dataset, QWidget* owner) : QDialog(owner
     grid_ = new QGridLayout(inner);
     DBCtrlGrid1->setWidget(inner);
     l->addWidget(DBCtrlGrid1);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    ui::fillScreen(*this);
     fill();
 }
 

@@ -4,6 +4,7 @@
 #include "framework/LDml.h"
 #include "platform/image/Image.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/DataLink.h"
 #include "student/registry/LStuMang.h"
@@ -241,8 +242,7 @@ TLPhotoInF::TLPhotoInF(TLStuMangF* registry, QWidget* owner) : QDialog(owner), r
         link_ = std::make_unique<TDataLink>(&registry_->ClientDataSet1, [this] { showRow(); });
     showRow();
     updateNavigation();
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    ui::fillScreen(*this);
 }
 
 TLPhotoInF::~TLPhotoInF() = default;

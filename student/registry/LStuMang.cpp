@@ -15,6 +15,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/DStuDataPrint.h"
@@ -214,9 +215,8 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     setEnterMode(0);
     SetModified(false);
 
-    // The whole screen.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    // The whole work area of the screen.
+    ui::fillScreen(*this);
 
     if (!LDmlF)
         return;

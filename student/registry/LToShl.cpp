@@ -11,6 +11,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/Enrolment.h"
@@ -248,8 +249,7 @@ TLToShlF::TLToShlF(QWidget* parent) : QDialog(parent)
             guarded([this, info, node] { assignTo(info->ID, node->text(0)); });
     };
 
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    ui::fillScreen(*this);
 
     {
         ui::TreeView::BuildGuard guard(*TreeView1);

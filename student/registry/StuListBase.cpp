@@ -9,6 +9,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/LSetTitle.h"
@@ -76,8 +77,7 @@ TStuListBase::TStuListBase(const Setup& setup, QWidget* owner) : QDialog(owner),
         if (TreeReady && n && n->data)
             guarded([this, n] { listNode(n); });
     });
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), s->geometry().size()));
+    ui::fillScreen(*this);
     if (LDmlF)
         ClientDataSet1.setConnection(&LDmlF->ADOConnShared);
 }

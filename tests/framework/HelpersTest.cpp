@@ -104,13 +104,13 @@ TEST(Helpers, AutoFitGridColumnsMeasuresTitlesAndAtMost1001Rows)
     AutoFitGridColumns(&g);
     const QFontMetrics fm = g.canvasFontMetrics();
     // The wide name stands in row 1201: past the 1001 measured rows.
-    EXPECT_EQ(g.columnWidth(0), std::max(fm.horizontalAdvance(QStringLiteral("姓名")), fm.horizontalAdvance("a")) + 10);
-    EXPECT_EQ(g.columnWidth(1), fm.horizontalAdvance(QStringLiteral("一个很长的列标题")) + 10);
+    EXPECT_EQ(g.columnPixelWidth(0), std::max(fm.horizontalAdvance(QStringLiteral("姓名")), fm.horizontalAdvance("a")) + 10);
+    EXPECT_EQ(g.columnPixelWidth(1), fm.horizontalAdvance(QStringLiteral("一个很长的列标题")) + 10);
     EXPECT_EQ(t.recNo(), 1002); // left where the walk ended
     EXPECT_FALSE(t.controlsDisabled());
 
     t.close(); // a closed dataset: titles alone
     AutoFitGridColumns(&g);
-    EXPECT_EQ(g.columnWidth(0), fm.horizontalAdvance(QStringLiteral("姓名")) + 10);
+    EXPECT_EQ(g.columnPixelWidth(0), fm.horizontalAdvance(QStringLiteral("姓名")) + 10);
     AutoFitGridColumns(nullptr);
 }

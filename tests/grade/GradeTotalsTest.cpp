@@ -204,6 +204,28 @@ TEST(GradeTotals, SortMenusCombineAndReplaceTheSort)
     w.grab().save(QStringLiteral(HV_BINARY_DIR "/grade_totals.png"));
 }
 
+TEST(GradeTotals, SortingAFigureColumnOrdersByValue)
+{
+    Centre f;
+    const int cls = f.c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode_c='一(1)班'")).toInt();
+    f.c->execute(QStringLiteral("Insert into CGradeScore1 (Name, ClassID, State, 数学) values ('戊', :C, :S, 100)"),
+                 {{"C", cls}, {"S", f.states.value(0)}});
+    f.c->execute(QStringLiteral("Insert into CGradeScore1 (Name, ClassID, State, 数学) values ('己', :C, :S, 9.5)"),
+                 {{"C", cls}, {"S", f.states.value(0)}});
+    TDTotalsF w;
+    f.ranking(true);
+    w.NewStatistic();
+    ASSERT_EQ(w.pageCount(), 1);
+    QAction* byScore = nullptr;
+    for (QAction* a : w.N6->actions())
+        if (a->data().toList().value(0).toString() == QStringLiteral("数学"))
+            byScore = a;
+    ASSERT_NE(byScore, nullptr);
+    byScore->trigger();
+    // As text 100.00 would come first and 9.50 last.
+    EXPECT_EQ(rowsOf(*w.CurrentDataSet, {"数学"}), (QStringList{"9.50", "85.00", "90.00", "90.00", "95.00", "100.00"}));
+}
+
 TEST(GradeTotals, UnitListRefusesAUnitListedTwice)
 {
     Centre f;

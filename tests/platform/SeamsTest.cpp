@@ -1,9 +1,12 @@
+#include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "support/Seams.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -94,3 +97,13 @@ TEST(Seams, ClockCanBeFixed)
 }
 
 #include "SeamsTest.moc"
+
+TEST(Seams, StandardDialogsSpeakChinese)
+{
+    ASSERT_TRUE(ui::loadQtTranslations(*qApp)); // installed by the start-up shared with the programs
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+}

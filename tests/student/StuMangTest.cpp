@@ -1,11 +1,15 @@
 #include "student/registry/LStuMang.h"
 #include "student/registry/LMain.h"
 
+#include "framework/DDataToExcel.h"
 #include "framework/LDml.h"
 #include "framework/LFilter.h"
 #include "framework/LMultIpt.h"
 #include "framework/LRepGrid.h"
 #include "platform/db/Query.h"
+#include "platform/excel/Application.h"
+#include "platform/excel/Workbook.h"
+#include "platform/image/Image.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
@@ -15,9 +19,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -117,6 +126,10 @@ TEST_F(Registry, OpensOnTheFirstClassWithDictionaryColumns)
 {
     TLStuMangF& r = open();
     EXPECT_EQ(r.StatusBar1->text(), QStringLiteral("[一年级1班] 有 [3] 个学生。"));
+    // Shown maximized into the work area, so its status bar stays on screen under a window manager.
+    EXPECT_TRUE(r.windowState() & Qt::WindowMaximized);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        EXPECT_TRUE(s->availableGeometry().contains(r.geometry()));
     EXPECT_EQ(listedNames(), (QStringList{"张三", "李四", "王五"}));
     const int no = r.DBGrid1->columnOfField("StudentNo"), name = r.DBGrid1->columnOfField("Name");
     ASSERT_GE(no, 0);
@@ -516,4 +529,48 @@ TEST_F(Registry, PrintingHandsTheVisibleColumnsToTheReportGenerator)
     EXPECT_EQ(rows, 3); // the listed class's attending students
     EXPECT_EQ(LRepGridF, nullptr);
     EXPECT_TRUE(QFile::exists(inst.file(QStringLiteral("Reports/StudentsMang.rep"))));
+}
+
+TEST_F(Registry, ExportWithAPhotoWritesTheWorkbookAndTheGridShowsAWord)
+{
+    QImage img(200, 250, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    const QByteArray bmp = image::toBmpBytes(img);
+    ASSERT_GT(bmp.size(), 32767); // longer than a cell may hold as text
+    c->execute(QStringLiteral("Update XStudents set Photo=:P where StudentNo='S002'"), {{"P", bmp}});
+    TLStuMangF& r = open();
+    const int photo = r.DBGrid1->columnOfField("Photo");
+    ASSERT_GE(photo, 0);
+    auto* model = r.DBGrid1->datasetModel();
+    const int logical = r.DBGrid1->horizontalHeader()->logicalIndex(photo);
+    gotoStudent("S002");
+    const int row = r.ClientDataSet1.recNo() - 1;
+    EXPECT_EQ(model->index(row, logical).data().toString(), QStringLiteral("照片"));
+    EXPECT_EQ(model->index(row == 0 ? 1 : 0, logical).data().toString(), QString());
+
+    QTemporaryDir dir;
+    excel::Application::setTempFolder(dir.path());
+    QString shown;
+    excel::Application::setOpener([&](const QString& p) { shown = p; return true; });
+    seams.modal.on(QStringLiteral("TDDataToExcelF"), [](QDialog& d) {
+        static_cast<TDDataToExcelF&>(d).FormActivate();
+        return d.result();
+    });
+    seams.prompter.yes();
+    r.exportToExcel();
+    excel::Application::setOpener({});
+    EXPECT_EQ(seams.prompter.last(), QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"));
+    EXPECT_TRUE(seams.prompter.messages().isEmpty()); // no failure box
+    ASSERT_FALSE(shown.isEmpty());
+    auto book = excel::Workbook::open(shown);
+    excel::Worksheet* s = book->sheet(1);
+    const int no = r.DBGrid1->columnOfField("StudentNo") + 1;
+    EXPECT_EQ(s->value(1, photo + 1).toString(), QStringLiteral("照片"));
+    QStringList numbers;
+    for (int i = 2; i <= 4; ++i) {
+        numbers << s->value(i, no).toString();
+        EXPECT_FALSE(s->value(i, photo + 1).isValid()) << i;
+    }
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"S001", "S002", "S003"}));
 }

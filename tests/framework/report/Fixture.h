@@ -62,7 +62,7 @@ struct Generator {
     {
         for (int i = 0; i < g.DBGrid1->columnCount(); ++i)
             if (g.DBGrid1->columnTitle(i) == title)
-                return g.DBGrid1->columnWidth(i);
+                return g.DBGrid1->columnPixelWidth(i);
         return -1;
     }
 };

@@ -230,6 +230,45 @@ TEST(ReportLayout, ThreePagesAreNumberedAndTheSummaryEndsTheLast)
     EXPECT_EQ(next, 2 * perPage + 1);
 }
 
+TEST(ReportLayout, EachTotalFitsItsColumn)
+{
+    Generator gen(60); // totals of 1830.00 and 1845.00 under cells of at most two digits
+    for (int kind : {int(tkSum), int(tkAvrige)}) {
+        gen.g.ReportInfo->TotalKind = TTotalKind(kind);
+        auto l = gen.g.CreateLayout();
+        auto doc = l->QuickRep1.prepare();
+        const report::Page& p = doc->page(doc->pageCount());
+        const auto totals = placed(p, BandKind::Summary, ElementKind::Expression);
+        const auto rules = lines(p, BandKind::Summary);
+        ASSERT_EQ(totals.size(), 2);
+        ASSERT_EQ(rules.size(), 5);
+        // 成绩 and 平均分 are the third and fourth columns: each total ends before the column's rule.
+        EXPECT_LE(totals[0]->local.right(), rules[2]->local.left()) << totals[0]->text.toStdString();
+        EXPECT_LE(totals[1]->local.right(), rules[3]->local.left()) << totals[1]->text.toStdString();
+    }
+}
+
+TEST(ReportLayout, ADateInADateTimeColumnPrintsAsTheShortDate)
+{
+    ds::MemTable t; // as the registry lists birthdays: a date-time column holding dates
+    t.addFieldDef("Name", db::FieldType::String, 20);
+    t.addFieldDef("BornDate", db::FieldType::DateTime);
+    t.createDataset();
+    t.appendRecord({QStringLiteral("张三"), QDateTime(QDate(2011, 3, 15), QTime(0, 0))});
+    t.appendRecord({QStringLiteral("李四"), QDateTime(QDate(2011, 3, 16), QTime(8, 30))});
+    TLRepGridF g;
+    LRepGridF = &g;
+    g.PrepareReport(QStringLiteral("报表管理器 -- 测试"), 0, &t, {"Name", "BornDate"}, {"姓名", "出生日期"});
+    auto l = g.CreateLayout();
+    auto doc = l->QuickRep1.prepare();
+    QStringList dates;
+    for (const auto* e : placed(doc->page(1), BandKind::Detail, ElementKind::FieldText))
+        if (e->local.left() > 1)
+            dates << e->text;
+    EXPECT_EQ(dates, (QStringList{"2011-3-15", "2011-3-16 8:30:00"}));
+    LRepGridF = nullptr;
+}
+
 TEST(ReportLayout, RecordTitlesLayoutGeometry)
 {
     Generator gen;

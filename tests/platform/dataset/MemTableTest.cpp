@@ -237,6 +237,23 @@ TEST(MemTableSort, SeveralFieldsAndDescendingIndexes)
     EXPECT_THROW(t.setIndexName("Nope"), db::Error);
 }
 
+TEST(MemTableSort, FiguresInTextColumnsSortByValueWhenAsked)
+{
+    MemTable t;
+    t.addFieldDef("Name", FieldType::String, 20);
+    t.addFieldDef("Count", FieldType::String, 10);
+    t.createDataset();
+    for (const char* v : {"108", "40", "合计", "101", "", "9.5", "-3"})
+        t.appendRecord({QString::fromUtf8(v), QString::fromUtf8(v)});
+    t.appendRecord({QStringLiteral("null"), QVariant()});
+    t.setIndexFieldNames("Count");
+    EXPECT_EQ(column(t, "Name"), (QStringList{"null", "", "-3", "101", "108", "40", "9.5", "合计"}));
+    t.setNumericTextSort(true); // re-sorts at once
+    EXPECT_EQ(column(t, "Name"), (QStringList{"", "null", "-3", "9.5", "40", "101", "108", "合计"}));
+    t.setIndexFieldNames("Count DESC");
+    EXPECT_EQ(column(t, "Name"), (QStringList{"合计", "108", "101", "40", "9.5", "-3", "", "null"}));
+}
+
 TEST_F(Conditions, FiltersOverTheRows)
 {
     struct Case {

@@ -3,9 +3,13 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/ListView.h"
 #include "support/Seams.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -262,8 +266,10 @@ TEST_F(GradeGrid, SelectedRowsAsBookmarksAndColumnsReportedBack)
     EXPECT_EQ(moved.count(), 1);
     ASSERT_GE(resized.count(), 1);
     EXPECT_EQ(grid.visualFieldOrder(), (QStringList{"语文", "StudentNo", "Name", "ExamNumber", "数学"}));
-    EXPECT_EQ(grid.columnWidths()[1], 120);
-    EXPECT_EQ(grid.column(1).width, 120);
+    EXPECT_EQ(grid.columnPixelWidth(1), 120);
+    const int old = qRound(120 / grid.widthScale()); // widths are given and read in the old font's pixels
+    EXPECT_EQ(grid.columnWidths()[1], old);
+    EXPECT_EQ(grid.column(1).width, old);
     grid.setColumnVisible(4, false);
     EXPECT_EQ(grid.columnWidth(4), 64) << "a hidden column keeps its width";
     EXPECT_EQ(grid.columnTitle(0), "语文");
@@ -339,4 +345,62 @@ TEST(DBGridLifetime, ADatasetDestroyedBeforeItsGridIsForgotten)
     EXPECT_EQ(grid->dataset(), nullptr);
     EXPECT_EQ(grid->datasetModel()->rowCount(), 0);
     grid.reset(); // must not touch the dead dataset
+}
+
+// Widths come in pixels of the old, narrower font: what fitted there fits here, titles included.
+TEST(GridWidths, OldFontWidthsFitTheirTitlesAndValues)
+{
+    struct Case { int width; const char* title; const char* value; };
+    const Case cases[] = {
+        {76, "学号", "03524100001"}, // 11 digits of 6 pixels and a margin
+        {36, "平均分", "85.5"},      // the title is wider than the width given
+        {60, "邮政编码", "210008"},
+        {90, "休学结束时间", "2011-3-15"},
+    };
+    ds::MemTable t;
+    t.addFieldDef("A", FieldType::String, 20);
+    t.createDataset();
+    DBGrid grid;
+    grid.setDataset(&t);
+    std::vector<GridColumn> cols;
+    for (const Case& c : cases) {
+        GridColumn col;
+        col.fieldName = "A";
+        col.title = QString::fromUtf8(c.title);
+        col.width = c.width;
+        cols.push_back(col);
+    }
+    grid.setColumns(cols);
+    ui::ListView list;
+    QStringList captions;
+    QList<int> widths;
+    for (const Case& c : cases) {
+        captions << QString::fromUtf8(c.title);
+        widths << c.width;
+    }
+    list.setColumns(captions, widths);
+    const QFontMetrics cells = grid.canvasFontMetrics(), titles = grid.titleFontMetrics();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const int value = cells.horizontalAdvance(QString::fromUtf8(c.value)) + 6;
+        const int title = titles.horizontalAdvance(QString::fromUtf8(c.title)) + 8;
+        EXPECT_GE(grid.columnPixelWidth(i), std::max(value, title)) << c.title;
+        EXPECT_GE(list.reportView()->columnWidth(i), std::max(value, title)) << c.title;
+        if (title < c.width) // given back as given, so saving a layout does not widen it
+            EXPECT_EQ(grid.columnWidth(i), c.width) << c.title;
+    }
+}
+
+TEST_F(GradeGrid, APickListDropsDownWideEnoughForItsLongestItem)
+{
+    GridColumn c = grid.column(2);
+    c.pickList = {"等于", "大于", "小于", "大于等于", "小于等于（含本数）"};
+    c.width = 30;
+    grid.setColumn(2, c);
+    grid.setCurrentIndex(cell(0, 2));
+    grid.edit(cell(0, 2));
+    auto* combo = grid.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_LT(combo->width(), combo->fontMetrics().horizontalAdvance(c.pickList.last()));
+    EXPECT_GE(combo->view()->minimumWidth(), combo->fontMetrics().horizontalAdvance(c.pickList.last()) + 10);
 }
