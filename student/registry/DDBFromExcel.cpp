@@ -8,12 +8,13 @@
 #include "platform/excel/SheetView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FolderTree.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,7 +28,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -77,15 +77,10 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     Label1 = new QLabel(QStringLiteral("选择导入的Excel文件："));
     Label1->setObjectName(QStringLiteral("Label1"));
     left->addWidget(Label1);
-    DirModel = new QFileSystemModel(this);
-    DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    DirModel->setRootPath(QString());
-    DirectoryListBox1 = new QTreeView;
+    DirectoryListBox1 = new ui::FolderTree(TabSheet1);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setModel(DirModel);
-    for (int i = 1; i < DirModel->columnCount(); ++i)
-        DirectoryListBox1->hideColumn(i);
-    DirectoryListBox1->setHeaderHidden(true);
+    DriveComboBox1 = DirectoryListBox1->driveBox();
+    left->addWidget(DriveComboBox1);
     left->addWidget(DirectoryListBox1, 1);
     FileListBox1 = new QListWidget;
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
@@ -197,8 +192,7 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     bottom->addWidget(BtnClose);
     top->addLayout(bottom);
 
-    connect(DirectoryListBox1, &QTreeView::clicked, this,
-            [this](const QModelIndex& i) { ShowFolder(DirModel->filePath(i)); });
+    connect(DirectoryListBox1, &ui::FolderTree::folderChanged, this, &TDDBFromExcelF::ShowFolder);
     connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
         try {
             ChooseWorkbook(it->data(Qt::UserRole).toString());
@@ -242,10 +236,7 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
 
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), s->availableGeometry().size()));
-    const QModelIndex home = DirModel->index(QDir::homePath());
-    DirectoryListBox1->setCurrentIndex(home);
-    DirectoryListBox1->scrollTo(home);
-    ShowFolder(QDir::homePath());
+    ShowFolder(DirectoryListBox1->folder());
 }
 
 TDDBFromExcelF::~TDDBFromExcelF()
@@ -267,11 +258,9 @@ void TDDBFromExcelF::guarded(void (TDDBFromExcelF::*command)())
 void TDDBFromExcelF::ShowFolder(const QString& folder)
 {
     FileListBox1->clear();
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.xls"), QStringLiteral("*.xlsx")},
-                                                           QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fi : files) {
-        auto* it = new QListWidgetItem(fi.fileName(), FileListBox1);
-        it->setData(Qt::UserRole, fi.absoluteFilePath());
+    for (const QString& name : ui::FolderTree::filesOf(folder, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx")})) {
+        auto* it = new QListWidgetItem(name, FileListBox1);
+        it->setData(Qt::UserRole, QDir(folder).absoluteFilePath(name));
     }
 }
 
