@@ -219,6 +219,7 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
         it->setData(0, FieldNameRole, f.name);
     }
     CreateStagingTable(Staging, LDmlF->ADOConnShared);
+    LabelStagingFields(Staging, SystemFields);
     DBGrid1->setDataset(&Staging);
     std::vector<ui::GridColumn> columns;
     for (const TSystemField& f : SystemFields) {
@@ -396,30 +397,16 @@ void TDDBFromExcelF::TrialImport()
     ProgressBar1->setRange(0, to - from);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    bool ok = true;
-    try {
-        for (int row = from; row <= to; ++row) {
-            ProgressBar1->setValue(row - from);
-            StageRow(Staging, pairs, [&](const TImportPair& p) -> QVariant {
-                if (row < 1 || p.column < 1)
-                    throw db::Error(QStringLiteral("工作表没有第%1行第%2列。").arg(row).arg(p.column));
-                return app.cells(row, p.column).value();
-            });
-        }
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok)
-        Staging.emptyDataset();
+    const TTrialResult result = StageSourceRows(
+        Staging, LDmlF->ADOConnShared, pairs, from, to,
+        [&](int row, const TImportPair& p) { return app.cells(row, p.column).value(); },
+        [this](int done) { ProgressBar1->setValue(done); });
     ProgressBar1->hide();
     Staging.enableControls();
     stagingChanged();
     app.setDisplayAlerts(false);
     app.quit();
-    if (ok)
-        ui::info(QStringLiteral("尝试导入成功!"), ImportTitle());
-    else
-        ui::info(QStringLiteral("尝试导入失败!请检查数据系统字段与Excel列是否对应。"), ImportTitle());
+    ui::info(TrialMessage(result), ImportTitle());
 }
 
 void TDDBFromExcelF::Import()

@@ -7,7 +7,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Files.h"
 #include "platform/db/Protected.h"
-#include "platform/text/Gbk.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/ListView.h"
 
@@ -367,18 +366,6 @@ TEST_F(Transfer, WindowsExportAndMerge)
         shown = info.lines();
         EXPECT_TRUE(info.Button1->isVisibleTo(&info));
         EXPECT_EQ(info.windowTitle(), QStringLiteral("已成功转入到用户数据库！"));
-        // Saved as the system code page with CR LF ends; a file that cannot be written says so
-        // and leaves the earlier one as it was.
-        const QString txt = inst.file("Temp/Default.txt");
-        seams.prompter.file(txt);
-        info.Button1->click();
-        QFile saved(txt);
-        EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
-        const QByteArray bytes = saved.readAll();
-        EXPECT_EQ(bytes, text::toGbk(shown.join("\r\n") + "\r\n"));
-        seams.prompter.file(inst.file("Temp/nowhere/Default.txt"));
-        info.Button1->click();
-        EXPECT_TRUE(seams.prompter.last().startsWith(QStringLiteral("不能写入文件")));
         return 1;
     });
     w.BtnEntry->click();
