@@ -211,6 +211,9 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     connect(TreeView1, &ui::TreeView::nodeChanged, this, &TLStuMangF::nodeChanged);
 
     ClientDataSet1.afterPost = [this](db::Dataset&) { SetModified(true); };
+    // The save and undo commands follow a cell's edit at once, not only when its row is left.
+    ClientDataSet1.afterEdit = [this](db::Dataset&) { SetModified(true); };
+    ClientDataSet1.afterCancel = [this](db::Dataset&) { SetModified(ClientDataSet1.changeCount() > 0); };
     setEnterMode(0);
     SetModified(false);
 
