@@ -69,6 +69,7 @@ TUserForm::TUserForm(const QString& objectName, const QString& caption, const QS
     BitBtn1 = button(this, "BitBtn1", okCaption);
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("返回(&R)"));
     BitBtn3 = button(this, "BitBtn3", QStringLiteral("帮助(&H)"));
+    BitBtn3->setEnabled(false); // there is no help to show
 
     Label1 = new QLabel(basicNote, this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -58,6 +58,7 @@ TLDataInMsgF::TLDataInMsgF(QWidget* owner) : QDialog(owner)
     Button4->setObjectName(QStringLiteral("Button4"));
     Button5 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button5->setObjectName(QStringLiteral("Button5"));
+    Button5->setEnabled(false); // there is no help to show
     h->addWidget(Button1);
     h->addWidget(Button4);
     h->addWidget(Button5);

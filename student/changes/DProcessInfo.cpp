@@ -40,6 +40,7 @@ TDProcessInfoF::TDProcessInfoF(QWidget* owner) : QDialog(owner)
     Button4->setObjectName(QStringLiteral("Button4"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     buttons->addWidget(Button1);
     buttons->addStretch(1);
     buttons->addWidget(Button4);

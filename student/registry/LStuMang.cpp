@@ -706,6 +706,7 @@ TLChgClassF::TLChgClassF(QWidget* owner) : QDialog(owner)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setEnabled(false); // there is no help to show
     row->addWidget(Button1);
     row->addWidget(Button2);
     l->addLayout(row);
