@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -221,6 +222,10 @@ TEST(ExcelGradeImport, WindowPairsColumnsReadsAndImports)
     w.FileListBox1DblClick(0);
     EXPECT_TRUE(w.Button3->isEnabled());
     EXPECT_TRUE(w.Label13->text().contains(QStringLiteral("成绩.xlsx")));
+    EXPECT_EQ(w.DirectoryListBox1->folder(), QFileInfo(f.inst.file(QStringLiteral("Temp"))).absoluteFilePath());
+    EXPECT_GE(w.DriveComboBox1->count(), 2); // the root and the home folder at least
+    w.resize(1100, 700);
+    w.grab().save(QStringLiteral(HV_BINARY_DIR "/excel-import-files.png"));
     w.Button3Click();
     EXPECT_EQ(w.Button3->text(), QStringLiteral("&<<上一步"));
 
