@@ -5,6 +5,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FolderTree.h"
 #include "platform/ui/ListView.h"
 #include "student/registry/AdmitImport.h"
 #include "student/registry/DBatchDel.h"
@@ -24,6 +25,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -189,6 +194,27 @@ TEST(ExcelImport, BadRowsAreNamedAndLeftOutWhileTheGoodOnesAreStaged)
     w.Import();
     EXPECT_EQ(f.rows(), (QStringList{QStringLiteral("赵六|女|-|-|-1|未分配"), QStringLiteral("张三|男|-|-|-1|未分配"),
                                      QStringLiteral("李四|女|-|-|-1|未分配"), QStringLiteral("王五|男|-|-|-1|未分配")}));
+}
+
+TEST(ExcelImport, FolderListFollowsTheKeyboardAndOpensWhereTheLastOneWas)
+{
+    Fixture f;
+    const QString path = f.workbook();
+    QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
+    {
+        TDDBFromExcelF w;
+        EXPECT_EQ(w.DriveComboBox1->itemData(0).toString(), QDir::rootPath());
+        w.DirectoryListBox1->setFolder(f.dir.filePath(QStringLiteral("sub")));
+        EXPECT_EQ(w.FileListBox1->count(), 0);
+        // Up from the sub-folder, by keyboard, lists the workbook's folder at once.
+        QTest::keyClick(w.DirectoryListBox1, Qt::Key_Up);
+        EXPECT_EQ(w.DirectoryListBox1->folder(), QFileInfo(f.dir.path()).absoluteFilePath());
+        ASSERT_EQ(w.FileListBox1->count(), 1);
+        EXPECT_EQ(w.FileListBox1->item(0)->text(), QFileInfo(path).fileName());
+    }
+    TDDBFromExcelF again;
+    EXPECT_EQ(again.DirectoryListBox1->folder(), QFileInfo(f.dir.path()).absoluteFilePath());
+    EXPECT_EQ(again.FileListBox1->count(), 1);
 }
 
 TEST(ExcelImport, RowRangesAndMappingRefusals)
