@@ -36,6 +36,7 @@ TLEditPwdF::TLEditPwdF(QWidget* parent) : QDialog(parent)
     BitBtn1 = button("BitBtn1", QStringLiteral("确定(&O)"));
     BitBtn2 = button("BitBtn2", QStringLiteral("取消(&C)"));
     BitBtn3 = button("BitBtn3", QStringLiteral("帮助(&H)"));
+    BitBtn3->setEnabled(false); // there is no help to show
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("旧  密  码："), Edit1);

@@ -1,5 +1,7 @@
 #include "framework/accounts/UserForm.h"
 
+#include "platform/ui/TextLimit.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -40,7 +42,7 @@ TUserForm::TUserForm(const QString& objectName, const QString& caption, const QS
     setWindowTitle(caption);
 
     Edit1 = lineEdit(this, "Edit1");
-    Edit1->setMaxLength(20);
+    ui::limitText(Edit1, 20);
     Edit2 = lineEdit(this, "Edit2", true);
     Edit3 = lineEdit(this, "Edit3", true);
     ComboBox1 = new QComboBox(this);
@@ -53,20 +55,21 @@ TUserForm::TUserForm(const QString& objectName, const QString& caption, const QS
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     ComboBox2->addItems({QStringLiteral("身份证"), QStringLiteral("驾驶证"), QStringLiteral("工作证")});
     ComboBox2->setCurrentIndex(-1);
-    ComboBox2->lineEdit()->setMaxLength(20);
+    ui::limitText(ComboBox2->lineEdit(), 20);
     Edit4 = lineEdit(this, "Edit4");
-    Edit4->setMaxLength(30);
+    ui::limitText(Edit4, 30);
     Edit5 = lineEdit(this, "Edit5");
-    Edit5->setMaxLength(100);
+    ui::limitText(Edit5, 100);
     // Answers are secrets like the password: masked while typed.
     Edit6 = lineEdit(this, "Edit6", true);
     Edit7 = lineEdit(this, "Edit7");
-    Edit7->setMaxLength(100);
+    ui::limitText(Edit7, 100);
     Edit8 = lineEdit(this, "Edit8", true);
 
     BitBtn1 = button(this, "BitBtn1", okCaption);
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("返回(&R)"));
     BitBtn3 = button(this, "BitBtn3", QStringLiteral("帮助(&H)"));
+    BitBtn3->setEnabled(false); // there is no help to show
 
     Label1 = new QLabel(basicNote, this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -1,5 +1,6 @@
 #include "grade/exams/DDataFromExcel.h"
 #include "grade/exams/GradeHelpers.h"
+#include "grade/exams/LDataInMsg.h"
 
 #include "framework/Helpers.h"
 #include "framework/LDml.h"
@@ -10,6 +11,7 @@
 #include "platform/excel/SheetView.h"
 #include "platform/excel/Worksheet.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FolderTree.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
@@ -18,7 +20,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -33,8 +34,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace markvane {
@@ -173,67 +172,6 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
     return written;
 }
 
-// --- the log window ---------------------------------------------------------------------------
-
-TDExcelInLogF::TDExcelInLogF(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("TDExcelInLogF"));
-    setWindowTitle(QStringLiteral("数据转入信息"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(520, 420);
-    auto* v = new QVBoxLayout(this);
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    auto* bar = new QHBoxLayout;
-    BtnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BtnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    bar->addStretch();
-    bar->addWidget(BtnSave);
-    bar->addWidget(BtnClose);
-    v->addWidget(ListBox1);
-    v->addWidget(ProgressBar1);
-    v->addLayout(bar);
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(BtnSave, &QPushButton::clicked, this, [this] {
-        const QString path = ui::Prompter::current().saveFile(QStringLiteral("保存转入信息"),
-                                                                QStringLiteral("文本文件(*.Txt)|*.Txt"), QString(),
-                                                                QStringLiteral("Txt"), QString());
-        if (!path.isEmpty() && !saveTo(path))
-            ui::error(QStringLiteral("不能保存文件：") + path);
-    });
-}
-
-void TDExcelInLogF::AddLogLine(const QString& text, int image)
-{
-    static const QStyle::StandardPixmap pics[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_DialogApplyButton,
-                                                   QStyle::SP_MessageBoxWarning};
-    auto* it = new QListWidgetItem(text, ListBox1);
-    if (image >= 0 && image < 3)
-        it->setIcon(style()->standardIcon(pics[image]));
-    ListBox1->scrollToItem(it);
-}
-
-QStringList TDExcelInLogF::lines() const
-{
-    QStringList out;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        out << ListBox1->item(i)->text();
-    return out;
-}
-
-bool TDExcelInLogF::saveTo(const QString& path) const
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    QTextStream s(&f);
-    for (const QString& l : lines())
-        s << l << '\n';
-    return true;
-}
-
 // --- the window ---------------------------------------------------------------------------------
 
 TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
@@ -264,11 +202,13 @@ TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
     auto* left = new QWidget(split);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
-    DirectoryListBox1 = new QLineEdit(QDir::homePath(), left);
+    DirectoryListBox1 = new ui::FolderTree(left);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DriveComboBox1 = DirectoryListBox1->driveBox();
     FileListBox1 = new QListWidget(left);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    lv->addWidget(DirectoryListBox1);
+    lv->addWidget(DriveComboBox1);
+    lv->addWidget(DirectoryListBox1, 1);
     lv->addWidget(FileListBox1, 1);
     OleContainer1 = new excel::SheetView(split);
     OleContainer1->setObjectName(QStringLiteral("OleContainer1"));
@@ -389,7 +329,7 @@ TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
 
     connect(Button3, &QPushButton::clicked, this, &TDDataFromExcelF::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::close);
-    connect(DirectoryListBox1, &QLineEdit::editingFinished, this, &TDDataFromExcelF::fillFiles);
+    connect(DirectoryListBox1, &ui::FolderTree::folderChanged, this, &TDDataFromExcelF::fillFiles);
     connect(FileListBox1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* it) { FileListBox1DblClick(FileListBox1->row(it)); });
     connect(ComboBox1, &QComboBox::activated, this, &TDDataFromExcelF::ComboBox1Change);
@@ -439,9 +379,8 @@ TDDataFromExcelF::~TDDataFromExcelF()
 void TDDataFromExcelF::fillFiles()
 {
     FileListBox1->clear();
-    const QDir dir(DirectoryListBox1->text());
-    for (const QString& f : dir.entryList({QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name))
-        FileListBox1->addItem(f);
+    FileListBox1->addItems(
+        ui::FolderTree::filesOf(DirectoryListBox1->folder(), {QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}));
 }
 
 void TDDataFromExcelF::SetWorkbookFile(const QString& path)
@@ -461,7 +400,7 @@ void TDDataFromExcelF::FileListBox1DblClick(int row)
     if (row < 0 || row >= FileListBox1->count())
         return;
     ui::WaitCursor wait;
-    SetWorkbookFile(QDir(DirectoryListBox1->text()).filePath(FileListBox1->item(row)->text()));
+    SetWorkbookFile(QDir(DirectoryListBox1->folder()).filePath(FileListBox1->item(row)->text()));
     if (fileName_.isEmpty())
         return;
     const QString shown = QStringLiteral("【") + QDir::toNativeSeparators(fileName_) + QStringLiteral("】");
@@ -614,17 +553,22 @@ void TDDataFromExcelF::Button7Click()
     const int n = ClientDataSet1.recordCount();
     Gauge1->setRange(0, std::max(0, n - 1));
     Gauge1->show();
-    log_ = new TDExcelInLogF(this);
+    log_ = new TLDataInMsgF(this);
     log_->ProgressBar1->setRange(0, std::max(0, n - 1));
     log_->show();
     log_->repaint();
+    QPointer<TLDataInMsgF> log = log_;
     try {
         ImportTrialRows(
             LDmlF->ADOConnShared, gradeTable_, examName_, pairs(), ClientDataSet1,
-            [this](const TImportLogLine& l) { log_->AddLogLine(l.Text, l.Image); },
-            [this](int k) {
+            [log](const TImportLogLine& l) {
+                if (log)
+                    log->addLine(l.Text, l.Image);
+            },
+            [this, log](int k) {
                 Gauge1->setValue(k);
-                log_->ProgressBar1->setValue(k);
+                if (log)
+                    log->ProgressBar1->setValue(k);
             });
     } catch (const std::exception&) {
         Gauge1->hide();

@@ -1,8 +1,10 @@
 #pragma once
+#include "grade/exams/LDataInMsg.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,7 @@ class QSpinBox;
 class QStackedWidget;
 namespace db { class Connection; }
 namespace excel { class SheetView; class Worksheet; }
-namespace ui { class DBGrid; class ListView; }
+namespace ui { class DBGrid; class FolderTree; class ListView; }
 
 // Grades typed in an Excel workbook brought into an exam's saved grade table: worksheet columns are
 // paired with fields of the exam, a range of rows is read into a trial table, then each trial row
@@ -56,19 +58,7 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
                     const std::function<void(const TImportLogLine&)>& log,
                     const std::function<void(int)>& step = {});
 
-// The import log of this window: lines with a picture each, a progress bar, saving as text.
-class TDExcelInLogF : public QDialog {
-    Q_OBJECT
-public:
-    explicit TDExcelInLogF(QWidget* parent = nullptr);
-    void AddLogLine(const QString& text, int image);
-    QStringList lines() const;
-    bool saveTo(const QString& path) const;
-    QListWidget* ListBox1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* BtnSave = nullptr;
-    QPushButton* BtnClose = nullptr;
-};
+
 
 class TDDataFromExcelF : public QDialog {
     Q_OBJECT
@@ -80,10 +70,11 @@ public:
     QString workbookFile() const { return fileName_; }
     QList<TExcelColumnPair> pairs() const;
     ds::MemTable& trialTable() { return ClientDataSet1; }
-    TDExcelInLogF* lastLog() const { return log_; }
+    TLDataInMsgF* lastLog() const { return log_; }
 
     // First page
-    QLineEdit* DirectoryListBox1 = nullptr;
+    QComboBox* DriveComboBox1 = nullptr;
+    ui::FolderTree* DirectoryListBox1 = nullptr;
     QListWidget* FileListBox1 = nullptr;
     excel::SheetView* OleContainer1 = nullptr;
     QLabel* Label12 = nullptr;
@@ -126,7 +117,7 @@ private:
     QStringList examIds_, tableNames_;
     QString examId_, examName_, gradeTable_;
     ds::MemTable ClientDataSet1;
-    TDExcelInLogF* log_ = nullptr;
+    QPointer<TLDataInMsgF> log_; // the import log, which frees itself when closed
 };
 
 inline TDDataFromExcelF* DDataFromExcelF = nullptr;

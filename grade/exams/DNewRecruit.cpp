@@ -132,6 +132,7 @@ TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(p
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;

@@ -54,6 +54,7 @@ TDOpenSignF::TDOpenSignF(QWidget* parent, int openSignId) : QDialog(parent), ope
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListView1, &ui::ListView::selectionChanged, this,

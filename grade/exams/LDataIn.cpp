@@ -86,6 +86,7 @@ TLDataInF::TLDataInF(QWidget* parent) : QDialog(parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     b->addWidget(Button1);
     b->addWidget(Button2);
     b->addWidget(Button3);

@@ -5,7 +5,6 @@
 #include "platform/ui/Prompter.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -59,6 +58,7 @@ TLDataInMsgF::TLDataInMsgF(QWidget* owner) : QDialog(owner)
     Button4->setObjectName(QStringLiteral("Button4"));
     Button5 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button5->setObjectName(QStringLiteral("Button5"));
+    Button5->setEnabled(false); // there is no help to show
     h->addWidget(Button1);
     h->addWidget(Button4);
     h->addWidget(Button5);
@@ -99,16 +99,7 @@ QStringList TLDataInMsgF::lines() const
     return out;
 }
 
-bool TLDataInMsgF::saveLines(const QString& path) const
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray bytes;
-    for (const QString& line : lines())
-        bytes += text::toGbk(line) + "\r\n";
-    return f.write(bytes) == bytes.size();
-}
+bool TLDataInMsgF::saveLines(const QString& path) const { return text::writeGbkLines(path, lines()); }
 
 void TLDataInMsgF::Button1Click()
 {
@@ -118,7 +109,7 @@ void TLDataInMsgF::Button1Click()
     if (path.isEmpty())
         return;
     if (!saveLines(path))
-        ui::info(QStringLiteral("未能保存处理信息！"));
+        ui::info(QStringLiteral("不能写入文件“%1”，请检查文件夹是否存在、是否可写。").arg(path));
     Button4->setFocus();
 }
 

@@ -105,6 +105,7 @@ TLDataOutF::TLDataOutF(const TransferOutKind& kind, QWidget* parent) : QDialog(p
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     b->addWidget(Button1);
     b->addWidget(Button2);
     b->addWidget(Button3);

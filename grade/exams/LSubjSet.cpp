@@ -43,6 +43,14 @@ QString str(const db::Query& q, const char* name)
 
 } // namespace
 
+int DuplicateSubjectName(const QStringList& names, const QString& name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 void SaveSubjects(db::Query& subjects, db::Connection& connection, const TExamInfo& exam,
                   const QList<TSubjectInfo>& list)
 {
@@ -554,14 +562,25 @@ bool TLSubjSetF::renameRefused(int row, QString& text)
 {
     if (!ListView1->item(row).data)
         return true;
-    for (int r = 0; r < ListView1->count(); ++r) {
-        if (ListView1->item(r).caption == text) {
-            ui::info(QStringLiteral("此科目已经存在，请重新命名考试科目！"), Title);
-            text = currentCaption_;
-            return false;
-        }
+    const QString present = ListView1->item(row).caption;
+    // Confirming the name unchanged is no rename; an emptied name keeps the present one.
+    if (text == present || text.trimmed().isEmpty())
+        return true;
+    // The name is also the grade column's, and the engine's column names ignore letter case.
+    if (DuplicateSubjectName(captionsExcept(row), text) >= 0) {
+        ui::info(QStringLiteral("此科目已经存在，请重新命名考试科目！"), Title);
+        return true;
     }
     return false;
+}
+
+QStringList TLSubjSetF::captionsExcept(int row) const
+{
+    QStringList out;
+    for (int r = 0; r < ListView1->count(); ++r)
+        if (r != row && ListView1->item(r).data)
+            out << ListView1->item(r).caption;
+    return out;
 }
 
 void TLSubjSetF::EditSubjectClick()
@@ -632,8 +651,26 @@ void TLSubjSetF::OKClick()
         }
         if (!storePanel())
             return;
-        ui::WaitCursor wait;
         const QList<TSubjectInfo> list = subjects();
+        // Two subjects of one exam never share a name: each is a column of the grade table.
+        QStringList names;
+        for (const TSubjectInfo& s : list) {
+            const int other = DuplicateSubjectName(names, s.SubjectName_c);
+            if (s.SubjectName_c.trimmed().isEmpty() || other >= 0) {
+                ui::info(s.SubjectName_c.trimmed().isEmpty()
+                             ? QStringLiteral("考试科目的名称不能为空，请重新命名考试科目！")
+                             : QStringLiteral("科目 “") + s.SubjectName_c +
+                                   QStringLiteral("” 与其他科目重名，请重新命名考试科目！"),
+                         Title);
+                const int row = rowOfId(s.ID);
+                ListView1->clearSelection();
+                ListView1->setCurrentRow(row);
+                ListView1->setSelected(row, true);
+                return;
+            }
+            names << s.SubjectName_c;
+        }
+        ui::WaitCursor wait;
         QStringList numeric;
         for (const TSubjectInfo& s : list)
             if (s.SubjectKind == 0)

@@ -17,6 +17,10 @@ namespace ui { class ListView; }
 
 namespace markvane {
 
+// The position in `names` of a name that `name` would collide with as a grade column (letter case
+// ignored, as the engine compares column names); -1 when none.
+int DuplicateSubjectName(const QStringList& names, const QString& name);
+
 // Writes the listed subjects into the exam's CSubjects rows (held by `subjects`, the exam's rows in
 // SubjectIndex order), matching rows by shown name; rows of names no longer listed go, with their
 // teacher rows for an exam; a listed subject of an exam without teacher rows gets one per current class.
@@ -96,6 +100,7 @@ private:
     void updateMenu();
     int rowOfId(int id) const;
     bool renameRefused(int row, QString& text);
+    QStringList captionsExcept(int row) const;
 
     TExamInfo exam_;
     QString currentCaption_;

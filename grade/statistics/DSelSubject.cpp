@@ -169,8 +169,9 @@ void TDSelBandsBase::build(QWidget* subjects)
     auto edits = [this] { Button3->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty()); };
     connect(Edit1, &QLineEdit::textChanged, this, edits);
     connect(Edit2, &QLineEdit::textChanged, this, edits);
-    connect(Edit1, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });
-    connect(Edit2, &QLineEdit::returnPressed, this, &TDSelBandsBase::Button3Click);
+    // Enter belongs to the bound edits: it never reaches the dialog's default button.
+    Edit1->installEventFilter(this);
+    Edit2->installEventFilter(this);
     connect(Button3, &QPushButton::clicked, this, &TDSelBandsBase::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TDSelBandsBase::deleteBands);
     connect(MenuItem4, &QAction::triggered, this, &TDSelBandsBase::deleteBands);
@@ -218,6 +219,21 @@ QList<ScoreBand> TDSelBandsBase::Bands() const
             out << b;
     }
     return out;
+}
+
+bool TDSelBandsBase::eventFilter(QObject* o, QEvent* e)
+{
+    if ((o == Edit1 || o == Edit2) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (o == Edit1)
+                Edit2->setFocus();
+            else
+                Button3Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TDSelBandsBase::Button3Click()

@@ -61,6 +61,7 @@ protected:
     void ComboBox1Change();
     void Button1Click();
     void deleteBands();
+    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 // "科目分数段统计": the checked numeric subjects over all chosen units.

@@ -156,6 +156,7 @@ TDNewTolalF::TDNewTolalF(QWidget* owner) : QDialog(owner)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     for (QPushButton* b : {Button1, Button2, Button3})
         buttons->addWidget(b);
     layout->addLayout(buttons);

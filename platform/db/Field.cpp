@@ -309,7 +309,7 @@ qint64 Field::asLargeInt() const
         const double d = v.toString().trimmed().toDouble(&ok);
         if (ok)
             return qint64(std::llround(d));
-        throw Error(QStringLiteral("字段 [%1] 的值“%2”不是整数。").arg(m_def.name, v.toString()));
+        throw Error(QStringLiteral("字段 [%1] 的值“%2”不是整数。").arg(displayLabel(), v.toString()));
     }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? -1 : 0;
@@ -327,7 +327,7 @@ double Field::asFloat() const
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         if (!ok)
-            throw Error(QStringLiteral("字段 [%1] 的值“%2”不是数值。").arg(m_def.name, v.toString()));
+            throw Error(QStringLiteral("字段 [%1] 的值“%2”不是数值。").arg(displayLabel(), v.toString()));
         return d;
     }
     if (v.typeId() == QMetaType::Bool)
@@ -419,7 +419,7 @@ void Field::setValue(const QVariant& v)
 {
     m_ds.checkEditing();
     if (m_readOnly)
-        throw Error(QStringLiteral("字段 [%1] 是只读的，不能修改。").arg(m_def.name));
+        throw Error(QStringLiteral("字段 [%1] 是只读的，不能修改。").arg(displayLabel()));
     const QVariant c = convert(v);
     m_ds.checkValue(*this, c);
     m_ds.setBufferValue(m_index, c);
@@ -434,7 +434,7 @@ QVariant Field::convert(const QVariant& v) const
     const QString s = isStr ? v.toString() : QString();
     auto refuse = [&](const QString& why) -> Error {
         QString shown = isStr ? s : v.toString();
-        return Error(QStringLiteral("字段 [%1] 不能取值“%2”：%3").arg(m_def.name, shown, why));
+        return Error(QStringLiteral("字段 [%1] 不能取值“%2”：%3").arg(displayLabel(), shown, why));
     };
     const FieldType t = m_def.type;
     // A Numeric(p,s) column keeps s decimals (Jet rounded on store), half to even.

@@ -1,6 +1,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QList>
+#include <QSaveFile>
 
 #include <iconv.h>
 #include <cerrno>
@@ -87,6 +88,21 @@ QString cutToGbkBytes(const QString& s, int maxBytes)
         i += step;
     }
     return s.left(i);
+}
+
+bool writeGbkLines(const QString& path, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += toGbk(line) + "\r\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
 }
 
 } // namespace text

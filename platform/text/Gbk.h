@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace text {
 
@@ -13,5 +14,10 @@ int gbkLength(const QString& s);
 
 // The longest prefix of s that fits into maxBytes GBK bytes, never splitting a character.
 QString cutToGbkBytes(const QString& s, int maxBytes);
+
+// Writes the lines as a text file the way the old installations wrote them: GBK, each line ended
+// by CR LF, replacing the file. The file is written whole or not at all (an existing one stays as it
+// was when writing fails). False when it cannot be written.
+bool writeGbkLines(const QString& path, const QStringList& lines);
 
 } // namespace text

@@ -55,6 +55,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const GridColumn& c = m_grid->m_model->column(index.column());
+        m_grid->m_model->takeRefusedCell(nullptr, nullptr); // a new edit: an older refusal is over
         QWidget* editor;
         QLineEdit* line;
         if (!c.pickList.isEmpty()) {
@@ -125,9 +126,12 @@ protected:
                     return true;
             }
             if (isEnter(k) && editor) {
+                m_grid->m_model->takeRefusedCell(nullptr, nullptr);
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                m_grid->pressEnter();
+                // A refused text keeps the cursor on its cell, so the correction lands there.
+                if (!m_grid->m_model->takeRefusedCell(nullptr, nullptr))
+                    m_grid->pressEnter();
                 return true;
             }
             if (editor != w && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab))
@@ -498,6 +502,7 @@ bool DBGrid::postEdit()
     if (QWidget* ed = d->openEditor(); ed && state() == EditingState) {
         commitData(ed);
         closeEditor(ed, QAbstractItemDelegate::NoHint);
+        m_model->takeRefusedCell(nullptr, nullptr); // shown already; nothing to go back to
     }
     db::Dataset* ds = dataset();
     if (!ds || !ds->active() || ds->state() == db::Dataset::State::Browse)
@@ -531,6 +536,18 @@ void DBGrid::followDataset(int row)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous); // takes an open editor's text into the row first
+    int refusedRow = -1, refusedColumn = -1;
+    if (m_model->takeRefusedCell(&refusedRow, &refusedColumn) && current.isValid() &&
+        (current.row() != refusedRow || current.column() != refusedColumn)) {
+        // The text typed there was refused: the cursor goes back once the move has ended.
+        QMetaObject::invokeMethod(
+            this,
+            [this, refusedRow, refusedColumn] {
+                if (refusedRow < m_model->rowCount() && refusedColumn < m_model->columnCount())
+                    moveTo(refusedRow, visual(refusedColumn));
+            },
+            Qt::QueuedConnection);
+    }
     if (m_syncing)
         return;
     const int oldCol = previous.isValid() ? visual(previous.column()) : m_lastColumn;

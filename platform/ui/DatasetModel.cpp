@@ -267,11 +267,27 @@ bool DatasetModel::setCellText(int row, int column, const QString& text)
             f->setAsString(text);
         return true;
     } catch (const CellRefused&) {
+        m_refusedRow = row;
+        m_refusedColumn = column;
         return false;
     } catch (const db::Error& e) {
+        m_refusedRow = row;
+        m_refusedColumn = column;
         ui::error(e.message());
         return false;
     }
+}
+
+bool DatasetModel::takeRefusedCell(int* row, int* column)
+{
+    if (m_refusedRow < 0)
+        return false;
+    if (row)
+        *row = m_refusedRow;
+    if (column)
+        *column = m_refusedColumn;
+    m_refusedRow = m_refusedColumn = -1;
+    return true;
 }
 
 // ---- what the dataset tells ----

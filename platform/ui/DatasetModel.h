@@ -77,6 +77,8 @@ public:
     // Stores text typed into a cell through the dataset (moves to the row, edits, sets the text). A
     // refusal is shown with ui::error and leaves the old value; answers whether the text was taken.
     bool setCellText(int row, int column, const QString& text);
+    // The cell whose typed text was refused last (the refusal shown), and forgets it; false when none.
+    bool takeRefusedCell(int* row, int* column);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -112,6 +114,7 @@ private:
     bool m_readOnly = false;
     int m_rows = 0;
     int m_current = -1;
+    int m_refusedRow = -1, m_refusedColumn = -1;
 };
 
 } // namespace ui

@@ -1,10 +1,10 @@
 #include "student/changes/DProcessInfo.h"
 
 #include "framework/LDml.h"
+#include "platform/text/Gbk.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -40,6 +40,7 @@ TDProcessInfoF::TDProcessInfoF(QWidget* owner) : QDialog(owner)
     Button4->setObjectName(QStringLiteral("Button4"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     buttons->addWidget(Button1);
     buttons->addStretch(1);
     buttons->addWidget(Button4);
@@ -100,19 +101,10 @@ void AddInfoLine(const QString& text, int imageIndex)
 
 bool SaveInfoLines(const QStringList& lines, const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ui::error(QStringLiteral("不能写入文件“%1”：%2").arg(fileName, f.errorString()));
-        return false;
-    }
-    QByteArray out;
-    for (const QString& line : lines)
-        out += line.toUtf8() + "\r\n";
-    if (f.write(out) != out.size()) {
-        ui::error(QStringLiteral("不能写入文件“%1”：%2").arg(fileName, f.errorString()));
-        return false;
-    }
-    return true;
+    if (text::writeGbkLines(fileName, lines))
+        return true;
+    ui::error(QStringLiteral("不能写入文件“%1”，请检查文件夹是否存在、是否可写。").arg(fileName));
+    return false;
 }
 
 } // namespace rolvane

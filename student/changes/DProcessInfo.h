@@ -37,8 +37,8 @@ extern TDProcessInfoF* DProcessInfoF;
 // Appends a line to the current result list; nothing when there is none.
 void AddInfoLine(const QString& text, int imageIndex);
 
-// Writes the lines to the file, one a line with CRLF ends, replacing it. False (and a message)
-// when the file cannot be written.
+// Writes the lines to the file in the system code page, one a line with CRLF ends, replacing it.
+// False (and a message) when the file cannot be written.
 bool SaveInfoLines(const QStringList& lines, const QString& fileName);
 
 } // namespace rolvane

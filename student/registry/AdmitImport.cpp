@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Prompter.h"
@@ -9,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QProgressBar>
 #include <QWidget>
 
@@ -58,6 +60,126 @@ void CreateStagingTable(ds::MemTable& staging, db::Connection& c)
     }
     staging.setLogChanges(false);
     staging.createDataset();
+}
+
+void LabelStagingFields(ds::MemTable& staging, const QList<TSystemField>& fields)
+{
+    for (const TSystemField& f : fields)
+        if (db::Field* field = staging.findField(f.name); field && !f.caption.isEmpty())
+            field->setDisplayLabel(f.caption);
+}
+
+namespace {
+
+// The paired values of the current row as one text; dates and numbers by value, so a row read from
+// the workbook and one read back from the table compare alike.
+QString pairedKey(const db::Dataset& ds, const QList<TImportPair>& pairs)
+{
+    QStringList parts;
+    for (const TImportPair& p : pairs) {
+        const db::Field& f = ds.fieldByName(p.field);
+        if (f.isNull())
+            parts << QString();
+        else if (db::isDateType(f.dataType()))
+            parts << f.asDateTime().toString(Qt::ISODate);
+        else if (db::isFloatType(f.dataType()) || db::isIntegerType(f.dataType()))
+            parts << QString::number(f.asFloat(), 'g', 15);
+        else
+            parts << f.asString();
+    }
+    return parts.join(QChar(0x1f));
+}
+
+} // namespace
+
+TTrialResult StageSourceRows(ds::MemTable& staging, db::Connection& c, const QList<TImportPair>& pairs, int first,
+                             int last, const std::function<QVariant(int row, const TImportPair&)>& value,
+                             const std::function<void(int)>& progress)
+{
+    TTrialResult result;
+    bool nameGiven = false;
+    QStringList columns;
+    for (const TImportPair& p : pairs) {
+        nameGiven = nameGiven || p.field.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
+        columns << db::quoteName(p.field);
+    }
+    try {
+        if (first < 1)
+            throw db::Error(QStringLiteral("工作表没有第%1行。").arg(first));
+        for (const TImportPair& p : pairs)
+            if (p.column < 1)
+                throw db::Error(QStringLiteral("工作表没有第%1列。").arg(p.column));
+        // Rows already in the admission list, so that importing a workbook twice is noticed.
+        QHash<QString, int> seen; // key -> worksheet row, 0 for the admission list
+        if (!pairs.isEmpty()) {
+            db::Query list(&c);
+            list.setSql(QStringLiteral("Select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" From XToSchool"));
+            list.open();
+            for (list.first(); !list.eof(); list.next())
+                seen.insert(pairedKey(list, pairs), 0);
+        }
+        if (!staging.active())
+            staging.open();
+        for (int row = first; row <= last; ++row) {
+            if (progress)
+                progress(row - first);
+            // A cell the workbook cannot give fails the run; a value the field refuses, the row.
+            QList<QVariant> cells;
+            for (const TImportPair& p : pairs)
+                cells << value(row, p);
+            try {
+                int i = 0;
+                StageRow(staging, pairs, [&](const TImportPair&) { return cells.at(i++); });
+            } catch (const db::Error& e) {
+                result.refused << QStringLiteral("第%1行：%2").arg(row).arg(e.message());
+                continue;
+            }
+            const QString why = [&]() -> QString {
+                if (nameGiven && staging.fieldByName(QStringLiteral("Name")).asString().trimmed().isEmpty())
+                    return QStringLiteral("第%1行：没有姓名。").arg(row);
+                const QString key = pairedKey(staging, pairs);
+                if (auto it = seen.constFind(key); it != seen.constEnd())
+                    return it.value() == 0 ? QStringLiteral("第%1行：【%2】已在入学名单中。")
+                                                 .arg(row)
+                                                 .arg(staging.fieldByName(QStringLiteral("Name")).asString())
+                                           : QStringLiteral("第%1行：与第%2行相同。").arg(row).arg(it.value());
+                seen.insert(key, row);
+                return {};
+            }();
+            if (!why.isEmpty()) {
+                staging.remove();
+                result.refused << why;
+                continue;
+            }
+            ++result.staged;
+        }
+    } catch (const std::exception&) {
+        if (staging.active()) {
+            if (staging.state() != db::Dataset::State::Browse)
+                staging.cancel();
+            staging.emptyDataset();
+        }
+        result.ok = false;
+        result.staged = 0;
+        result.refused.clear();
+    }
+    return result;
+}
+
+QString TrialMessage(const TTrialResult& r)
+{
+    if (!r.ok)
+        return QStringLiteral("尝试导入失败!请检查数据系统字段与Excel列是否对应。");
+    if (r.refused.isEmpty())
+        return QStringLiteral("尝试导入成功!");
+    const int shown = 20;
+    QString text = QStringLiteral("尝试导入完成：%1 行已导入临时数据库，下面 %2 行没有导入，请检查后再导入：")
+                       .arg(r.staged)
+                       .arg(r.refused.size());
+    text += QStringLiteral("\r\r") + r.refused.mid(0, shown).join(QLatin1Char('\r'));
+    if (r.refused.size() > shown)
+        text += QStringLiteral("\r……");
+    return text;
 }
 
 QVariant DateOfSource(const QVariant& v)

@@ -39,6 +39,28 @@ QList<TSystemField> LoadSystemFields(db::Query& q);
 // An empty staging table with the columns of XToSchool (names, types, sizes), opened.
 void CreateStagingTable(ds::MemTable& staging, db::Connection& c);
 
+// The fields' captions become their labels, so messages about a value name the field as users know it.
+void LabelStagingFields(ds::MemTable& staging, const QList<TSystemField>& fields);
+
+// What a trial run did with the worksheet rows.
+struct TTrialResult {
+    bool ok = true;      // false: the rows could not be read at all; nothing stays staged
+    int staged = 0;
+    QStringList refused; // "第5行：..." for every row left out
+};
+
+// Stages the source rows first..last, value(row, pair) giving each cell (row and column 0 do not
+// exist and fail the whole run). A row whose value a field cannot take, a row without a name (when
+// the name is paired) and a row that repeats a staged one or one already in XToSchool (every paired
+// value alike) are left out and named; the other rows are staged. Any other failure empties the
+// staging table and answers ok false.
+TTrialResult StageSourceRows(ds::MemTable& staging, db::Connection& c, const QList<TImportPair>& pairs, int first,
+                             int last, const std::function<QVariant(int row, const TImportPair&)>& value,
+                             const std::function<void(int)>& progress = {});
+
+// The trial run's closing message: success, or the rows left out (the first twenty of them).
+QString TrialMessage(const TTrialResult& r);
+
 // The value a "日期" pair stores: a date or date-time as it is, a text read as a date (short date
 // format, also with a time part); null for anything else.
 QVariant DateOfSource(const QVariant& v);

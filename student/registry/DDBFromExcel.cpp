@@ -8,13 +8,14 @@
 #include "platform/excel/SheetView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FolderTree.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,7 +29,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -78,15 +78,10 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     Label1 = new QLabel(QStringLiteral("选择导入的Excel文件："));
     Label1->setObjectName(QStringLiteral("Label1"));
     left->addWidget(Label1);
-    DirModel = new QFileSystemModel(this);
-    DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    DirModel->setRootPath(QString());
-    DirectoryListBox1 = new QTreeView;
+    DirectoryListBox1 = new ui::FolderTree(TabSheet1);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setModel(DirModel);
-    for (int i = 1; i < DirModel->columnCount(); ++i)
-        DirectoryListBox1->hideColumn(i);
-    DirectoryListBox1->setHeaderHidden(true);
+    DriveComboBox1 = DirectoryListBox1->driveBox();
+    left->addWidget(DriveComboBox1);
     left->addWidget(DirectoryListBox1, 1);
     FileListBox1 = new QListWidget;
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
@@ -198,8 +193,7 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     bottom->addWidget(BtnClose);
     top->addLayout(bottom);
 
-    connect(DirectoryListBox1, &QTreeView::clicked, this,
-            [this](const QModelIndex& i) { ShowFolder(DirModel->filePath(i)); });
+    connect(DirectoryListBox1, &ui::FolderTree::folderChanged, this, &TDDBFromExcelF::ShowFolder);
     connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
         try {
             ChooseWorkbook(it->data(Qt::UserRole).toString());
@@ -226,6 +220,7 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
         it->setData(0, FieldNameRole, f.name);
     }
     CreateStagingTable(Staging, LDmlF->ADOConnShared);
+    LabelStagingFields(Staging, SystemFields);
     DBGrid1->setDataset(&Staging);
     std::vector<ui::GridColumn> columns;
     for (const TSystemField& f : SystemFields) {
@@ -242,10 +237,7 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     mappingsChanged();
 
     ui::fillScreen(*this);
-    const QModelIndex home = DirModel->index(QDir::homePath());
-    DirectoryListBox1->setCurrentIndex(home);
-    DirectoryListBox1->scrollTo(home);
-    ShowFolder(QDir::homePath());
+    ShowFolder(DirectoryListBox1->folder());
 }
 
 TDDBFromExcelF::~TDDBFromExcelF()
@@ -267,11 +259,9 @@ void TDDBFromExcelF::guarded(void (TDDBFromExcelF::*command)())
 void TDDBFromExcelF::ShowFolder(const QString& folder)
 {
     FileListBox1->clear();
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.xls"), QStringLiteral("*.xlsx")},
-                                                           QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fi : files) {
-        auto* it = new QListWidgetItem(fi.fileName(), FileListBox1);
-        it->setData(Qt::UserRole, fi.absoluteFilePath());
+    for (const QString& name : ui::FolderTree::filesOf(folder, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx")})) {
+        auto* it = new QListWidgetItem(name, FileListBox1);
+        it->setData(Qt::UserRole, QDir(folder).absoluteFilePath(name));
     }
 }
 
@@ -407,30 +397,16 @@ void TDDBFromExcelF::TrialImport()
     ProgressBar1->setRange(0, to - from);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    bool ok = true;
-    try {
-        for (int row = from; row <= to; ++row) {
-            ProgressBar1->setValue(row - from);
-            StageRow(Staging, pairs, [&](const TImportPair& p) -> QVariant {
-                if (row < 1 || p.column < 1)
-                    throw db::Error(QStringLiteral("工作表没有第%1行第%2列。").arg(row).arg(p.column));
-                return app.cells(row, p.column).value();
-            });
-        }
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok)
-        Staging.emptyDataset();
+    const TTrialResult result = StageSourceRows(
+        Staging, LDmlF->ADOConnShared, pairs, from, to,
+        [&](int row, const TImportPair& p) { return app.cells(row, p.column).value(); },
+        [this](int done) { ProgressBar1->setValue(done); });
     ProgressBar1->hide();
     Staging.enableControls();
     stagingChanged();
     app.setDisplayAlerts(false);
     app.quit();
-    if (ok)
-        ui::info(QStringLiteral("尝试导入成功!"), ImportTitle());
-    else
-        ui::info(QStringLiteral("尝试导入失败!请检查数据系统字段与Excel列是否对应。"), ImportTitle());
+    ui::info(TrialMessage(result), ImportTitle());
 }
 
 void TDDBFromExcelF::Import()

@@ -13,11 +13,10 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
-class QTreeView;
 class QTreeWidget;
-class QFileSystemModel;
+class QComboBox;
 namespace excel { class SheetView; }
-namespace ui { class DBGrid; }
+namespace ui { class DBGrid; class FolderTree; }
 
 namespace rolvane {
 
@@ -51,8 +50,8 @@ public:
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     QLabel* Label1;            // 选择导入的Excel文件：
-    QTreeView* DirectoryListBox1;
-    QFileSystemModel* DirModel;
+    QComboBox* DriveComboBox1;
+    ui::FolderTree* DirectoryListBox1;
     QListWidget* FileListBox1;
     QLabel* Label2;            // the chosen workbook
     excel::SheetView* OleContainer1;

@@ -274,6 +274,7 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
         it->setData(0, FieldNameRole, f.name);
     }
     CreateStagingTable(Staging, LDmlF->ADOConnShared);
+    LabelStagingFields(Staging, SystemFields);
     DBGrid1->setDataset(&Staging);
     std::vector<ui::GridColumn> columns;
     for (const TSystemField& f : SystemFields) {

@@ -496,6 +496,7 @@ TDDBentryF::TDDBentryF(QWidget* owner) : QDialog(owner)
     BtnEntry = button("BtnEntry", QStringLiteral("转入数据(&J)"));
     BtnClose = button("BtnClose", QStringLiteral("关闭(&C)"));
     BtnHelp = button("BtnHelp", QStringLiteral("帮助(&H)"));
+    BtnHelp->setEnabled(false); // there is no help to show
     BtnEntry->setDefault(true);
     BtnEntry->setEnabled(false);
     bottom->addStretch();

@@ -266,6 +266,7 @@ TDDbOutF::TDDbOutF(QWidget* owner) : QDialog(owner)
     BtnOut = button(this, "BtnOut", QStringLiteral("转出(&O)"));
     BtnCancel = button(this, "BtnCancel", QStringLiteral("取消(&C)"));
     BtnHelp = button(this, "BtnHelp", QStringLiteral("帮助(&H)"));
+    BtnHelp->setEnabled(false); // there is no help to show
     bottom->addStretch();
     bottom->addWidget(BtnOut);
     bottom->addWidget(BtnCancel);

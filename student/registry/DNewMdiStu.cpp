@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/TextLimit.h"
 #include "student/registry/DToSchl.h"
 #include "student/registry/DateParts.h"
 
@@ -39,12 +40,7 @@ QStringList defaultColumns()
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 // A text the field already holds is shown whole, even where it is longer than users may type.
-void setEditText(QLineEdit* edit, const QString& text)
-{
-    if (edit->maxLength() < text.size())
-        edit->setMaxLength(int(text.size()));
-    edit->setText(text);
-}
+void setEditText(QLineEdit* edit, const QString& text) { edit->setText(text); }
 
 void showError(const QString& text) { ui::Application::showException(std::runtime_error(text.toStdString())); }
 
@@ -61,13 +57,10 @@ TDNewMdiStuF::TDNewMdiStuF(QWidget* parent) : QDialog(parent)
     }
 
     auto* grid = new QGridLayout;
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9.]*$")), this);
     auto edit = [&](const char* name, int length, bool numeric = false) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
-        if (numeric)
-            e->setValidator(digits);
+        ui::limitText(e, length, numeric ? QStringLiteral("[0-9.]*") : QString());
         e->installEventFilter(this);
         return e;
     };
@@ -76,7 +69,7 @@ TDNewMdiStuF::TDNewMdiStuF(QWidget* parent) : QDialog(parent)
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->setMaxLength(length);
+        ui::limitText(c->lineEdit(), length);
         c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
         return c;

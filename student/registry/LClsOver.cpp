@@ -149,6 +149,7 @@ TLClsOverF::TLClsOverF(QWidget* owner) : QDialog(owner)
     auto* bottom2 = new QHBoxLayout;
     BtnClose = button(Step2, "BtnClose", QStringLiteral("关闭(&C)"));
     BtnHelp = button(Step2, "BtnHelp", QStringLiteral("帮助(&H)"));
+    BtnHelp->setEnabled(false); // there is no help to show
     BtnClose->setEnabled(false);
     bottom2->addStretch();
     bottom2->addWidget(BtnClose);

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,6 +83,44 @@ QLabel* photoLabel(QWidget* parent)
     l->setFrameShape(QFrame::Box);
     return l;
 }
+
+// The photo window's picture: the whole photo, scaled down to the label and kept in proportion.
+class FittedPhoto : public QLabel {
+public:
+    explicit FittedPhoto(QWidget* parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("DBImage1"));
+        setMinimumSize(120, 160);
+        setAlignment(Qt::AlignCenter);
+        setFrameShape(QFrame::Box);
+    }
+    void setPhoto(const QImage& img)
+    {
+        photo_ = img;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        if (photo_.isNull()) {
+            setPixmap(QPixmap());
+            return;
+        }
+        const QSize room = contentsRect().size();
+        const bool fits = photo_.width() <= room.width() && photo_.height() <= room.height();
+        setPixmap(QPixmap::fromImage(
+            fits ? photo_ : photo_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    QImage photo_;
+};
 
 QImage currentPhoto(const ds::MemTable& t)
 {
@@ -433,7 +472,7 @@ TLStuMangJPF::TLStuMangJPF(TLStuMangF* registry, QWidget* owner) : QDialog(owner
     f.setBold(true);
     LblName->setFont(f);
     LblName->setStyleSheet(QStringLiteral("color: blue"));
-    DBImage1 = photoLabel(this);
+    DBImage1 = new FittedPhoto(this);
     l->addWidget(LblName);
     l->addWidget(DBImage1, 1);
     if (registry_)
@@ -451,8 +490,7 @@ void TLStuMangJPF::showRow()
     if (!registry_)
         return;
     LblName->setText(currentText(registry_->ClientDataSet1, "Name"));
-    const QImage img = currentPhoto(registry_->ClientDataSet1);
-    DBImage1->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
+    static_cast<FittedPhoto*>(DBImage1)->setPhoto(currentPhoto(registry_->ClientDataSet1));
 }
 
 } // namespace rolvane

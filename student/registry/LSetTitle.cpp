@@ -66,6 +66,7 @@ TLSetTitleF::TLSetTitleF(QWidget* owner, db::Dataset* rows)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);

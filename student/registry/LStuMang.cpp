@@ -212,6 +212,9 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     connect(TreeView1, &ui::TreeView::nodeChanged, this, &TLStuMangF::nodeChanged);
 
     ClientDataSet1.afterPost = [this](db::Dataset&) { SetModified(true); };
+    // The save and undo commands follow a cell's edit at once, not only when its row is left.
+    ClientDataSet1.afterEdit = [this](db::Dataset&) { SetModified(true); };
+    ClientDataSet1.afterCancel = [this](db::Dataset&) { SetModified(ClientDataSet1.changeCount() > 0); };
     setEnterMode(0);
     SetModified(false);
 
@@ -703,6 +706,7 @@ TLChgClassF::TLChgClassF(QWidget* owner) : QDialog(owner)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("帮助(&H)"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setEnabled(false); // there is no help to show
     row->addWidget(Button1);
     row->addWidget(Button2);
     l->addLayout(row);

@@ -143,10 +143,6 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
     rename->setShortcut(QKeySequence(Qt::Key_F2));
     rename->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ListView1->addAction(rename);
-    auto* enter = new QAction(this);
-    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    enter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    ListView1->addAction(enter);
 
     auto run = [this](QAction* a, void (TLUnitSetF::*command)()) {
         connect(a, &QAction::triggered, this, [this, command] { guarded(command); });
@@ -163,14 +159,15 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
     run(N_GradeInfo, &TLUnitSetF::gradeAttributes);
     run(ToolButton6, &TLUnitSetF::classAttributes);
     run(N_ClassInfo, &TLUnitSetF::classAttributes);
-    run(ToolButton7, &TLUnitSetF::goUp);
+    // The toolbar takes no focus: a caption still being edited is ended first, so the click counts.
+    connect(ToolButton7, &QAction::triggered, this, [this] {
+        endCaptionEdit();
+        guarded(&TLUnitSetF::goUp);
+    });
     run(N_Up, &TLUnitSetF::goUp);
     run(ToolButton8, &TLUnitSetF::showHelp);
     run(rename, &TLUnitSetF::renameSelected);
-    connect(enter, &QAction::triggered, this, [this] {
-        if (!editing_)
-            activateItem(selectedRow());
-    });
+
     connect(ToolButton9, &QAction::triggered, this, &QDialog::reject);
     connect(ListView1, &ui::ListView::itemDoubleClicked, this, &TLUnitSetF::activateItem);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
@@ -188,8 +185,12 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
         return finishRename(row, text);
     };
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(ListView1->reportView()),
-                                 static_cast<QAbstractItemView*>(ListView1->iconView())})
+                                 static_cast<QAbstractItemView*>(ListView1->iconView())}) {
         connect(v->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { setEditing(false); });
+        // Enter on the list acts as a double click; in the caption editor it ends the rename, which
+        // a shortcut would take from it.
+        v->installEventFilter(this);
+    }
 
     resize(640, 440);
 
@@ -231,6 +232,32 @@ void TLUnitSetF::guarded(void (TLUnitSetF::*command)())
         (this->*command)();
     } catch (const std::exception& e) {
         ui::Application::showException(e);
+    }
+}
+
+bool TLUnitSetF::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        auto* view = qobject_cast<QAbstractItemView*>(o);
+        if (view && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            !view->indexWidget(view->currentIndex())) {
+            activateItem(selectedRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TLUnitSetF::endCaptionEdit()
+{
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(ListView1->reportView()),
+                                 static_cast<QAbstractItemView*>(ListView1->iconView())}) {
+        if (QWidget* editor = v->indexWidget(v->currentIndex())) { // the open caption editor
+            QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget*, editor));
+            QMetaObject::invokeMethod(v, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        }
     }
 }
 

@@ -62,6 +62,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void newUnit(int kind);
@@ -69,6 +70,7 @@ private:
     void listChildren(ui::TreeNode* node);
     void applyCodeChanges(const std::vector<UnitCodeChange>& changes);
     void setEditing(bool on);
+    void endCaptionEdit(); // takes the text of an open caption editor
     ui::TreeNode* childNodeById(int id) const;
     void guarded(void (TLUnitSetF::*command)());
 

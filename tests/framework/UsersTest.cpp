@@ -5,6 +5,7 @@
 #include "framework/LUsers.h"
 #include "framework/RunWindow.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/TextLimit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -164,6 +166,14 @@ TEST_F(Users, CreatingAccountsInTheDialog)
             EXPECT_EQ(f.windowTitle(), QStringLiteral("创建新用户"));
             EXPECT_EQ(f.BitBtn1->text(), QStringLiteral("创建(&C)"));
             EXPECT_EQ(f.IsNewUser, 1);
+            // A name longer than an account name holds is refused whole, never cut to fit.
+            f.Edit1->setText(QStringLiteral("abcdefghij"));
+            f.Edit1->end(false);
+            f.Edit1->insert(QStringLiteral("klmnopqrstu"));
+            EXPECT_EQ(f.Edit1->text(), QStringLiteral("abcdefghij"));
+            EXPECT_EQ(QToolTip::text(), ui::tooLongTip(20));
+            f.Edit1->insert(QStringLiteral("klmnopqrst"));
+            EXPECT_EQ(f.Edit1->text().size(), 20);
             f.Edit1->setText(QStringLiteral("oper")); // Oper exists in other letter case
             f.ComboBox1->setCurrentIndex(0);
             seams.prompter.yes();

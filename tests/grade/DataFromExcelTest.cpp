@@ -4,13 +4,17 @@
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 #include "platform/excel/Workbook.h"
+#include "platform/text/Gbk.h"
 #include "platform/excel/Worksheet.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FolderTree.h"
 #include "platform/ui/ListView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,12 +217,15 @@ TEST(ExcelGradeImport, WindowPairsColumnsReadsAndImports)
     EXPECT_EQ(w.ComboBox1->count(), 1);
     EXPECT_FALSE(w.Button3->isEnabled());
     EXPECT_EQ(w.ListView1->count(), 6);
-    w.DirectoryListBox1->setText(f.inst.file(QStringLiteral("Temp")));
-    emit w.DirectoryListBox1->editingFinished();
+    w.DirectoryListBox1->setFolder(f.inst.file(QStringLiteral("Temp")));
     ASSERT_EQ(w.FileListBox1->count(), 1);
     w.FileListBox1DblClick(0);
     EXPECT_TRUE(w.Button3->isEnabled());
     EXPECT_TRUE(w.Label13->text().contains(QStringLiteral("成绩.xlsx")));
+    EXPECT_EQ(w.DirectoryListBox1->folder(), QFileInfo(f.inst.file(QStringLiteral("Temp"))).absoluteFilePath());
+    EXPECT_GE(w.DriveComboBox1->count(), 2); // the root and the home folder at least
+    w.resize(1100, 700);
+    w.grab().save(QStringLiteral(HV_BINARY_DIR "/excel-import-files.png"));
     w.Button3Click();
     EXPECT_EQ(w.Button3->text(), QStringLiteral("&<<上一步"));
 
@@ -257,8 +264,21 @@ TEST(ExcelGradeImport, WindowPairsColumnsReadsAndImports)
     EXPECT_FALSE(w.Button2->isEnabled());
 
     w.Button7Click();
+    // The import reports in the program's one log window, which saves its lines the way the
+    // result lists of both programs do: GBK with CR LF ends.
     ASSERT_NE(w.lastLog(), nullptr);
-    EXPECT_EQ(w.lastLog()->lines().size(), 7);
+    EXPECT_EQ(LDataInMsgF, w.lastLog());
+    EXPECT_EQ(w.lastLog()->objectName(), QStringLiteral("LDataInMsgF"));
+    EXPECT_EQ(w.findChildren<QDialog*>().size(), 1);
+    const QStringList lines = w.lastLog()->lines();
+    EXPECT_EQ(lines.size(), 7);
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生 [张三] 的成绩转入成功！")));
+    const QString txt = f.inst.file(QStringLiteral("Temp/log.Txt"));
+    f.seams.prompter.file(txt);
+    w.lastLog()->Button1->click();
+    QFile saved(txt);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), text::toGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     EXPECT_EQ(w.trialTable().recordCount(), 0);
     EXPECT_FALSE(w.Button7->isEnabled());
     EXPECT_EQ(f.gradeRows(), (QStringList{"001|张三||||好", "002|李四||||中", "003|王五||||"}));

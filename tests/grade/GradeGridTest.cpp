@@ -15,6 +15,9 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace markvane;
@@ -173,6 +176,60 @@ TEST(GradeComputation, AFormulaOutsideTheGrammarChangesNothing)
     EXPECT_THROW(ComputeExamSubjects(*f.c, f.exam, subjects, QStringLiteral("10")), db::Error);
     EXPECT_TRUE(f.value(w, "001", "语文").isNull());
     EXPECT_TRUE(f.c->tableExists(QStringLiteral("CExam")));
+}
+
+TEST(GradeGrid, ARefusedGradeKeepsTheCursorInItsColumn)
+{
+    Fixture f;
+    TLExamMangF w;
+    LExamMangF = &w;
+    w.OpenExam(f.examId);
+    ui::DBGrid* g = w.CurGrid;
+    ASSERT_NE(g, nullptr);
+    const int maths = g->columnOfField(QStringLiteral("数学"));
+    const int next = maths + 1;
+    auto type = [&](const QString& text, bool enter) {
+        QWidget* editor = g->indexWidget(g->currentIndex());
+        if (!editor) {
+            g->edit(g->currentIndex());
+            editor = g->indexWidget(g->currentIndex());
+        }
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        EXPECT_NE(line, nullptr);
+        if (!line)
+            return;
+        line->setText(text);
+        if (enter) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(line, &press);
+        }
+    };
+    for (const auto mode : {ui::DBGrid::EnterMode::Right, ui::DBGrid::EnterMode::Down}) {
+        SCOPED_TRACE(mode == ui::DBGrid::EnterMode::Right ? "right" : "down");
+        g->setEnterMode(mode);
+        g->setCurrentIndex(g->model()->index(0, maths));
+        f.seams.prompter.clear();
+        type(QStringLiteral("101"), true);
+        EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("录入的成绩分数大于科目满分！"));
+        EXPECT_EQ(g->currentIndex().row(), 0);
+        EXPECT_EQ(g->currentIndex().column(), maths);
+        // The correction goes into the refused cell, then Enter moves on as usual.
+        type(QStringLiteral("95"), true);
+        EXPECT_EQ(w.CurDataSet->valueAt(0, w.CurDataSet->fieldByName(QStringLiteral("数学")).index()).toInt(), 95);
+        EXPECT_EQ(g->currentIndex().row(), mode == ui::DBGrid::EnterMode::Right ? 0 : 1);
+        EXPECT_EQ(g->currentIndex().column(), mode == ui::DBGrid::EnterMode::Right ? next : maths);
+    }
+    // Leaving the cell another way brings the cursor back as well.
+    g->setCurrentIndex(g->model()->index(0, maths));
+    type(QStringLiteral("5"), false);
+    g->setCurrentIndex(g->model()->index(1, next));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("录入的成绩分数小于科目最低分！"));
+    EXPECT_EQ(g->currentIndex().row(), 0);
+    EXPECT_EQ(g->currentIndex().column(), maths);
+    w.grab().save(QStringLiteral(HV_BINARY_DIR "/grade_grid_refused.png"));
+    w.setChanged(f.examId, 0);
+    LExamMangF = nullptr;
 }
 
 TEST(GradeGrid, RefusesOutOfBoundGradesComputesSortsAndPrints)

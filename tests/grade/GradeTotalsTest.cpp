@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -268,9 +270,21 @@ TEST(GradeTotals, ClassBandsGiveOneRowPerUnitInListOrder)
         s.Edit1->setText("6.5");
         s.Edit2->setText("90");
         s.Button3->click(); // refused
+        // Enter in the lower bound goes on to the upper one and in the upper one adds the band;
+        // the default button, enabled by now, is not pressed by either.
+        EXPECT_TRUE(s.Button1->isEnabled());
+        auto enter = [](QWidget* w) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(w, &press);
+        };
         s.Edit1->setText("85");
+        enter(s.Edit1);
+        EXPECT_FALSE(s.Confirmed);
+        EXPECT_EQ(s.result(), 0);
+        EXPECT_EQ(s.ListView3->count(), 1);
         s.Edit2->setText("90");
-        s.Button3->click();
+        enter(s.Edit2);
+        EXPECT_FALSE(s.Confirmed);
         EXPECT_EQ(s.ListView3->count(), 2);
         EXPECT_EQ(s.ListView3->item(0).caption, QStringLiteral("90"));
         s.resize(1000, 480);

@@ -218,7 +218,7 @@ TEST(SubjSet, PanelStaysWithItsSubjectAndRenamesAreChecked)
 
     // a name in use reverts to the subject's name
     f.seams.prompter.clear();
-    EXPECT_TRUE(w.ListView1->finishEdit(0, second));
+    EXPECT_FALSE(w.ListView1->finishEdit(0, second));
     EXPECT_EQ(w.ListView1->item(0).caption, first);
     EXPECT_EQ(f.seams.prompter.messages(), QStringList{"此科目已经存在，请重新命名考试科目！"});
     w.ListView1->finishEdit(0, QStringLiteral("国语"));
@@ -298,12 +298,11 @@ TEST(SubjSet, AFailingRebuildLeavesSubjectsTeachersAndGradesAsTheyWere)
     Fixture f;
     const TExamInfo exam = f.makeExam(false);
     TLSubjSetF& w = f.open(exam);
-    // two names the engine takes for one column
-    w.ListView1->finishEdit(0, QStringLiteral("A"));
-    w.ListView1->finishEdit(1, QStringLiteral("a"));
-    w.Button1->click();
-    EXPECT_FALSE(w.SubjectsSaved);
-    EXPECT_EQ(f.seams.prompter.messages().size(), 1);
+    // two names the engine takes for one column, handed past the window's own check
+    QList<TSubjectInfo> list = w.subjects();
+    list[0].SubjectName_c = QStringLiteral("A");
+    list[1].SubjectName_c = QStringLiteral("a");
+    EXPECT_ANY_THROW(SaveExamSubjects(f.dml.LQySubjects, *f.c, exam, list));
     EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=%1 and SubjectName_c in ('语文','数学','评语')").arg(exam.ID)), 3);
     EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CTeachers where ExamID=%1").arg(exam.ID)), 3);
     EXPECT_EQ(f.c->fieldNames(exam.GradeTableName).mid(7), (QStringList{"语文", "数学", "评语"}));
@@ -313,6 +312,58 @@ TEST(SubjSet, AFailingRebuildLeavesSubjectsTeachersAndGradesAsTheyWere)
     w.ListView1->finishEdit(1, QStringLiteral("数学"));
     w.Button1->click();
     EXPECT_TRUE(w.SubjectsSaved);
+}
+
+TEST(SubjSet, NamesStayUniqueThroughRenamesAddsAndTheSave)
+{
+    Fixture f;
+    const TExamInfo exam = f.makeExam(false);
+    TLSubjSetF& w = f.open(exam);
+    ASSERT_EQ(f.captions(), (QStringList{"语文", "数学", "评语"}));
+    struct Case {
+        int row;
+        const char* typed;
+        const char* after;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, "语文", "语文", false},   // confirmed unchanged: no rename, no message
+        {0, "", "语文", false},       // emptied: the name stays
+        {0, "数学", "语文", true},    // another subject's name
+        {2, "Art", "Art", false},
+        {1, "ART", "数学", true},     // the same grade column to the engine
+        {2, "ART", "ART", false},     // its own name in other letters is a rename
+    };
+    for (const Case& c : cases) {
+        f.seams.prompter.clear();
+        w.ListView1->finishEdit(c.row, QString::fromUtf8(c.typed));
+        EXPECT_EQ(w.ListView1->item(c.row).caption, QString::fromUtf8(c.after)) << c.typed;
+        EXPECT_EQ(f.seams.prompter.messages(),
+                  c.refused ? QStringList{"此科目已经存在，请重新命名考试科目！"} : QStringList{})
+            << c.typed;
+    }
+
+    // Adding while a new name is still being edited gives two different names.
+    f.seams.prompter.clear();
+    w.N1->trigger();
+    w.N1->trigger();
+    EXPECT_EQ(f.captions(), (QStringList{"语文", "数学", "ART", "新考试科目1", "新考试科目2"}));
+    EXPECT_TRUE(f.seams.prompter.messages().isEmpty());
+
+    // A list that still holds two names for one column is refused before anything is written.
+    w.ListView1->item(4).caption = QStringLiteral("art");
+    w.ListView1->itemChanged(4);
+    w.Button1->click();
+    EXPECT_FALSE(w.SubjectsSaved);
+    EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("科目 “art” 与其他科目重名，请重新命名考试科目！"));
+    EXPECT_EQ(w.ListView1->selectedRows(), QList<int>{4});
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=%1").arg(exam.ID)), 3);
+    EXPECT_EQ(f.c->fieldNames(exam.GradeTableName).mid(7), (QStringList{"语文", "数学", "评语"}));
+    w.ListView1->finishEdit(4, QStringLiteral("体育"));
+    w.Button1->click();
+    EXPECT_TRUE(w.SubjectsSaved);
+    EXPECT_EQ(f.c->fieldNames(exam.GradeTableName).mid(7),
+              (QStringList{"语文", "数学", "ART", "新考试科目1", "体育"}));
 }
 
 TEST(SubjSet, ComputedSubjectsAreCheckedBeforeAnythingIsWritten)

@@ -5,6 +5,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FolderTree.h"
 #include "platform/ui/ListView.h"
 #include "student/registry/AdmitImport.h"
 #include "student/registry/DBatchDel.h"
@@ -24,6 +25,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -137,6 +142,81 @@ TEST(ExcelImport, TrialRunStagesRowsAndImportWritesThem)
                                      QStringLiteral("王五|男|2011-1-5|470|-1|未分配")}));
 }
 
+TEST(ExcelImport, BadRowsAreNamedAndLeftOutWhileTheGoodOnesAreStaged)
+{
+    Fixture f;
+    f.add(QStringLiteral("赵六"), QStringLiteral("女"));
+    auto wb = excel::Workbook::create();
+    excel::Worksheet* s = wb->sheet(1);
+    const QList<QVariantList> body{
+        {QStringLiteral("张三"), QStringLiteral("男")},
+        {QString(21, QChar(0x6c88)), QStringLiteral("男")}, // one character more than 姓名 holds
+        {QStringLiteral("李四"), QStringLiteral("女")},
+        {QStringLiteral("张三"), QStringLiteral("男")},     // the first row again
+        {QString(), QStringLiteral("女")},                  // no name
+        {QStringLiteral("赵六"), QStringLiteral("女")},     // already admitted
+        {QStringLiteral("王五"), QStringLiteral("男")}};
+    for (int r = 0; r < body.size(); ++r)
+        for (int col = 0; col < body[r].size(); ++col)
+            s->setValue(r + 1, col + 1, body[r][col]);
+    const QString path = wb->saveAs(f.dir.filePath(QStringLiteral("bad.xlsx")));
+
+    TDDBFromExcelF w;
+    w.ChooseWorkbook(path);
+    w.UpDown1->setValue(1);
+    selectField(w.ListView1, QStringLiteral("Name"));
+    w.AddMapping();
+    w.AddMapping();
+    w.UpDown2->setValue(1);
+    w.UpDown3->setValue(7);
+    w.TrialImport();
+    const QString message = f.seams.prompter.last();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("尝试导入完成：3 行已导入临时数据库，下面 4 行没有导入"))) << message.toStdString();
+    for (const QString& line : {QStringLiteral("第2行：字段 [姓名] 的内容太长：最多 20 个字符"), QStringLiteral("第4行：与第1行相同。"),
+                                QStringLiteral("第5行：没有姓名。"), QStringLiteral("第6行：【赵六】已在入学名单中。")})
+        EXPECT_TRUE(message.contains(line)) << line.toStdString();
+    QStringList staged;
+    for (w.Staging.first(); !w.Staging.eof(); w.Staging.next())
+        staged << w.Staging.fieldByName(QStringLiteral("Name")).asString();
+    EXPECT_EQ(staged, (QStringList{"张三", "李四", "王五"}));
+    EXPECT_EQ(w.Label5->text(), QStringLiteral("临时数据库导入查看：记录数【:3】"));
+
+    // A date typed into the staging grid that is no date is refused by the field's caption.
+    ui::DatasetModel* m = w.DBGrid1->datasetModel();
+    const int born = w.DBGrid1->columnOfField(QStringLiteral("BornDate"));
+    ASSERT_GE(born, 0);
+    EXPECT_FALSE(m->setCellText(0, born, QStringLiteral("2010-13-45")));
+    EXPECT_TRUE(f.seams.prompter.last().contains(QStringLiteral("[出生日期]"))) << f.seams.prompter.last().toStdString();
+    EXPECT_FALSE(f.seams.prompter.last().contains(QStringLiteral("BornDate")));
+    w.resize(1200, 700);
+    w.grab().save(QStringLiteral(HV_BINARY_DIR "/admit_import_trial.png"));
+
+    w.Import();
+    EXPECT_EQ(f.rows(), (QStringList{QStringLiteral("赵六|女|-|-|-1|未分配"), QStringLiteral("张三|男|-|-|-1|未分配"),
+                                     QStringLiteral("李四|女|-|-|-1|未分配"), QStringLiteral("王五|男|-|-|-1|未分配")}));
+}
+
+TEST(ExcelImport, FolderListFollowsTheKeyboardAndOpensWhereTheLastOneWas)
+{
+    Fixture f;
+    const QString path = f.workbook();
+    QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
+    {
+        TDDBFromExcelF w;
+        EXPECT_EQ(w.DriveComboBox1->itemData(0).toString(), QDir::rootPath());
+        w.DirectoryListBox1->setFolder(f.dir.filePath(QStringLiteral("sub")));
+        EXPECT_EQ(w.FileListBox1->count(), 0);
+        // Up from the sub-folder, by keyboard, lists the workbook's folder at once.
+        QTest::keyClick(w.DirectoryListBox1, Qt::Key_Up);
+        EXPECT_EQ(w.DirectoryListBox1->folder(), QFileInfo(f.dir.path()).absoluteFilePath());
+        ASSERT_EQ(w.FileListBox1->count(), 1);
+        EXPECT_EQ(w.FileListBox1->item(0)->text(), QFileInfo(path).fileName());
+    }
+    TDDBFromExcelF again;
+    EXPECT_EQ(again.DirectoryListBox1->folder(), QFileInfo(f.dir.path()).absoluteFilePath());
+    EXPECT_EQ(again.FileListBox1->count(), 1);
+}
+
 TEST(ExcelImport, RowRangesAndMappingRefusals)
 {
     Fixture f;
@@ -153,7 +233,7 @@ TEST(ExcelImport, RowRangesAndMappingRefusals)
         {0, 0, QStringLiteral("请选择要转入EXCEL表中的起止行,以便正确导入数据！"), 0},
         {3, 2, QStringLiteral("选择错误，起始行必须比截止行小！"), 0},
         {0, 3, QStringLiteral("尝试导入失败!请检查数据系统字段与Excel列是否对应。"), 0},
-        {5, 5, QStringLiteral("尝试导入成功!"), 1},
+        {4, 4, QStringLiteral("尝试导入成功!"), 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.from * 100 + k.to);

@@ -253,6 +253,32 @@ TEST(Admission, RefusedSavesWriteNothingAndKeepTheDialog)
     EXPECT_EQ(w.StatusPanel1->text(), QStringLiteral("[学生人数]:1"));
 }
 
+TEST(Admission, InputLongerThanAFieldIsRefusedWholeNotCut)
+{
+    Fixture f;
+    TDToSchlF& w = f.open();
+    (void)w;
+    f.dialog(&TDToSchlF::addStudent, [&](TDNewMdiStuF& d) {
+        struct Case {
+            QLineEdit* edit;
+            QString start, pasted, after;
+        } cases[] = {
+            {d.Name, QStringLiteral("欧阳"), QStringLiteral("修文忠公子孙后代名字"), QStringLiteral("欧阳修文忠公子孙后代名字")},
+            {d.Name, QStringLiteral("欧阳修文忠公子孙后代名字"), QStringLiteral("长"), QStringLiteral("欧阳修文忠公子孙后代名字")},
+            {d.Postalcode, QStringLiteral("10"), QStringLiteral("00871"), QStringLiteral("10")},
+            {d.Postalcode, QStringLiteral("10"), QStringLiteral("0a"), QStringLiteral("10")},
+            {d.Postalcode, QString(), QStringLiteral("100871"), QStringLiteral("100871")},
+            {d.Folk->lineEdit(), QString(), QString(21, QChar(0x6c49)), QString()},
+        };
+        for (const Case& c : cases) {
+            c.edit->setText(c.start);
+            c.edit->end(false);
+            c.edit->insert(c.pasted); // as a paste or an input method's word arrives
+            EXPECT_EQ(c.edit->text(), c.after) << c.edit->objectName().toStdString() << " " << c.pasted.toStdString();
+        }
+    });
+}
+
 TEST(Admission, ModifyFillsFromTheRowAndCloses)
 {
     Fixture f;

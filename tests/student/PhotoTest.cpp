@@ -136,6 +136,21 @@ TEST_F(Photos, ThePhotoWindowFollowsTheRegistryRow)
     EXPECT_EQ(w->LblName->text(), QStringLiteral("张三"));
     reg->ClientDataSet1.next();
     EXPECT_EQ(w->LblName->text(), QStringLiteral("李四"));
+    // A photo larger than the window is shown whole, scaled down in proportion.
+    QImage big(600, 800, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    reg->ClientDataSet1.edit();
+    reg->ClientDataSet1.fieldByName("Photo").setValue(image::toBmpBytes(big));
+    reg->ClientDataSet1.post();
+    const QSize room = w->DBImage1->contentsRect().size();
+    const QSize shown = w->DBImage1->pixmap().size();
+    EXPECT_LE(shown.width(), room.width());
+    EXPECT_LE(shown.height(), room.height());
+    EXPECT_TRUE(shown.width() == room.width() || shown.height() == room.height());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 0.75, 0.02);
+    w->resize(400, 560);
+    EXPECT_GT(w->DBImage1->pixmap().height(), shown.height());
+    w->grab().save(QStringLiteral("/tmp/LStuMangJPF.png"));
     w->close(); // frees itself
 }
 

@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include "platform/text/Gbk.h"
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -371,7 +373,14 @@ TEST_F(Hub, ResultListSavesItsLines)
     EXPECT_EQ(seams.prompter.lastFilter, QStringLiteral("ProcessInfo File(*.Txt)|*.Txt"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QStringLiteral("开始\r\n \r\n").toUtf8());
+    // The system code page with CR LF ends, as the grade program's import log saves too.
+    EXPECT_EQ(f.readAll(), text::toGbk(QStringLiteral("开始\r\n \r\n")));
+    f.close();
+    // A file that cannot be written says so and leaves the earlier one as it was.
+    seams.prompter.file(dml.TempPath + QStringLiteral("nowhere/Default.Txt"));
+    p.Button1->click();
+    EXPECT_TRUE(seams.prompter.last().startsWith(QStringLiteral("不能写入文件")));
+    EXPECT_EQ(QFileInfo(file).size(), 9);
     DProcessInfoF = nullptr;
     AddInfoLine(QStringLiteral("nowhere"), 1); // no list: nothing happens
     EXPECT_EQ(p.lines().size(), 2);

@@ -177,6 +177,28 @@ TEST_F(Registry, SavesChangedFieldsAndClearsRefusedDates)
     EXPECT_EQ(db("Folk", "S001").toString(), QStringLiteral("汉族"));
 }
 
+TEST_F(Registry, SaveAndUndoFollowACellEditAtOnce)
+{
+    TLStuMangF& r = open();
+    gotoStudent("S001");
+    ASSERT_FALSE(r.ToolButton3->isEnabled());
+    const int row = r.ClientDataSet1.recNo() - 1;
+    r.DBGrid1->datasetModel()->setCellText(row, r.DBGrid1->columnOfField("Tel"), QStringLiteral("222"));
+    ASSERT_EQ(r.ClientDataSet1.state(), db::Dataset::State::Edit); // the row is not left yet
+    EXPECT_TRUE(r.dataChanged());
+    for (QToolButton* b : {r.ToolButton3, r.ToolButton4, r.ToolButton5})
+        EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(r.N_SaveData->isEnabled());
+    // Escape drops the unposted edit, and with it the only change.
+    r.ClientDataSet1.cancel();
+    EXPECT_FALSE(r.ToolButton3->isEnabled());
+    // Saving straight away writes the edit still open in its row.
+    r.DBGrid1->datasetModel()->setCellText(row, r.DBGrid1->columnOfField("Tel"), QStringLiteral("333"));
+    r.ToolButton3->click();
+    EXPECT_EQ(db("Tel", "S001").toString(), QStringLiteral("333"));
+    EXPECT_FALSE(r.ToolButton3->isEnabled());
+}
+
 TEST_F(Registry, AFailedSaveWritesNothingAndKeepsTheChanges)
 {
     TLStuMangF& r = open();

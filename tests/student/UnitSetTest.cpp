@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -187,6 +189,43 @@ TEST(UnitSet, NewNodesTakeCodesDatesAndDefaultRules)
     EXPECT_TRUE(w.ListView1->finishEdit(row, text));
     EXPECT_EQ(f.value(QStringLiteral("Select UnitCode_c from XClassStru where ID=:I"), {{"I", empty}}).toString(),
               QStringLiteral("2026级"));
+}
+
+TEST(UnitSet, EnterEndsTheRenameAndUpIsNeverLost)
+{
+    Fixture f;
+    int attributes = 0;
+    f.seams.modal.on(QStringLiteral("TLClsInfoF"), [&](QDialog&) {
+        ++attributes;
+        return int(QDialog::Rejected);
+    });
+    TLUnitSetF& w = f.open();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    f.classesNext = 2;
+    w.newCategory();
+    ASSERT_EQ(f.listed(), (QStringList{"新班级分类11班", "新班级分类12班"}));
+    // The last class is left in caption editing: Enter takes the typed name.
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("二班"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor hands its text over once the key is done
+    EXPECT_EQ(f.listed(), (QStringList{"新班级分类11班", "二班"}));
+    EXPECT_FALSE(f.codeOf(QStringLiteral("二班")).isEmpty());
+    EXPECT_EQ(attributes, 0);
+    // Enter on the list itself still opens the selected class's attributes.
+    f.selectItem(QStringLiteral("二班"));
+    QTest::keyClick(w.ListView1->view(), Qt::Key_Return);
+    EXPECT_EQ(attributes, 1);
+
+    // A new class waits in caption editing; the first click on "上一级" goes up.
+    w.newClass();
+    ASSERT_EQ(f.listed().size(), 3);
+    const QString grade = w.TreeView1->currentItem()->text(0);
+    w.ToolButton7->trigger();
+    EXPECT_NE(w.TreeView1->currentItem()->text(0), grade);
+    EXPECT_EQ(w.TreeView1->currentItem(), w.TreeView1->topLevelItem(0));
 }
 
 TEST(UnitSet, WideningCarriesThroughTheBranchAndSkipsNoCodeInUse)
