@@ -23,68 +23,12 @@
 
 namespace markvane {
 
-namespace {
-const QString NoExam = QStringLiteral("没有提供统计分析的考试，请先建立考试后再统计");
-
-void popup(ui::ListView* list, QMenu* menu)
-{
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, menu,
-                     [list, menu](const QPoint& p) { menu->popup(list->mapToGlobal(p)); });
-}
-} // namespace
-
-TDSelBandsBase::TDSelBandsBase(QWidget* owner) : QDialog(owner) {}
+TDSelBandsBase::TDSelBandsBase(QWidget* owner) : TDSelUnitsBase(owner) {}
 
 void TDSelBandsBase::build(QWidget* subjects)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel(QStringLiteral("请在下面的列表中添加要参加分数段统计的科目、参加统计的单位并设置统计分数段。"), this));
-    auto* examRow = new QHBoxLayout;
-    examRow->addWidget(new QLabel(QStringLiteral("选择考试名称"), this));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    examRow->addWidget(ComboBox1, 1);
-    layout->addLayout(examRow);
-
-    auto* lists = new QHBoxLayout;
-    TreeView1 = new ui::TreeView(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    TreeView1->setMinimumSize(200, 260);
-    lists->addWidget(TreeView1, 1);
-    auto* arrows = new QVBoxLayout;
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral(">"));
-    SpeedButton1->setToolTip(QStringLiteral("确定你所选择的单位"));
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral(">>"));
-    SpeedButton2->setToolTip(QStringLiteral("全选所有单位。"));
-    arrows->addStretch();
-    arrows->addWidget(SpeedButton1);
-    arrows->addWidget(SpeedButton2);
-    arrows->addStretch();
-    lists->addLayout(arrows);
-    auto* unitBox = new QGroupBox(QStringLiteral("选择参加统计的单位"), this);
-    auto* unitLayout = new QVBoxLayout(unitBox);
-    ListView1 = new ui::ListView(unitBox);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView1->setColumns({QStringLiteral("确定参加统计的班级单位")}, {168});
-    ListView1->setMultiSelect(true);
-    if (LDmlF)
-        ListView1->setImages(LDmlF->ClassTreeImageList);
-    unitLayout->addWidget(ListView1);
-    lists->addWidget(unitBox, 1);
-    PopupMenu1 = new QMenu(this);
-    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
-    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
-    popup(ListView1, PopupMenu1);
+    QHBoxLayout* lists = buildUnits(
+        QStringLiteral("请在下面的列表中添加要参加分数段统计的科目、参加统计的单位并设置统计分数段。"), 260);
 
     auto* subjectBox = new QGroupBox(QStringLiteral("选择要统计的科目"), this);
     auto* subjectLayout = new QVBoxLayout(subjectBox);
@@ -132,40 +76,10 @@ void TDSelBandsBase::build(QWidget* subjects)
     PopupMenu3 = new QMenu(this);
     MenuItem4 = PopupMenu3->addAction(QStringLiteral("删除分数段(&D)"));
     MenuItem5 = PopupMenu3->addAction(QStringLiteral("清空分数列表(&S)"));
-    popup(ListView3, PopupMenu3);
+    AttachPopup(ListView3, PopupMenu3);
     lists->addWidget(bandBox, 1);
-    layout->addLayout(lists, 1);
+    buildButtons();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&E)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
-
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        if (TreeView1->currentNode() && TDTotalsF::AddUnitsFromTree(TreeView1, ListView1, false))
-            UpdateOk();
-    });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-        TDTotalsF::AddUnitsFromTree(TreeView1, ListView1, true);
-        UpdateOk();
-    });
-    connect(D1, &QAction::triggered, this, [this] {
-        const QList<int> rows = ListView1->selectedRows();
-        for (auto r = rows.crbegin(); r != rows.crend(); ++r)
-            ListView1->removeItem(*r);
-        UpdateOk();
-    });
-    connect(A1, &QAction::triggered, this, [this] {
-        ListView1->clear();
-        UpdateOk();
-    });
     auto edits = [this] { Button3->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty()); };
     connect(Edit1, &QLineEdit::textChanged, this, edits);
     connect(Edit2, &QLineEdit::textChanged, this, edits);
@@ -179,35 +93,6 @@ void TDSelBandsBase::build(QWidget* subjects)
         ListView3->clear();
         UpdateOk();
     });
-    connect(Button1, &QPushButton::clicked, this, &TDSelBandsBase::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ComboBox1, &QComboBox::activated, this, &TDSelBandsBase::ComboBox1Change);
-}
-
-void TDSelBandsBase::start()
-{
-    db::Connection* shared = LDmlF ? &LDmlF->ADOConnShared : nullptr;
-    if (shared && shared->connected()) {
-        BuildClassTree(shared, TreeView1, 1);
-        if (TreeView1->topLevelItemCount() > 0)
-            TreeView1->topLevelItem(0)->setExpanded(true);
-    }
-    TDTotalsF::LoadExamChoices(shared, ComboBox1, GradeTableNames, ExamIDs);
-    if (ComboBox1->count() > 0)
-        ComboBox1Change();
-    else
-        ui::info(NoExam, QStringLiteral("提示"));
-}
-
-void TDSelBandsBase::ComboBox1Change()
-{
-    const int i = ComboBox1->currentIndex();
-    if (ComboBox1->count() == 0 || i < 0)
-        return;
-    ExamID = ExamIDs.value(i);
-    GradeTableName = GradeTableNames.value(i);
-    ExamName = ComboBox1->currentText();
-    examChanged();
 }
 
 QList<ScoreBand> TDSelBandsBase::Bands() const
@@ -272,49 +157,15 @@ void TDSelBandsBase::UpdateOk()
     Button1->setEnabled(ListView1->count() > 0 && ListView3->count() > 0 && ComboBox1->count() > 0);
 }
 
-void TDSelBandsBase::Button1Click()
-{
-    if (ComboBox1->count() == 0) {
-        ui::info(NoExam, QStringLiteral("提示"));
-        return;
-    }
-    if (!acceptChoices())
-        return;
-    for (int i = 0; i < ListView1->count(); ++i) {
-        const QString* code = ListView1->item(i).dataAs<QString>();
-        UnitCodes << (code ? *code : QString());
-        UnitNames << ListView1->item(i).caption;
-    }
-    Confirmed = true;
-    accept();
-}
-
 // ---------------------------------------------------------------- TDSelSubjectF
 
 TDSelSubjectF::TDSelSubjectF(QWidget* owner) : TDSelBandsBase(owner)
 {
     setObjectName(QStringLiteral("DSelSubjectF"));
     setWindowTitle(QStringLiteral("科目分数段统计"));
-    ListView2 = new ui::ListView(this);
-    ListView2->setObjectName(QStringLiteral("ListView2"));
-    ListView2->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView2->setCheckBoxes(true);
-    ListView2->setColumns({QStringLiteral("选择统计科目")}, {168});
+    ListView2 = NewCheckList(this, QStringLiteral("ListView2"), QStringLiteral("选择统计科目"));
     build(ListView2);
-    PopupMenu2 = new QMenu(this);
-    int mode = 0;
-    for (const char* caption : {"全    选(&A)", "全    清(&D)", "反向选择(&N)"}) {
-        QAction* a = PopupMenu2->addAction(QString::fromUtf8(caption));
-        connect(a, &QAction::triggered, this, [this, mode] { SetListChecks(ListView2, mode); });
-        ++mode;
-    }
-    popup(ListView2, PopupMenu2);
-    connect(ListView2, &ui::ListView::itemDoubleClicked, this, [this](int row) {
-        if (row < 0 || row >= ListView2->count())
-            return;
-        ListView2->item(row).checked = !ListView2->item(row).checked;
-        ListView2->itemChanged(row);
-    });
+    PopupMenu2 = AddCheckActions(this, ListView2);
     start();
 }
 
@@ -325,14 +176,7 @@ void TDSelSubjectF::examChanged()
     SetListChecks(ListView2, 0);
 }
 
-QStringList TDSelSubjectF::CheckedSubjects() const
-{
-    QStringList out;
-    for (int i = 0; i < ListView2->count(); ++i)
-        if (ListView2->item(i).checked)
-            out << ListView2->item(i).caption;
-    return out;
-}
+QStringList TDSelSubjectF::CheckedSubjects() const { return CheckedCaptions(ListView2); }
 
 bool TDSelSubjectF::acceptChoices()
 {
@@ -359,13 +203,7 @@ TDSelProjectMarkF::TDSelProjectMarkF(QWidget* owner) : TDSelBandsBase(owner)
 
 void TDSelProjectMarkF::examChanged()
 {
-    ComboBox2->clear();
-    ChosenSubject.clear();
-    TDTotalsF::LoadNumericSubjectNames(LDmlF ? &LDmlF->ADOConnShared : nullptr, ComboBox2, ExamID.toInt(), -1);
-    if (ComboBox2->count() > 0) {
-        ComboBox2->setCurrentIndex(0);
-        ChosenSubject = ComboBox2->currentText();
-    }
+    ChosenSubject = LoadNumericSubjectChoice(ComboBox2, ExamID.toInt());
 }
 
 bool TDSelProjectMarkF::acceptChoices()

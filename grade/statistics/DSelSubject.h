@@ -1,44 +1,19 @@
 #pragma once
+#include "grade/statistics/DSelUnits.h"
 #include "grade/statistics/ScoreBands.h"
 
-#include <QDialog>
-#include <QStringList>
-
-class QAction;
-class QComboBox;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
-namespace ui {
-class ListView;
-class TreeView;
-} // namespace ui
 
 namespace markvane {
 
 // What both score-band settings dialogs share: exam, units and the band list.
-class TDSelBandsBase : public QDialog {
+class TDSelBandsBase : public TDSelUnitsBase {
     Q_OBJECT
 public:
-    bool Confirmed = false;
-    QStringList UnitCodes, UnitNames;
-    QStringList ExamIDs, GradeTableNames;
-    QString ExamID, GradeTableName, ExamName;
-
     QList<ScoreBand> Bands() const;
     void Button3Click(); // add a band
-    void UpdateOk();
+    void UpdateOk() override;
 
-    QComboBox* ComboBox1;
-    ui::TreeView* TreeView1;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
-    ui::ListView* ListView1;
-    QMenu* PopupMenu1;
-    QAction* D1;
-    QAction* A1;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
     QPushButton* Button3;
@@ -47,19 +22,11 @@ public:
     QAction* MenuItem4;
     QAction* MenuItem5;
     QPushButton* Button4;
-    QPushButton* Button1;
-    QPushButton* Button2;
 
 protected:
     explicit TDSelBandsBase(QWidget* owner);
     // Builds the widgets; `subjects` holds the dialog's own subject choice.
     void build(QWidget* subjects);
-    // Fills the exams and runs the exam change for the first.
-    void start();
-    virtual void examChanged() = 0;
-    virtual bool acceptChoices() = 0; // false: stay open
-    void ComboBox1Change();
-    void Button1Click();
     void deleteBands();
     bool eventFilter(QObject* o, QEvent* e) override;
 };

@@ -1,7 +1,10 @@
 #include "framework/LDml.h"
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/DSelProject.h"
+#include "grade/statistics/DSelProjectAllPass.h"
+#include "grade/statistics/DSelProjectTarget.h"
 #include "grade/statistics/DSelSubject.h"
+#include "grade/statistics/DSelSubjectTarget.h"
 #include "grade/statistics/DTotals.h"
 #include "grade/statistics/GradeStats.h"
 #include "platform/dataset/MemTable.h"
@@ -298,4 +301,62 @@ TEST(GradeTotals, ClassBandsGiveOneRowPerUnitInListOrder)
     EXPECT_EQ(w.activeCaption(), QStringLiteral("【数学】成绩分数段统计表1"));
     EXPECT_EQ(rowsOf(*w.CurrentDataSet, {"单位/班级", "90分～100分(人)", "85分～90分(人)", "最高分", "最低分", "参考人数"}),
               (QStringList{"Halvern示范学校|3|3|95.00|85.00|4", "一(1)班|2|1|95.00|90.00|2", "一(2)班|1|2|90.00|85.00|2"}));
+}
+
+namespace {
+// Every statistic settings dialog, as the statistics window opens it.
+std::vector<std::pair<const char*, std::function<TDSelUnitsBase*()>>> settingsDialogs()
+{
+    return {{"TDSelProjectF", [] { return new TDSelProjectF; }},
+            {"TDSelSubjectF", [] { return new TDSelSubjectF; }},
+            {"TDSelProjectMarkF", [] { return new TDSelProjectMarkF; }},
+            {"TDSelSubjectTargetF", [] { return new TDSelSubjectTargetF; }},
+            {"TDSelProjectTargetF", [] { return new TDSelProjectTargetF; }},
+            {"TDSelProjectAllPassF", [] { return new TDSelProjectAllPassF; }}};
+}
+} // namespace
+
+TEST(GradeTotals, SettingsDialogsTakeTheExamAndEditTheUnitList)
+{
+    Centre f;
+    for (const auto& [name, make] : settingsDialogs()) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TDSelUnitsBase> d(make());
+        EXPECT_EQ(d->ExamID, QStringLiteral("1"));
+        EXPECT_EQ(d->GradeTableName, QStringLiteral("CGradeScore1"));
+        EXPECT_EQ(d->ExamName, QStringLiteral("期中"));
+        d->SpeedButton2->click();
+        QStringList units;
+        for (int i = 0; i < d->ListView1->count(); ++i)
+            units << d->ListView1->item(i).caption;
+        EXPECT_TRUE(units.contains(QStringLiteral("一(1)班")) && units.contains(QStringLiteral("一(2)班")));
+        d->ListView1->setSelected(0, true);
+        d->ListView1->setSelected(2, true);
+        d->D1->trigger();
+        ASSERT_EQ(d->ListView1->count(), int(units.size()) - 2);
+        EXPECT_EQ(d->ListView1->item(0).caption, units.value(1));
+        d->A1->trigger();
+        EXPECT_EQ(d->ListView1->count(), 0);
+        EXPECT_FALSE(d->Button1->isEnabled());
+    }
+    EXPECT_TRUE(f.seams.prompter.messages().isEmpty());
+}
+
+TEST(GradeTotals, SettingsDialogsWithoutAnExamSaySoAndConfirmNothing)
+{
+    Centre f;
+    f.c->execute(QStringLiteral("Delete from CExam"));
+    const QString noExam = QStringLiteral("没有提供统计分析的考试，请先建立考试后再统计");
+    for (const auto& [name, make] : settingsDialogs()) {
+        SCOPED_TRACE(name);
+        f.seams.prompter.clear();
+        std::unique_ptr<TDSelUnitsBase> d(make());
+        EXPECT_EQ(f.seams.prompter.messages(), QStringList{noExam});
+        d->SpeedButton2->click();
+        EXPECT_FALSE(d->Button1->isEnabled());
+        d->Button1Click();
+        EXPECT_FALSE(d->Confirmed);
+        EXPECT_TRUE(d->UnitCodes.isEmpty());
+        EXPECT_EQ(f.seams.prompter.messages(), (QStringList{noExam, noExam}));
+    }
 }

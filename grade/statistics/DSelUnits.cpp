@@ -1,0 +1,233 @@
+#include "grade/statistics/DSelUnits.h"
+
+#include "framework/ClassTree.h"
+#include "framework/LDml.h"
+#include "grade/exams/GradeHelpers.h"
+#include "grade/statistics/DTotals.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/TreeView.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace markvane {
+
+namespace {
+const QString NoExam = QStringLiteral("没有提供统计分析的考试，请先建立考试后再统计");
+} // namespace
+
+void AttachPopup(ui::ListView* list, QMenu* menu)
+{
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, menu,
+                     [list, menu](const QPoint& p) { menu->popup(list->mapToGlobal(p)); });
+}
+
+QMenu* AddCheckActions(QWidget* owner, ui::ListView* list, const std::function<void()>& changed)
+{
+    auto* menu = new QMenu(owner);
+    int mode = 0;
+    for (const char* caption : {"全    选(&A)", "全    清(&D)", "反向选择(&N)"}) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        QObject::connect(a, &QAction::triggered, owner, [list, mode, changed] {
+            SetListChecks(list, mode);
+            if (changed)
+                changed();
+        });
+        ++mode;
+    }
+    AttachPopup(list, menu);
+    QObject::connect(list, &ui::ListView::itemDoubleClicked, owner, [list, changed](int row) {
+        if (row < 0 || row >= list->count())
+            return;
+        list->item(row).checked = !list->item(row).checked;
+        list->itemChanged(row);
+        emit list->itemCheckChanged(row, list->item(row).checked);
+        if (changed)
+            changed();
+    });
+    return menu;
+}
+
+ui::ListView* NewCheckList(QWidget* owner, const QString& name, const QString& caption)
+{
+    auto* list = new ui::ListView(owner);
+    list->setObjectName(name);
+    list->setViewStyle(ui::ListView::ViewStyle::Report);
+    list->setCheckBoxes(true);
+    list->setColumns({caption}, {168});
+    return list;
+}
+
+QStringList CheckedCaptions(const ui::ListView* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i).checked)
+            out << list->item(i).caption;
+    return out;
+}
+
+QString LoadNumericSubjectChoice(QComboBox* names, int examId)
+{
+    names->clear(); // an exam without such subjects offers none
+    TDTotalsF::LoadNumericSubjectNames(LDmlF ? &LDmlF->ADOConnShared : nullptr, names, examId, -1);
+    if (names->count() == 0)
+        return {};
+    names->setCurrentIndex(0);
+    return names->currentText();
+}
+
+TDSelUnitsBase::TDSelUnitsBase(QWidget* owner) : QDialog(owner) {}
+
+QHBoxLayout* TDSelUnitsBase::buildUnits(const QString& intro, int treeHeight)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(intro, this));
+    auto* examRow = new QHBoxLayout;
+    examRow->addWidget(new QLabel(QStringLiteral("选择考试名称"), this));
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    examRow->addWidget(ComboBox1, 1);
+    layout->addLayout(examRow);
+
+    auto* lists = new QHBoxLayout;
+    TreeView1 = new ui::TreeView(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    if (LDmlF)
+        TreeView1->setImages(LDmlF->ClassTreeImageList);
+    TreeView1->setMinimumSize(200, treeHeight);
+    lists->addWidget(TreeView1, 1);
+    auto* arrows = new QVBoxLayout;
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral(">"));
+    SpeedButton1->setToolTip(QStringLiteral("确定你所选择的单位"));
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral(">>"));
+    SpeedButton2->setToolTip(QStringLiteral("全选所有单位。"));
+    arrows->addStretch();
+    arrows->addWidget(SpeedButton1);
+    arrows->addWidget(SpeedButton2);
+    arrows->addStretch();
+    lists->addLayout(arrows);
+    auto* unitBox = new QGroupBox(QStringLiteral("选择参加统计的单位"), this);
+    auto* unitLayout = new QVBoxLayout(unitBox);
+    ListView1 = new ui::ListView(unitBox);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
+    ListView1->setColumns({QStringLiteral("确定参加统计的班级单位")}, {168});
+    ListView1->setMultiSelect(true);
+    if (LDmlF)
+        ListView1->setImages(LDmlF->ClassTreeImageList);
+    unitLayout->addWidget(ListView1);
+    lists->addWidget(unitBox, 1);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
+    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
+    AttachPopup(ListView1, PopupMenu1);
+    layout->addLayout(lists, 1);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (TreeView1->currentNode() && TDTotalsF::AddUnitsFromTree(TreeView1, ListView1, false))
+            UpdateOk();
+    });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        TDTotalsF::AddUnitsFromTree(TreeView1, ListView1, true);
+        UpdateOk();
+    });
+    connect(D1, &QAction::triggered, this, [this] {
+        const QList<int> rows = ListView1->selectedRows();
+        for (auto r = rows.crbegin(); r != rows.crend(); ++r)
+            ListView1->removeItem(*r);
+        UpdateOk();
+    });
+    connect(A1, &QAction::triggered, this, [this] {
+        ListView1->clear();
+        UpdateOk();
+    });
+    connect(ComboBox1, &QComboBox::activated, this, &TDSelUnitsBase::ComboBox1Change);
+    return lists;
+}
+
+void TDSelUnitsBase::buildButtons(QWidget* below)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (below) {
+        below->setParent(this);
+        layout->addWidget(below);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Button1 = new QPushButton(QStringLiteral("确定(&E)"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button1->setEnabled(false);
+    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &TDSelUnitsBase::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDSelUnitsBase::start()
+{
+    db::Connection* shared = LDmlF ? &LDmlF->ADOConnShared : nullptr;
+    if (shared && shared->connected()) {
+        BuildClassTree(shared, TreeView1, 1);
+        if (TreeView1->topLevelItemCount() > 0)
+            TreeView1->topLevelItem(0)->setExpanded(true);
+    }
+    TDTotalsF::LoadExamChoices(shared, ComboBox1, GradeTableNames, ExamIDs);
+    if (ComboBox1->count() > 0)
+        ComboBox1Change();
+    else
+        ui::info(NoExam, QStringLiteral("提示"));
+}
+
+void TDSelUnitsBase::ComboBox1Change()
+{
+    const int i = ComboBox1->currentIndex();
+    if (ComboBox1->count() == 0 || i < 0)
+        return;
+    ExamID = ExamIDs.value(i);
+    GradeTableName = GradeTableNames.value(i);
+    ExamName = ComboBox1->currentText();
+    examChanged();
+    UpdateOk();
+}
+
+void TDSelUnitsBase::UpdateOk() { Button1->setEnabled(ListView1->count() > 0 && ComboBox1->count() > 0); }
+
+void TDSelUnitsBase::Button1Click()
+{
+    if (ComboBox1->count() == 0) {
+        ui::info(NoExam, QStringLiteral("提示"));
+        return;
+    }
+    if (!acceptChoices())
+        return;
+    UnitCodes.clear();
+    UnitNames.clear();
+    for (int i = 0; i < ListView1->count(); ++i) {
+        const QString* code = ListView1->item(i).dataAs<QString>();
+        UnitCodes << (code ? *code : QString());
+        UnitNames << ListView1->item(i).caption;
+    }
+    Confirmed = true;
+    accept();
+}
+
+} // namespace markvane
