@@ -4,6 +4,7 @@
 #include "framework/ValueTable.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Error.h"
+#include "platform/ui/Application.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
@@ -51,7 +52,8 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
 }
 
 TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner, Options options)
-    : QDialog(owner), opt_(std::move(options)), target_(target), data_(target ? target->dataset() : nullptr), dict_(dict), codes_(codes)
+    : QDialog(owner), opt_(std::move(options)), target_(target),
+      data_(opt_.rows ? opt_.rows : target ? target->dataset() : nullptr), dict_(dict), codes_(codes)
 {
     setObjectName(QStringLiteral("LMultIptF"));
     setWindowTitle(QStringLiteral("批量录入向导"));
@@ -69,8 +71,22 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
     Label1->setWordWrap(true);
     Label2 = new QLabel(QStringLiteral("请在下面的列表中选择要录入数据的学生。"), Step1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    p1->addWidget(Label1);
-    p1->addWidget(Label2);
+    // The page's texts, beside the header icon where there is one.
+    auto head = [this](QWidget* page, QVBoxLayout* into, std::initializer_list<QLabel*> texts) {
+        QVBoxLayout* column = into;
+        if (!opt_.headerIcon.isNull()) {
+            auto* band = new QHBoxLayout;
+            auto* icon = new QLabel(page);
+            icon->setPixmap(opt_.headerIcon.pixmap(32, 32));
+            band->addWidget(icon, 0, Qt::AlignTop);
+            column = new QVBoxLayout;
+            band->addLayout(column, 1);
+            into->addLayout(band);
+        }
+        for (QLabel* t : texts)
+            column->addWidget(t);
+    };
+    head(Step1, p1, {Label1, Label2});
     auto* lists = new QHBoxLayout;
     auto side = [this](QLabel*& label, ui::ListView*& list, const char* labelName, const char* listName,
                        const QString& caption) {
@@ -130,7 +146,7 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
     auto* p2 = new QVBoxLayout(Step2);
     Label5 = new QLabel(QStringLiteral("设置要进行录入列，以及要在列中录入的值。"), Step2);
     Label5->setObjectName(QStringLiteral("Label5"));
-    p2->addWidget(Label5);
+    head(Step2, p2, {Label5});
     DBGrid1 = new ui::DBGrid(Step2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAllowInsert(false);
@@ -152,9 +168,18 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
     connect(Button2, &QPushButton::clicked, this, &TLMultIptF::MoveAllRight);
     connect(Button3, &QPushButton::clicked, this, &TLMultIptF::MoveLeft);
     connect(Button4, &QPushButton::clicked, this, &TLMultIptF::MoveAllLeft);
-    connect(Button5, &QPushButton::clicked, this, &TLMultIptF::NextPage);
+    auto guarded = [this](void (TLMultIptF::*step)()) {
+        return [this, step] {
+            try {
+                (this->*step)();
+            } catch (const std::exception& e) {
+                ui::Application::showException(e);
+            }
+        };
+    };
+    connect(Button5, &QPushButton::clicked, this, guarded(&TLMultIptF::NextPage));
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button7, &QPushButton::clicked, this, &TLMultIptF::Execute);
+    connect(Button7, &QPushButton::clicked, this, guarded(&TLMultIptF::Execute));
     connect(Button8, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() > 0)
@@ -181,11 +206,11 @@ void TLMultIptF::listStudents()
     if (!data_ || !data_->active())
         return;
     db::Field& id = data_->fieldByName(QStringLiteral("ID"));
-    db::Field& no = data_->fieldByName(QStringLiteral("StudentNo"));
+    db::Field* no = opt_.numberInCaption ? &data_->fieldByName(QStringLiteral("StudentNo")) : nullptr;
     db::Field& name = data_->fieldByName(opt_.nameField);
     for (data_->first(); !data_->eof(); data_->next()) {
         ui::ListItem it;
-        it.caption = QStringLiteral("[") + no.asString() + QStringLiteral("]") + name.asString();
+        it.caption = no ? QStringLiteral("[") + no->asString() + QStringLiteral("]") + name.asString() : name.asString();
         it.imageIndex = 0;
         it.data = std::make_shared<qlonglong>(id.asLargeInt());
         ListView1->addItem(std::move(it));
@@ -251,28 +276,35 @@ void TLMultIptF::NextPage()
         return;
     ui::WaitCursor wait;
     createValueTable();
-    if (target_) {
-        for (int i = 0; i < target_->columnCount(); ++i) {
-            db::Field* f = target_->columnField(i);
-            if (!f || !target_->columnVisible(i) || target_->columnReadOnly(i) || !offered(f->dataType()))
-                continue;
-            AddValueRow(target_->columnTitle(i), SkipValue(), f->fieldName());
-        }
-    }
+    addValueRows();
     ClientDataSet1.first();
     DBGrid1->setDataset(&ClientDataSet1);
     ui::GridColumn caption;
     caption.fieldName = QStringLiteral("F1");
     caption.title = QStringLiteral("列名");
     caption.readOnly = true;
-    caption.width = 160;
+    caption.width = opt_.captionWidth;
+    caption.color = opt_.captionColor;
     ui::GridColumn value;
     value.fieldName = QStringLiteral("F2");
     value.title = QStringLiteral("录入值");
-    value.width = 240;
+    value.width = opt_.valueWidth;
     DBGrid1->setColumns({caption, value});
     PageControl1->setCurrentWidget(Step2);
     Button7->setDefault(true);
+}
+
+void TLMultIptF::addValueRows()
+{
+    if (!target_)
+        return;
+    for (int i = 0; i < target_->columnCount(); ++i) {
+        db::Field* f = target_->columnField(i);
+        if (!f || !target_->columnVisible(i) || target_->columnReadOnly(i) || !offered(f->dataType())
+            || opt_.neverOffered.contains(f->fieldName(), Qt::CaseInsensitive))
+            continue;
+        AddValueRow(target_->columnTitle(i), SkipValue(), f->fieldName());
+    }
 }
 
 QStringList TLMultIptF::CodeChoices(int row)
@@ -300,9 +332,14 @@ void TLMultIptF::showCodeMenu(int row)
     const QPoint at = mouseUpSeen_ ? lastMouseUp_ : lastMenuAt_;
     mouseUpSeen_ = false;
     lastMenuAt_ = at;
-    const QString chosen = wizard::execChoiceMenu(this, items, at);
+    const QString chosen = execChoiceMenu(items, at);
     if (!chosen.isEmpty())
         PickValue(row, chosen);
+}
+
+QString TLMultIptF::execChoiceMenu(const QStringList& items, const QPoint& at)
+{
+    return wizard::execChoiceMenu(this, items, at);
 }
 
 bool TLMultIptF::eventFilter(QObject* o, QEvent* e)
@@ -338,40 +375,63 @@ void TLMultIptF::Execute()
         }
     } restore{ClientDataSet1};
 
+    const QString& title = opt_.messageTitle;
     if (ClientDataSet1.recordCount() == 0) {
-        ui::info(QStringLiteral("不能执行！您至少要设置一列的值。"));
+        ui::info(QStringLiteral("不能执行！您至少要设置一列的值。"), title);
         return;
     }
     std::vector<ValuePair> pairs;
     for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
         pairs.push_back({ClientDataSet1.fieldByName(QStringLiteral("F3")).asString(),
-                         ClientDataSet1.fieldByName(QStringLiteral("F2")).asString()});
+                         ClientDataSet1.fieldByName(QStringLiteral("F2")).asString(),
+                         ClientDataSet1.fieldByName(QStringLiteral("F1")).asString()});
     for (const ValuePair& p : pairs) {
-        db::Field* f = data_->findField(p.field);
-        if (!f || (emptyValuesClear_ && p.value.trimmed().isEmpty()))
-            continue;
-        if (needsDate(f->dataType()) && !text::parseDate(p.value.trimmed())) {
-            ui::info(QStringLiteral("你录入的日期型数据有误，请重新录入！"));
+        const QString refused = refusal(p);
+        if (!refused.isEmpty()) {
+            ui::info(refused, title);
             return;
         }
-        if (needsInteger(f->dataType())) {
-            bool ok = false;
-            if (opt_.int32)
-                p.value.trimmed().toInt(&ok);
-            else
-                p.value.trimmed().toLongLong(&ok);
-            if (!ok) {
-                ui::info(QStringLiteral("你录入的数值数据有误，请重新录入！"));
-                return;
-            }
-        }
     }
-    if (!ui::ask(QStringLiteral("真的要执行吗？")))
+    if (!ui::ask(QStringLiteral("真的要执行吗？"), title))
         return;
     if (!writeValues(pairs, chosenIds()))
         return;
-    ui::info(QStringLiteral("批量录入工作执行完成！"));
+    ui::info(QStringLiteral("批量录入工作执行完成！"), title);
     accept();
+}
+
+QString TLMultIptF::refusal(const ValuePair& p)
+{
+    db::Field* f = data_->findField(p.field);
+    if (!f || (emptyValuesClear_ && p.value.trimmed().isEmpty()))
+        return {};
+    if (needsDate(f->dataType()) && !text::parseDate(p.value.trimmed()))
+        return QStringLiteral("你录入的日期型数据有误，请重新录入！");
+    if (needsInteger(f->dataType())) {
+        bool ok = false;
+        if (opt_.int32)
+            p.value.trimmed().toInt(&ok);
+        else
+            p.value.trimmed().toLongLong(&ok);
+        if (!ok)
+            return QStringLiteral("你录入的数值数据有误，请重新录入！");
+    }
+    return {};
+}
+
+void TLMultIptF::setFieldValues(db::Dataset& d, const std::vector<ValuePair>& pairs)
+{
+    for (const ValuePair& p : pairs) {
+        db::Field* f = d.findField(p.field);
+        if (!f)
+            continue;
+        if (needsDate(f->dataType()))
+            f->setAsDate(*text::parseDate(p.value.trimmed()));
+        else if (needsInteger(f->dataType()))
+            f->setAsInteger(p.value.trimmed().toLongLong());
+        else
+            f->setAsString(p.value);
+    }
 }
 
 bool TLMultIptF::writeValues(const std::vector<ValuePair>& pairs, const QList<qlonglong>& chosen)
@@ -386,17 +446,7 @@ bool TLMultIptF::writeValues(const std::vector<ValuePair>& pairs, const QList<ql
         data_->setFiltered(true);
         for (data_->first(); !data_->eof(); data_->next()) {
             data_->edit();
-            for (const ValuePair& p : pairs) {
-                db::Field* f = data_->findField(p.field);
-                if (!f)
-                    continue;
-                if (needsDate(f->dataType()))
-                    f->setAsDate(*text::parseDate(p.value.trimmed()));
-                else if (needsInteger(f->dataType()))
-                    f->setAsInteger(p.value.trimmed().toLongLong());
-                else
-                    f->setAsString(p.value);
-            }
+            setFieldValues(*data_, pairs);
             data_->post();
         }
     } catch (const std::exception& e) {

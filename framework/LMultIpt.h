@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/dataset/MemTable.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QIcon>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -31,7 +33,12 @@ public:
 
     // What differs between the wizards built on this one.
     struct Options {
+        // The students listed and written; unset: the target grid's dataset.
+        db::Dataset* rows = nullptr;
         QString nameField = QStringLiteral("Name"); // the name shown after the number in the lists
+        bool numberInCaption = true;                 // "[" + StudentNo + "]" before the name
+        // Fields never offered, even where the target grid shows them writable.
+        QStringList neverOffered;
         // The whole pick list of a column caption (an empty item is a separator); unset: the
         // dictionary's codes, then "[此列不录入]", and no menu for a free column.
         std::function<QStringList(const QString& caption)> choices;
@@ -39,6 +46,14 @@ public:
         bool int32 = false;
         // After a move the list moved from selects the item at the first moved one's place.
         bool reselect = false;
+        // Set: each page's texts stand beside this icon.
+        QIcon headerIcon;
+        // The title of the wizard's messages; empty: the program's.
+        QString messageTitle;
+        // The value grid's columns.
+        int captionWidth = 160;
+        int valueWidth = 240;
+        QColor captionColor; // invalid: the grid's own
     };
     TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* codes, QWidget* owner, Options options);
     ~TLMultIptF() override;
@@ -94,12 +109,25 @@ protected:
 
     // A column and the value set for it (as typed).
     struct ValuePair {
-        QString field;
-        QString value;
+        QString field;   // F3
+        QString value;   // F2
+        QString caption; // F1
     };
+    // Adds the value table's rows. By default one per visible, writable column of the target grid
+    // whose type a typed text can fill.
+    virtual void addValueRows();
+    // The message that refuses a value, or an empty text. By default dates and numbers of the rows'
+    // fields must read as such.
+    virtual QString refusal(const ValuePair& pair);
     // Writes the checked values into the chosen rows; false when it failed (the message was shown),
-    // leaving the wizard open on its values. By default into the grid's dataset, each row posted.
+    // leaving the wizard open on its values. By default into the rows' dataset, each row posted.
     virtual bool writeValues(const std::vector<ValuePair>& pairs, const QList<qlonglong>& ids);
+    // Shows the pick list at `at` and returns the chosen text (empty: none).
+    virtual QString execChoiceMenu(const QStringList& items, const QPoint& at);
+    // Sets the pairs' fields of the current row of d (in edit) from their typed values.
+    static void setFieldValues(db::Dataset& d, const std::vector<ValuePair>& pairs);
+    db::Dataset* rows() const { return data_; }
+    const Options& options() const { return opt_; }
     // An empty (or blank) value passes every check and empties its column.
     bool emptyValuesClear_ = false;
 

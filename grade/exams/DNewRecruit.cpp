@@ -1,19 +1,15 @@
 #include "grade/exams/DNewRecruit.h"
 #include "grade/exams/GradeHelpers.h"
 #include "grade/exams/SignWork.h"
+#include "grade/exams/TakingPart.h"
 
-#include "framework/ClassTree.h"
 #include "framework/LDml.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/ListView.h"
-#include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 
-#include <QAbstractItemView>
-#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace markvane {
-
-namespace {
-const QString Title = QStringLiteral("提示");
-} // namespace
 
 TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(parent), progress_(std::move(progress))
 {
@@ -45,71 +37,37 @@ TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(p
     Edit1 = new QLineEdit(p1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
-    TreeView1 = new ui::TreeView(p1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setDragEnabled(true);
-    SpeedButton1 = new QPushButton(QStringLiteral(">>"), p1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    ListView2 = new ui::ListView(p1);
-    ListView2->setObjectName(QStringLiteral("ListView2"));
-    ListView2->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView2->setColumns({QStringLiteral("确定要参考的班级")}, {150});
-    ListView2->setImages(LDmlF->ClassTreeImageList);
-    ListView2->setMultiSelect(true);
-    PopupMenu1 = new QMenu(this);
-    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
-    D1->setObjectName(QStringLiteral("D1"));
-    D1->setShortcut(QKeySequence::Delete);
-    D1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
-    A1->setObjectName(QStringLiteral("A1"));
-    ListView2->addAction(D1);
-    ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->exec(ListView2->mapToGlobal(p)); });
-    connect(D1, &QAction::triggered, this, [this] { D1Click(); });
-    connect(A1, &QAction::triggered, this, [this] { A1Click(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-        if (TreeView1->currentNode())
-            AddSelectedUnit();
-    });
+    const UnitChoice units = MakeUnitChoice(
+        this, p1, "SpeedButton1", "D1", "A1",
+        [this] {
+            if (TreeView1->currentNode())
+                AddSelectedUnit();
+        },
+        [this] { D1Click(); }, [this] { A1Click(); });
+    TreeView1 = units.tree;
+    SpeedButton1 = units.add;
+    ListView2 = units.list;
+    PopupMenu1 = units.menu;
+    D1 = units.removeSelected;
+    A1 = units.removeAll;
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("招考名称："), p1));
     nameRow->addWidget(Edit1, 1);
-    auto* units = new QHBoxLayout;
-    units->addWidget(TreeView1, 1);
-    units->addWidget(SpeedButton1);
-    units->addWidget(ListView2, 1);
     auto* l1 = new QVBoxLayout(p1);
     l1->addLayout(nameRow);
-    l1->addLayout(units, 1);
+    l1->addLayout(units.row, 1);
     PageControl1->addTab(p1, QStringLiteral("招考名称、班级"));
 
     // Page 2: the student states.
     auto* p2 = new QWidget;
-    ListView1 = new ui::ListView(p2);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView1->setColumns({QStringLiteral("学生状态")}, {450});
-    ListView1->setCheckBoxes(true);
+    const StateChoice states =
+        MakeStateChoice(this, p2, "MenuItem1", "MenuItem2", "MenuItem3", [this] { CanCreateSign(); });
+    ListView1 = states.list;
     ListView1->setImages({style()->standardIcon(QStyle::SP_FileIcon)});
-    PopupMenu2 = new QMenu(this);
-    MenuItem1 = PopupMenu2->addAction(QStringLiteral("全    选(&A)"));
-    MenuItem2 = PopupMenu2->addAction(QStringLiteral("全    清(&D)"));
-    MenuItem3 = PopupMenu2->addAction(QStringLiteral("反向选择(&N)"));
-    int tag = 0;
-    for (QAction* a : {MenuItem1, MenuItem2, MenuItem3}) {
-        a->setObjectName(QStringLiteral("MenuItem") + QString::number(tag + 1));
-        connect(a, &QAction::triggered, this, [this, tag] {
-            SetListChecks(ListView1, tag);
-            CanCreateSign();
-        });
-        ++tag;
-    }
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->exec(ListView1->mapToGlobal(p)); });
+    PopupMenu2 = states.menu;
+    MenuItem1 = states.checkAll;
+    MenuItem2 = states.clearAll;
+    MenuItem3 = states.invert;
     connect(ListView1, &ui::ListView::itemDoubleClicked, this, [this](int row) {
         if (row < 0)
             return;
@@ -117,7 +75,6 @@ TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(p
         ListView1->itemChanged(row);
         CanCreateSign();
     });
-    connect(ListView1, &ui::ListView::itemCheckChanged, this, [this] { CanCreateSign(); });
     auto* banner = new QLabel(QStringLiteral("确定哪几类状态的学生可以参加考试。"), p2);
     banner->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px;"));
     auto* l2 = new QVBoxLayout(p2);
@@ -145,25 +102,7 @@ TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(p
     layout->addLayout(buttons);
 
     PageControl1->setCurrentIndex(0);
-    db::Query& q = LDmlF->ADOQyCodes;
-    if (q.active())
-        q.close();
-    q.paramByName(QStringLiteral("ACodeTypeName")).setValue(QStringLiteral("学生状态"));
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        ui::ListItem it;
-        it.caption = q.fieldByName(QStringLiteral("CodeValue")).asString();
-        it.imageIndex = 0;
-        it.data = std::make_shared<int>(q.fieldByName(QStringLiteral("ID")).asInteger());
-        ListView1->addItem(it);
-    }
-    q.close();
-    BuildClassTree(&LDmlF->ADOConnShared, TreeView1, 1, false);
-    if (TreeView1->topLevelItemCount() > 0)
-        TreeView1->topLevelItem(0)->setExpanded(true);
-
-    // Dropping a tree node onto the unit list adds it, like the button.
-    AcceptTreeDrops(ListView2, TreeView1, [this] { AddSelectedUnit(); });
+    FillStates(ListView1, 0);
     CanCreateSign();
 }
 
@@ -204,45 +143,35 @@ void TDNewRecruitF::A1Click()
 
 void TDNewRecruitF::CanCreateSign()
 {
-    bool checked = false;
-    for (int r = 0; r < ListView1->count(); ++r)
-        checked = checked || ListView1->item(r).checked;
-    Button1->setEnabled(checked && !Edit1->text().trimmed().isEmpty() && ListView2->count() > 0 &&
-                        !ListView2->hasPlaceholder());
+    Button1->setEnabled(UnitsAndStatesChosen(ListView2, ListView1) && !Edit1->text().trimmed().isEmpty());
 }
 
 void TDNewRecruitF::Button1Click()
 {
     NewSignRequest r;
-    for (int i = 0; i < ListView1->count(); ++i)
-        if (ListView1->item(i).checked && ListView1->item(i).data)
-            r.States << *ListView1->item(i).dataAs<int>();
+    r.States = CheckedStates(ListView1);
     r.SignName = Edit1->text().trimmed();
     r.UnitCodes = ListedUnitCodes(ListView2);
     auto bar = [this](bool on) {
         if (progress_.showBar)
             progress_.showBar(on);
     };
-    try {
-        if (SignNameExists(LDmlF->ADOConnShared, r.SignName)) {
-            ui::info(QStringLiteral("[") + Edit1->text() + QStringLiteral("] 已存在,不能创建！"), Title);
-            return;
-        }
-        ui::WaitCursor wait;
-        Button1->setEnabled(false);
-        bar(true);
-        NewSignID = CreateSignBook(LDmlF->ADOConnShared, r, progress_.status);
-        if (LDmlF->DQySigns.active())
-            LDmlF->DQySigns.requery();
-    } catch (const std::exception& e) {
-        // Nothing of the book was kept; the user may change the choice and retry.
-        bar(false);
-        if (progress_.status)
-            progress_.status(QString());
-        CanCreateSign();
-        ui::Application::showException(e);
+    const bool created = CreateUnderName(
+        Button1, Edit1->text(), [&r] { return SignNameExists(LDmlF->ADOConnShared, r.SignName); },
+        [this, &r, &bar] {
+            bar(true);
+            NewSignID = CreateSignBook(LDmlF->ADOConnShared, r, progress_.status);
+            if (LDmlF->DQySigns.active())
+                LDmlF->DQySigns.requery();
+        },
+        [this, &bar] {
+            bar(false);
+            if (progress_.status)
+                progress_.status(QString());
+            CanCreateSign();
+        });
+    if (!created)
         return;
-    }
     bar(false);
     accept();
 }

@@ -1,18 +1,12 @@
 #pragma once
-#include "platform/dataset/MemTable.h"
+#include "framework/LMultIpt.h"
 
-#include <QDialog>
 #include <QList>
-#include <QPoint>
 #include <QString>
 #include <QVariant>
 
-class QLabel;
 class QMenu;
-class QPushButton;
-class QStackedWidget;
-namespace db { class Connection; class Query; }
-namespace ui { class DBGrid; class ListView; }
+namespace db { class Query; }
 
 namespace markvane {
 
@@ -31,59 +25,48 @@ struct BatchGradeValue {
 void WriteBatchGrades(db::Query& temp, const QString& workingCopy, const QList<BatchGradeValue>& values,
                       const QList<qlonglong>& studentIds);
 
-// "批量录入向导" of the exam workbench: picks students of the unit shown, then a value per typed
-// subject, and writes them into the exam's working copy, marking the exam as changed.
-class TLMultIptF : public QDialog {
+// "批量录入向导" of the exam workbench: the framework's wizard over the students of the unit shown,
+// one value row per typed subject (F3 its kind: "0" numeric, "1" text), written into the exam's
+// working copy, marking the exam as changed.
+class TLMultIptF : public ::TLMultIptF {
     Q_OBJECT
 public:
     explicit TLMultIptF(TLExamMangF* owner);
-    ~TLMultIptF() override;
 
-    static QString SkipValue(); // "[此列不录入]"
+    // This form's names for the skeleton's widgets (it numbers its buttons its own way).
+    QStackedWidget* Notebook1;   // PageControl1
+    QLabel* Label3;              // page two's text (Label5)
+    QPushButton* SpeedButton1;   // >  (Button1)
+    QPushButton* SpeedButton2;   // >> (Button2)
+    QPushButton* SpeedButton3;   // <  (Button3)
+    QPushButton* SpeedButton4;   // << (Button4)
+    QPushButton* Button2;        // 下一步&>> (Button5)
+    QPushButton* Button3;        // 取消(&C), page one (Button6)
+    QPushButton* Button6;        // 执行(&E) (Button7)
+    QPushButton* Button7;        // 取消(&C), page two (Button8)
+    QMenu* PopupMenu1;           // the value menu
 
-    void AddValueRow(const QString& f1, const QString& f2, const QString& f3);
-    void MoveSelectedItems(ui::ListView* from, ui::ListView* to);
-    void SpeedButton1Click(); // >
-    void SpeedButton2Click(); // >>
-    void SpeedButton3Click(); // <
-    void SpeedButton4Click(); // <<
-    void Button2Click();      // 下一步&>>
-    void Button6Click();      // 执行(&E)
-    // Rebuilds PopupMenu1 for a value-table row (codes of "考查成绩标准" for a text subject, then the marker).
+    void SpeedButton1Click() { MoveRight(); }
+    void SpeedButton2Click() { MoveAllRight(); }
+    void SpeedButton3Click() { MoveLeft(); }
+    void SpeedButton4Click() { MoveAllLeft(); }
+    void Button2Click() { NextPage(); }
+    void Button6Click() { Execute(); }
+
+    // A text subject picks from the codes of "考查成绩标准"; every row ends on a separator and the marker.
+    QStringList CodeChoices(int row) override;
+    // Rebuilds PopupMenu1 for a value-table row.
     void BuildValueMenu(int row);
-    // What choosing a menu item does: the row's F2 := the caption, posted.
-    void PickValue(int row, const QString& caption);
-    QList<qlonglong> chosenIds() const;
-
-    QStackedWidget* Notebook1;
-    QWidget* Step1;
-    QWidget* Step2;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    ui::ListView* ListView1;
-    ui::ListView* ListView2;
-    QPushButton* SpeedButton1;
-    QPushButton* SpeedButton2;
-    QPushButton* SpeedButton3;
-    QPushButton* SpeedButton4;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    ui::DBGrid* DBGrid1;
-    QPushButton* Button6;
-    QPushButton* Button7;
-    QMenu* PopupMenu1;
-    ds::MemTable ClientDataSet1;
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void addValueRows() override;
+    QString refusal(const ValuePair& pair) override;
+    bool writeValues(const std::vector<ValuePair>& pairs, const QList<qlonglong>& ids) override;
+    QString execChoiceMenu(const QStringList& items, const QPoint& at) override;
 
 private:
-    void createValueTable();
+    void fillMenu(const QStringList& items);
     TLExamMangF* owner_;
-    db::Query* data_;
-    bool building_ = false;
-    QPoint lastMouseUp_;
 };
 
 } // namespace markvane

@@ -1,60 +1,9 @@
 #include "student/registry/DCommentSet.h"
 
-#include "framework/ValueTable.h"
 #include "platform/db/Query.h"
-#include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/Prompter.h"
-#include "platform/ui/WaitCursor.h"
-#include "student/registry/DBatchDel.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QStyle>
-#include <QTreeView>
-#include <QVBoxLayout>
-
-#include <memory>
 
 namespace rolvane {
-
-namespace {
-
-bool offered(db::FieldType t)
-{
-    // A typed text can become neither a picture nor a flag, and keys number themselves.
-    return t != db::FieldType::Boolean && t != db::FieldType::AutoInc && !db::isBlobType(t);
-}
-
-bool needsInteger(db::FieldType t)
-{
-    using T = db::FieldType;
-    return t == T::SmallInt || t == T::Integer || t == T::Word || t == T::Float || t == T::Currency ||
-           t == T::LargeInt;
-}
-
-bool needsDate(db::FieldType t) { return t == db::FieldType::Date || t == db::FieldType::DateTime; }
-
-} // namespace
-
-QString CheckBatchValue(db::FieldType type, const QString& value)
-{
-    if (needsDate(type) && !text::parseDate(value.trimmed()))
-        return QStringLiteral("你录入的日期型数据有误，请重新录入！");
-    if (needsInteger(type)) {
-        bool ok = false;
-        value.trimmed().toLongLong(&ok);
-        if (!ok)
-            return QStringLiteral("你录入的数值数据有误，请重新录入！");
-    }
-    return {};
-}
 
 QStringList AdmissionCodeChoices(db::Query& codes, const QString& caption)
 {
@@ -68,306 +17,46 @@ QStringList AdmissionCodeChoices(db::Query& codes, const QString& caption)
     return out;
 }
 
-QString TDCommentSetF::SkipValue() { return wizard::skipValue(); }
+namespace {
+
+::TLMultIptF::Options admissionOptions(db::Query* list)
+{
+    ::TLMultIptF::Options o;
+    o.rows = list;
+    o.numberInCaption = false;
+    o.neverOffered = {QStringLiteral("Name")};
+    o.reselect = true;
+    o.captionColor = QColor(228, 230, 204);
+    db::Connection* c = list ? list->connection() : nullptr;
+    o.choices = [c](const QString& caption) {
+        if (!c)
+            return QStringList();
+        db::Query codes(c);
+        codes.setSql(QStringLiteral("Select * From XCodeData Where CodeTypeName = :ACodeTypeName and "
+                                    "CodeValue <> '#Keep Kind#' Order By ID"));
+        QStringList out = AdmissionCodeChoices(codes, caption);
+        if (!out.isEmpty())
+            out << QString();
+        out << TDCommentSetF::SkipValue();
+        return out;
+    };
+    return o;
+}
+
+} // namespace
 
 TDCommentSetF::TDCommentSetF(ui::DBGrid* grid, db::Query* list, QWidget* owner)
-    : QDialog(owner), grid_(grid), list_(list)
+    : ::TLMultIptF(grid, nullptr, nullptr, owner, admissionOptions(list)), list_(list)
 {
     setObjectName(QStringLiteral("DCommentSetF"));
-    setWindowTitle(QStringLiteral("批量录入向导"));
-    auto* top = new QVBoxLayout(this);
-    PageControl1 = new QStackedWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    top->addWidget(PageControl1);
-
-    Step1 = new QWidget(PageControl1);
-    Step1->setObjectName(QStringLiteral("Step1"));
-    auto* p1 = new QVBoxLayout(Step1);
-    Label1 = new QLabel(
-        QStringLiteral("欢迎使用数据批量录入向导！在此向导中，您可以选择多个学生，对他们进行多列数据录入工作。"), Step1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label2 = new QLabel(QStringLiteral("请在下面的列表中选择要录入数据的学生。"), Step1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    p1->addWidget(Label1);
-    p1->addWidget(Label2);
-    auto* lists = new QHBoxLayout;
-    auto side = [this](QLabel*& label, ui::ListView*& lv, const char* labelName, const char* listName,
-                       const QString& caption) {
-        auto* col = new QVBoxLayout;
-        label = new QLabel(caption, Step1);
-        label->setObjectName(QString::fromLatin1(labelName));
-        lv = new ui::ListView(Step1);
-        lv->setObjectName(QString::fromLatin1(listName));
-        lv->setViewStyle(ui::ListView::ViewStyle::Report);
-        lv->setColumns({caption}, {200});
-        lv->reportView()->setHeaderHidden(true);
-        lv->setImages({style()->standardIcon(QStyle::SP_FileIcon)});
-        lv->setMultiSelect(true);
-        lv->setDragEnabled(true);
-        col->addWidget(label);
-        col->addWidget(lv, 1);
-        return col;
-    };
-    lists->addLayout(side(Label3, ListView1, "Label3", "ListView1", QStringLiteral("可供录入的学生名单")), 1);
-    auto* moves = new QVBoxLayout;
-    moves->addStretch();
-    auto button = [](QWidget* parent, const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button1 = button(Step1, "Button1", QStringLiteral(">"));
-    Button2 = button(Step1, "Button2", QStringLiteral(">>"));
-    Button3 = button(Step1, "Button3", QStringLiteral("<"));
-    Button4 = button(Step1, "Button4", QStringLiteral("<<"));
-    for (QPushButton* b : {Button1, Button2, Button3, Button4})
-        moves->addWidget(b);
-    moves->addStretch();
-    lists->addLayout(moves);
-    lists->addLayout(side(Label4, ListView2, "Label4", "ListView2", QStringLiteral("确定录入的学生名单")), 1);
-    p1->addLayout(lists, 1);
-    auto* row1 = new QHBoxLayout;
-    row1->addStretch();
-    Button5 = button(Step1, "Button5", QStringLiteral("下一步&>>"));
-    Button5->setEnabled(false);
-    Button6 = button(Step1, "Button6", QStringLiteral("取消(&C)"));
-    row1->addWidget(Button5);
-    row1->addWidget(Button6);
-    p1->addLayout(row1);
-    PageControl1->addWidget(Step1);
-
-    ListView1->acceptDropsFrom(ListView2);
-    ListView2->acceptDropsFrom(ListView1);
-    ListView1->onDrop = [this](ui::ListView* source, int) { MoveSelectedItems(source, ListView1); };
-    ListView2->onDrop = [this](ui::ListView* source, int) { MoveSelectedItems(source, ListView2); };
-
-    Step2 = new QWidget(PageControl1);
-    Step2->setObjectName(QStringLiteral("Step2"));
-    auto* p2 = new QVBoxLayout(Step2);
-    Label5 = new QLabel(QStringLiteral("设置要进行录入列，以及要在列中录入的值。"), Step2);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    p2->addWidget(Label5);
-    DBGrid1 = new ui::DBGrid(Step2);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAllowInsert(false);
-    DBGrid1->setAllowDelete(false);
-    DBGrid1->setEnterMode(ui::DBGrid::EnterMode::Down);
-    DBGrid1->setEnterWrapColumn(ui::DBGrid::FirstEditable);
-    DBGrid1->viewport()->installEventFilter(this);
-    p2->addWidget(DBGrid1, 1);
-    auto* row2 = new QHBoxLayout;
-    row2->addStretch();
-    Button7 = button(Step2, "Button7", QStringLiteral("执行(&E)"));
-    Button8 = button(Step2, "Button8", QStringLiteral("取消(&C)"));
-    row2->addWidget(Button7);
-    row2->addWidget(Button8);
-    p2->addLayout(row2);
-    PageControl1->addWidget(Step2);
-
-    connect(Button1, &QPushButton::clicked, this, &TDCommentSetF::MoveRight);
-    connect(Button2, &QPushButton::clicked, this, &TDCommentSetF::MoveAllRight);
-    connect(Button3, &QPushButton::clicked, this, &TDCommentSetF::MoveLeft);
-    connect(Button4, &QPushButton::clicked, this, &TDCommentSetF::MoveAllLeft);
-    connect(Button5, &QPushButton::clicked, this, &TDCommentSetF::NextPage);
-    connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button7, &QPushButton::clicked, this, [this] {
-        try {
-            Execute();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
-    connect(Button8, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.column() > 0)
-            showCodeMenu(index.row());
-    });
-
-    resize(560, 420);
-    PageControl1->setCurrentWidget(Step1);
-    if (list_ && list_->active()) {
-        list_->disableControls();
-        db::Field& id = list_->fieldByName(QStringLiteral("ID"));
-        db::Field& name = list_->fieldByName(QStringLiteral("Name"));
-        for (list_->first(); !list_->eof(); list_->next()) {
-            ui::ListItem it;
-            it.caption = name.asString();
-            it.imageIndex = 0;
-            it.data = std::make_shared<qlonglong>(id.asLargeInt());
-            ListView1->addItem(std::move(it));
-        }
+    if (list_ && list_->active())
         list_->first();
-    }
 }
 
-TDCommentSetF::~TDCommentSetF()
+bool TDCommentSetF::writeValues(const std::vector<ValuePair>& pairs, const QList<qlonglong>& chosen)
 {
-    DBGrid1->setDataset(nullptr);
-    ClientDataSet1.close();
-    if (list_ && list_->controlsDisabled())
-        list_->enableControls();
-}
-
-void TDCommentSetF::MoveSelectedItems(ui::ListView* from, ui::ListView* to)
-{
-    rolvane::MoveSelectedItems(from, to);
-    Button5->setEnabled(ListView2->count() > 0);
-}
-
-void TDCommentSetF::MoveRight() { MoveSelectedItems(ListView1, ListView2); }
-
-void TDCommentSetF::MoveAllRight()
-{
-    ListView1->selectAll();
-    MoveSelectedItems(ListView1, ListView2);
-}
-
-void TDCommentSetF::MoveLeft() { MoveSelectedItems(ListView2, ListView1); }
-
-void TDCommentSetF::MoveAllLeft()
-{
-    ListView2->selectAll();
-    MoveSelectedItems(ListView2, ListView1);
-}
-
-QList<qlonglong> TDCommentSetF::chosenIds() const { return ListKeys(ListView2); }
-
-void TDCommentSetF::createValueTable()
-{
-    DBGrid1->setDataset(nullptr);
-    wizard::createValueTable(ClientDataSet1, building_);
-}
-
-void TDCommentSetF::AddValueRow(const QString& caption, const QString& value, const QString& fieldName)
-{
-    wizard::addValueRow(ClientDataSet1, building_, caption, value, fieldName);
-}
-
-void TDCommentSetF::NextPage()
-{
-    if (ListView2->count() == 0)
-        return;
-    ui::WaitCursor wait;
-    createValueTable();
-    if (grid_) {
-        for (int i = 0; i < grid_->columnCount(); ++i) {
-            db::Field* f = grid_->columnField(i);
-            if (!f || !grid_->columnVisible(i) || grid_->columnReadOnly(i) || !offered(f->dataType()) ||
-                f->fieldName().compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
-                continue;
-            AddValueRow(grid_->columnTitle(i), SkipValue(), f->fieldName());
-        }
-    }
-    ClientDataSet1.first();
-    DBGrid1->setDataset(&ClientDataSet1);
-    ui::GridColumn caption;
-    caption.fieldName = QStringLiteral("F1");
-    caption.title = QStringLiteral("列名");
-    caption.readOnly = true;
-    caption.color = QColor(228, 230, 204);
-    caption.width = 160;
-    ui::GridColumn value;
-    value.fieldName = QStringLiteral("F2");
-    value.title = QStringLiteral("录入值");
-    value.width = 240;
-    DBGrid1->setColumns({caption, value});
-    PageControl1->setCurrentWidget(Step2);
-    Button7->setDefault(true);
-}
-
-QStringList TDCommentSetF::CodeChoices(int row)
-{
-    if (!list_ || row < 0 || row >= ClientDataSet1.recordCount())
-        return {};
-    const int f1 = ClientDataSet1.fieldByName(QStringLiteral("F1")).index();
-    db::Query codes(list_->connection());
-    codes.setSql(QStringLiteral("Select * From XCodeData Where CodeTypeName = :ACodeTypeName and "
-                                "CodeValue <> '#Keep Kind#' Order By ID"));
-    const QStringList values = AdmissionCodeChoices(codes, ClientDataSet1.valueAt(row, f1).toString());
-    QStringList out = values;
-    if (!values.isEmpty())
-        out << QString();
-    out << SkipValue();
-    return out;
-}
-
-void TDCommentSetF::PickValue(int row, const QString& text) { wizard::pickValue(ClientDataSet1, row, text); }
-
-void TDCommentSetF::showCodeMenu(int row)
-{
-    const QStringList items = CodeChoices(row);
-    if (items.isEmpty())
-        return;
-    const QPoint at = mouseUpSeen_ ? lastMouseUp_ : lastMenuAt_;
-    mouseUpSeen_ = false;
-    lastMenuAt_ = at;
-    const QString chosen = wizard::execChoiceMenu(this, items, at);
-    if (!chosen.isEmpty())
-        PickValue(row, chosen);
-}
-
-bool TDCommentSetF::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == DBGrid1->viewport() && e->type() == QEvent::MouseButtonRelease) {
-        lastMouseUp_ = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-        mouseUpSeen_ = true;
-    }
-    return QDialog::eventFilter(o, e);
-}
-
-void TDCommentSetF::Execute()
-{
-    if (!list_ || !ClientDataSet1.active())
-        return;
-    if (DBGrid1->isEditing() && !DBGrid1->postEdit())
-        return;
-    if (ClientDataSet1.state() != db::Dataset::State::Browse)
-        ClientDataSet1.post();
-
-    ui::WaitCursor wait;
-    ClientDataSet1.disableControls();
-    const int f2 = ClientDataSet1.fieldByName(QStringLiteral("F2")).index();
-    ClientDataSet1.setFilterFunction([f2](db::Dataset& d) { return d.field(f2).asString() != SkipValue(); });
-    ClientDataSet1.setFiltered(true);
-    struct Restore {
-        ds::MemTable& t;
-        ~Restore()
-        {
-            t.setFiltered(false);
-            t.setFilterFunction(nullptr);
-            t.enableControls();
-        }
-    } restore{ClientDataSet1};
-
-    if (ClientDataSet1.recordCount() == 0) {
-        ui::info(QStringLiteral("不能执行！您至少要设置一列的值。"));
-        return;
-    }
-    struct Pair {
-        QString field;
-        QString value;
-    };
-    std::vector<Pair> pairs;
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
-        pairs.push_back({ClientDataSet1.fieldByName(QStringLiteral("F3")).asString(),
-                         ClientDataSet1.fieldByName(QStringLiteral("F2")).asString()});
-    for (const Pair& p : pairs) {
-        db::Field* f = list_->findField(p.field);
-        if (!f)
-            continue;
-        const QString refused = CheckBatchValue(f->dataType(), p.value);
-        if (!refused.isEmpty()) {
-            ui::info(refused);
-            return;
-        }
-    }
-    if (!ui::ask(QStringLiteral("真的要执行吗？")))
-        return;
-
     QStringList ids;
-    for (qlonglong id : chosenIds())
+    for (qlonglong id : chosen)
         ids << QString::number(id);
     const QString previous = list_->sql().text();
     struct Reopen {
@@ -386,7 +75,7 @@ void TDCommentSetF::Execute()
             }
         }
     };
-    {
+    try {
         Reopen reopen{list_, previous};
         list_->close();
         list_->setSql(QStringLiteral("Select * From XToSchool Where ID in (") + ids.join(QLatin1Char(',')) +
@@ -394,22 +83,14 @@ void TDCommentSetF::Execute()
         list_->open();
         for (list_->first(); !list_->eof(); list_->next()) {
             list_->edit();
-            for (const Pair& p : pairs) {
-                db::Field* f = list_->findField(p.field);
-                if (!f)
-                    continue;
-                if (needsDate(f->dataType()))
-                    f->setAsDate(*text::parseDate(p.value.trimmed()));
-                else if (needsInteger(f->dataType()))
-                    f->setAsInteger(p.value.trimmed().toLongLong());
-                else
-                    f->setAsString(p.value);
-            }
+            setFieldValues(*list_, pairs);
             list_->post(); // each student is written on its own
         }
+    } catch (const std::exception& e) {
+        ui::Application::showException(e);
+        return false;
     }
-    ui::info(QStringLiteral("批量录入工作执行完成！"));
-    accept();
+    return true;
 }
 
 } // namespace rolvane

@@ -114,7 +114,7 @@ TEST(BatchGradeInput, PickedStudentsGetTheValuesInTheWorkingCopy)
     EXPECT_TRUE(f.w->command(QStringLiteral("ToolButton10"))->isEnabled());
     bool ran = false;
     f.seams.modal.once(QStringLiteral("TLMultIptF"), [&](QDialog& d) {
-        auto& m = static_cast<TLMultIptF&>(d);
+        auto& m = static_cast<markvane::TLMultIptF&>(d);
         EXPECT_EQ(m.windowTitle(), QStringLiteral("批量录入向导"));
         EXPECT_EQ(m.ListView1->count(), 3);
         if (m.ListView1->count() != 3)
@@ -167,7 +167,7 @@ TEST(BatchGradeInput, PickedStudentsGetTheValuesInTheWorkingCopy)
         if (items.size() < 2)
             return 0;
         EXPECT_TRUE(items[items.size() - 2]->isSeparator());
-        EXPECT_EQ(items.last()->text(), TLMultIptF::SkipValue());
+        EXPECT_EQ(items.last()->text(), markvane::TLMultIptF::SkipValue());
         m.BuildValueMenu(chinese);
         EXPECT_EQ(m.PopupMenu1->actions().size(), 2);
         m.PickValue(moral, QStringLiteral("优秀'; drop"));
