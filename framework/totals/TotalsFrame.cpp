@@ -286,7 +286,12 @@ void TTotalsFrameF::SetProgressMax(int n) { ProgressBar1->setMaximum(qMax(n, 1))
 void TTotalsFrameF::StepProgress()
 {
     ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
-    ProgressBar1->repaint();
+    // A statistic steps many times per row: paint at a bounded rate, so the bar still moves while the
+    // statistic runs without a synchronous paint per cell.
+    if (!progressPainted_.isValid() || progressPainted_.elapsed() >= 50) {
+        ProgressBar1->repaint();
+        progressPainted_.start();
+    }
 }
 
 // ---- Commands ----

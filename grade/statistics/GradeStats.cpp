@@ -51,21 +51,19 @@ QString BuildClassSet(db::Connection& shared, const QStringList& unitCodes)
     QString set = QStringLiteral("-1");
     if (unitCodes.isEmpty())
         return set;
-    QStringList conditions;
-    QVariantMap params;
-    for (int i = 0; i < unitCodes.size(); ++i) {
-        const QString name = QStringLiteral("U%1").arg(i);
-        conditions << QStringLiteral("UnitCode Like :") + name;
-        params.insert(name, unitCodes.at(i) + QLatin1Char('%'));
-    }
+    // The classes are matched by prefix here rather than by one Like per unit: a district chooses more
+    // units than one statement's expression may hold.
     db::Query q(&shared);
-    q.setSql(QStringLiteral("Select * From XClassStru Where (") + conditions.join(QStringLiteral(" Or ")) +
-             QStringLiteral(") and CodeKind=1"));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
+    q.setSql(QStringLiteral("Select ID, UnitCode From XClassStru Where CodeKind=1 Order By ID"));
     q.open();
-    for (q.first(); !q.eof(); q.next())
-        set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).value().toLongLong());
+    for (q.first(); !q.eof(); q.next()) {
+        const QString code = q.fieldByName(QStringLiteral("UnitCode")).asString();
+        for (const QString& prefix : unitCodes)
+            if (code.startsWith(prefix, Qt::CaseInsensitive)) {
+                set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).value().toLongLong());
+                break;
+            }
+    }
     q.close();
     return set;
 }
