@@ -51,9 +51,24 @@ QString BuildClassSet(db::Connection& shared, const QStringList& unitCodes)
     QString set = QStringLiteral("-1");
     if (unitCodes.isEmpty())
         return set;
-    // The classes are matched by prefix here rather than by one Like per unit: a district chooses more
-    // units than one statement's expression may hold.
     db::Query q(&shared);
+    if (unitCodes.size() <= 64) {
+        // A few units: their branches through the code index.
+        QStringList conditions;
+        for (int i = 0; i < unitCodes.size(); ++i)
+            conditions << QStringLiteral("UnitCode Like :U%1").arg(i);
+        q.setSql(QStringLiteral("Select ID From XClassStru Where (") + conditions.join(QStringLiteral(" Or ")) +
+                 QStringLiteral(") and CodeKind=1"));
+        for (int i = 0; i < unitCodes.size(); ++i)
+            q.paramByName(QStringLiteral("U%1").arg(i)).setValue(unitCodes.at(i) + QLatin1Char('%'));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).value().toLongLong());
+        q.close();
+        return set;
+    }
+    // Many units (a district's every unit): one Like per unit would exceed what one statement's
+    // expression may hold, so the classes are matched by prefix here.
     q.setSql(QStringLiteral("Select ID, UnitCode From XClassStru Where CodeKind=1 Order By ID"));
     q.open();
     for (q.first(); !q.eof(); q.next()) {
@@ -155,11 +170,14 @@ int FillRanking(db::Connection& shared, ds::MemTable& table, const RankSettings&
     if (started)
         started(count);
 
-    const QString higher = QStringLiteral(" From ") + grade + QStringLiteral(" Where ClassID=:C and State IN (") +
-                           states + QStringLiteral(") and ") + subject + QStringLiteral(">:V");
-    const QString classRankSql = s.SkipTies ? QStringLiteral("Select Count(*)") + higher
-                                            : QStringLiteral("Select Count(*) From (Select DISTINCT ") + subject + higher +
-                                                  QStringLiteral(")");
+    // The class rank from the rows themselves: they come best first, so the rows of a class seen so far
+    // with a higher score (or, counting ties once, their distinct scores) are the ones ranked above.
+    struct ClassRun {
+        int seen = 0, distinct = 0, higherRows = 0, higherDistinct = 0;
+        bool any = false;
+        double last = 0;
+    };
+    QHash<qint64, ClassRun> classRuns;
     auto tick = [&] {
         if (step)
             step();
@@ -174,8 +192,16 @@ int FillRanking(db::Connection& shared, ds::MemTable& table, const RankSettings&
         const qint64 classId = rows.fieldByName(QStringLiteral("ClassID")).value().toLongLong();
         if (!havePrev || cur != prev)
             rank = s.SkipTies ? p : rank + 1;
-        const int classRank =
-            1 + shared.scalar(classRankSql, {{QStringLiteral("C"), classId}, {QStringLiteral("V"), cur}}).toInt();
+        ClassRun& run = classRuns[classId];
+        if (!run.any || cur != run.last) {
+            run.higherRows = run.seen;
+            run.higherDistinct = run.distinct;
+            ++run.distinct;
+            run.last = cur;
+            run.any = true;
+        }
+        ++run.seen;
+        const int classRank = 1 + (s.SkipTies ? run.higherRows : run.higherDistinct);
 
         table.append();
         table.fieldByName(QStringLiteral("名次")).setValue(rank);

@@ -54,14 +54,29 @@ void writeLevels(db::Connection& shared, ds::MemTable& table, const IndicatorSco
                                   column + QStringLiteral(">=:P"), column + QStringLiteral(">=:P"),
                                   column + QStringLiteral("<=:P")};
     const QString points[] = {s.ExcellencePoint, s.GoodPoint, s.MiddlingPoint, s.PassPoint, s.FailPoint};
+    // The five counts from one statement over the scope.
+    int counts[5] = {0, 0, 0, 0, 0};
+    if (n > 0) {
+        QString sql = QStringLiteral("Select ");
+        QVariantMap params;
+        for (int i = 0; i < 5; ++i) {
+            const QString p = QStringLiteral("P%1").arg(i);
+            QString c = conditions[i];
+            c.replace(QStringLiteral(":P"), QStringLiteral(":") + p);
+            sql += (i ? QStringLiteral(", Sum(") : QStringLiteral("Sum(")) + c + QLatin1Char(')');
+            params.insert(p, point(s, points[i]));
+        }
+        db::Query q(&shared);
+        q.setSql(sql + where(scope));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.paramByName(it.key()).setValue(it.value());
+        q.open();
+        for (int i = 0; i < 5 && !q.isEmpty(); ++i)
+            counts[i] = q.field(i).value().toInt();
+        q.close();
+    }
     for (int i = 0; i < 5; ++i) {
-        int count = 0;
-        if (n > 0)
-            count = shared
-                        .scalar(QStringLiteral("Select Count(ID)") + where(scope) + QStringLiteral(" and (") +
-                                    conditions[i] + QLatin1Char(')'),
-                                {{QStringLiteral("P"), point(s, points[i])}})
-                        .toInt();
+        const int count = counts[i];
         const QString name = QString::fromUtf8(LevelNames[i]);
         table.fieldByName(name + QStringLiteral("(人)")).setValue(count);
         tick();
@@ -101,13 +116,14 @@ float ParentUnitAverage(db::Connection& shared, const QString& gradeTable, const
     q.close();
     const IndicatorScope scope{gradeTable, set, stateFilter};
     const QString column = db::quoteName(subject);
-    const int n = shared.scalar(QStringLiteral("Select Count(ID)") + where(scope) + QStringLiteral(" and ") + column +
-                                QStringLiteral(" Is Not Null"))
-                      .toInt();
+    q.setSql(QStringLiteral("Select Count(") + column + QStringLiteral("), Sum(") + column + QLatin1Char(')') + where(scope));
+    q.open();
+    const int n = q.isEmpty() ? 0 : q.field(0).value().toInt();
+    const double sum = n == 0 ? 0 : q.field(1).value().toDouble();
+    q.close();
     if (n == 0)
         return 0;
-    const QVariant sum = shared.scalar(QStringLiteral("Select Sum(") + column + QLatin1Char(')') + where(scope));
-    return float(sum.toDouble() / n);
+    return float(sum / n);
 }
 
 SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scope, const QString& subject)
@@ -125,10 +141,13 @@ SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scop
     r.N = int(scores.size());
     if (r.N == 0)
         return r;
-    const QString agg = QLatin1Char('(') + column + QLatin1Char(')') + where(scope);
-    r.Sum = shared.scalar(QStringLiteral("Select Sum") + agg);
-    r.Max = shared.scalar(QStringLiteral("Select Max") + agg);
-    r.Min = shared.scalar(QStringLiteral("Select Min") + agg);
+    q.setSql(QStringLiteral("Select Sum(") + column + QStringLiteral("), Max(") + column + QStringLiteral("), Min(") + column +
+             QLatin1Char(')') + where(scope));
+    q.open();
+    r.Sum = q.field(0).value();
+    r.Max = q.field(1).value();
+    r.Min = q.field(2).value();
+    q.close();
     r.Average = float(r.Sum.toDouble() / r.N);
     float acc = 0;
     for (double x : scores)

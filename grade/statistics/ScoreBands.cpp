@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
+#include "platform/db/Query.h"
 
 #include <utility>
 
@@ -67,27 +68,42 @@ QString where(const BandScope& scope)
            (scope.StateFilter.isEmpty() ? QStringLiteral("-1") : scope.StateFilter) + QStringLiteral(")");
 }
 
-// The bands' counts and the extremes of the subject.
-void writeBands(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& subject,
-                const std::function<void()>& tick)
+// The bands' counts and the extremes of the subject, from one statement over the scope; answers the
+// number of scores (the candidates).
+int writeBands(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& subject,
+               const std::function<void()>& tick)
 {
     const QString column = db::quoteName(subject);
-    const QString from = QStringLiteral(" From ") + db::quoteName(scope.GradeTableName) + where(scope);
-    for (const ScoreBand& b : scope.bands) {
-        const int n = shared
-                          .scalar(QStringLiteral("Select Count(ID)") + from + QStringLiteral(" and ((") + column +
-                                      QStringLiteral(">=:L) and (") + column + QStringLiteral("<=:U))"),
-                                  {{QStringLiteral("L"), b.lower}, {QStringLiteral("U"), b.upper}})
-                          .toInt();
-        table.fieldByName(BandCaption(b)).setValue(n);
+    QString sql = QStringLiteral("Select Max(") + column + QStringLiteral("), Min(") + column + QStringLiteral("), Count(") +
+                  column + QLatin1Char(')');
+    QVariantMap params;
+    for (int i = 0; i < scope.bands.size(); ++i) {
+        const QString l = QStringLiteral("L%1").arg(i), u = QStringLiteral("U%1").arg(i);
+        sql += QStringLiteral(", Sum((") + column + QStringLiteral(">=:") + l + QStringLiteral(") and (") + column +
+               QStringLiteral("<=:") + u + QStringLiteral("))");
+        params.insert(l, scope.bands.at(i).lower);
+        params.insert(u, scope.bands.at(i).upper);
+    }
+    db::Query q(&shared);
+    q.setSql(sql + QStringLiteral(" From ") + db::quoteName(scope.GradeTableName) + where(scope));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.open();
+    QVariantList values;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        values << q.field(i).value();
+    q.close();
+    for (int i = 0; i < scope.bands.size(); ++i) {
+        table.fieldByName(BandCaption(scope.bands.at(i))).setValue(values.value(3 + i).toInt());
         tick();
     }
-    for (const auto& [field, fn] : {std::pair{"最高分", "Max"}, std::pair{"最低分", "Min"}}) {
-        const QVariant v = shared.scalar(QStringLiteral("Select ") + QLatin1String(fn) + QLatin1Char('(') + column +
-                                         QLatin1Char(')') + from);
-        table.fieldByName(QString::fromUtf8(field)).setValue(v.isNull() ? QStringLiteral("0.00") : FormatNumber(v.toDouble()));
+    for (int k = 0; k < 2; ++k) {
+        const QVariant& v = values.at(k);
+        table.fieldByName(k == 0 ? QStringLiteral("最高分") : QStringLiteral("最低分"))
+            .setValue(v.isNull() ? QStringLiteral("0.00") : FormatNumber(v.toDouble()));
         tick();
     }
+    return values.at(2).toInt();
 }
 
 } // namespace
@@ -140,12 +156,7 @@ void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScop
     tick();
     table.fieldByName(QStringLiteral("任课教师")).setValue(GetExamTeacherName(shared, examId, unitId, subjectId));
     tick();
-    writeBands(shared, table, scope, subject, tick);
-    const int candidates = shared
-                               .scalar(QStringLiteral("Select Count(ID) From ") + db::quoteName(scope.GradeTableName) +
-                                       where(scope) + QStringLiteral(" and ") + db::quoteName(subject) +
-                                       QStringLiteral(" Is Not Null"))
-                               .toInt();
+    const int candidates = writeBands(shared, table, scope, subject, tick);
     table.fieldByName(QStringLiteral("参考人数")).setValue(candidates);
     tick();
     table.post();

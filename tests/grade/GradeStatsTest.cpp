@@ -4,6 +4,7 @@
 
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,48 @@ TEST(GradeStats, ClassSetHoldsEachClassOnceAndOnlyClasses)
     };
     for (const Case& k : cases)
         EXPECT_EQ(BuildClassSet(e.c, k.codes), k.set) << k.codes.join(',').toStdString();
+}
+
+TEST(GradeStats, ClassSetOfEveryUnitOfADistrict)
+{
+    // More units than one statement's expression may hold (">>" on a district): every class of the
+    // chosen branches, each once, checked against a count by hand; a unit outside stays out.
+    Exam e;
+    e.c.beginTransaction();
+    QStringList codes = {QStringLiteral("03")};
+    e.unit("03", "学区", 0);
+    for (int g = 0; g < 12; ++g) {
+        const QString grade = QStringLiteral("03%1").arg(g, 2, 10, QChar('0'));
+        codes << grade;
+        e.unit(grade.toUtf8().constData(), "年级", 0);
+        for (int k = 0; k < 100; ++k) {
+            const QString cls = grade + QStringLiteral("%1").arg(k, 2, 10, QChar('0'));
+            codes << cls;
+            e.unit(cls.toUtf8().constData(), "班", 1);
+        }
+    }
+    codes << QStringLiteral("0100"); // and one class of another school
+    e.c.commit();
+    ASSERT_GT(codes.size(), 1000);
+    QString expected = QStringLiteral("-1");
+    db::Query q(&e.c);
+    q.setSql(QStringLiteral("Select ID From XClassStru Where CodeKind=1 and (UnitCode Like '03%' or UnitCode='0100') Order By ID"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        expected += QLatin1Char(',') + QString::number(q.field(0).value().toLongLong());
+    q.close();
+    const QString set = BuildClassSet(e.c, codes);
+    EXPECT_EQ(set, expected);
+    EXPECT_EQ(set.count(QLatin1Char(',')), 1201);
+
+    // The ranking over that set runs and ranks the one graded student.
+    e.grade("张三", e.classA, 90);
+    RankSettings s = e.settings(true);
+    s.ClassSet = set;
+    ds::MemTable t;
+    DefineRankColumns(t, s);
+    t.createDataset();
+    EXPECT_EQ(FillRanking(e.c, t, s), 1);
 }
 
 TEST(GradeStats, NumbersRoundHalfAwayFromZero)
