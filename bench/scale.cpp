@@ -6,6 +6,9 @@
 // Usage: bench_scale [--runs N] [--dump DIR] [--rows a,b] [--limit SECONDS] <installation>...
 // --dump writes each row's result as text, so two builds' results can be compared with diff.
 // A row that took longer than --limit (default 120 s) at one size is not run at the larger ones.
+#include "framework/LDml.h"
+#include "framework/LRepGrid.h"
+#include "framework/LReportG.h"
 #include "framework/totals/TotalsFrame.h"
 #include "grade/statistics/GradeStats.h"
 #include "grade/statistics/Indicators.h"
@@ -13,7 +16,13 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "student/changes/DSduMlg.h"
 #include "student/records/LTAgeSection.h"
+#include "student/registry/DDBentry.h"
+#include "student/registry/DDbOut.h"
+#include "student/registry/TransferFile.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
 #include "student/records/TotalsStats.h"
 
 #include <QApplication>
@@ -21,10 +30,18 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeWidgetItem>
 
 #include <sqlite3.h>
+#include <malloc.h>
 #include <sys/resource.h>
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +57,8 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 const QString kStates = QStringLiteral("101,103");
+// A row that times only part of its work (set-up excluded) leaves the time here.
+double g_timed = -1;
 const QList<int> kStateIds = {101, 103};
 
 struct Unit {
@@ -355,6 +374,276 @@ QString listingFloor(Install& in)
     return QString::number(rows.size());
 }
 
+
+// ---- The hub's re-sort with every student selected ----
+
+QString hubOwn(Install& in)
+{
+    TLDmlF dml(fw::Program::Student, in.folder + QLatin1Char('/'));
+    if (!dml.open())
+        throw std::runtime_error("the data module did not open");
+    rolvane::TDSduMlgF hub;
+    hub.TreeView1->setCurrentItem(hub.TreeView1->topLevelItem(0)); // the top unit: every student
+    hub.ListView1->selectAll();
+    const auto t0 = Clock::now();
+    hub.SortBy(2);
+    g_timed = since(t0);
+    QString s = QString::number(hub.ListView1->count()) + QLatin1Char(' ') +
+                QString::number(hub.ListView1->selectedCount()) + QLatin1Char('\n');
+    for (int r = 0; r < hub.ListView1->count(); r += 997)
+        s += hub.ListView1->item(r).caption + QLatin1Char('\t') + hub.ListView1->item(r).subItems.value(0) + QLatin1Char('\n');
+    return s;
+}
+
+QString hubFloor(Install& in)
+{
+    struct Item {
+        QString caption;
+        QStringList sub;
+        bool selected;
+    };
+    std::vector<Item> items;
+    for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select Name, StudentNo, Sex, NativePlace, PoliticsInfo From XStudents")))
+        items.push_back({r[0], {r[1], r[2], r[3], r[4], QString(), QString()}, true});
+    const auto t0 = Clock::now();
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, 2) < 0;
+    });
+    std::vector<bool> sel;
+    for (const Item& i : items)
+        sel.push_back(i.selected);
+    g_timed = since(t0);
+    return QString::number(sel.size());
+}
+
+// ---- Printing the registry's list to PDF ----
+
+const QStringList kPrintFields = {"StudentNo", "Name", "Sex", "BornDate", "NativePlace", "Folk", "HomeAddress", "Tel"};
+const QStringList kPrintCaptions = {"学号", "姓名", "性别", "出生日期", "籍贯", "民族", "家庭住址", "电话"};
+
+QString listingSql(Install& in)
+{
+    return QStringLiteral("Select * From XStudents Where ClassID In (Select ID From XClassStru Where UnitCode Like '") +
+           in.top + QStringLiteral("%') Order By ClassID, StudentNo");
+}
+
+double heapMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+double g_printHeld = 0; // the heap that writing the PDF took above its start, MB
+
+QString printOwn(Install& in)
+{
+    ds::MemTable t;
+    t.setConnection(&in.shared);
+    t.setCommandText(listingSql(in));
+    t.open();
+    TLRepGridF g;
+    LRepGridF = &g;
+    g.PrepareReport(QStringLiteral("报表管理器 -- 学生学籍报表"), 0, &t, kPrintFields, kPrintCaptions);
+    auto layout = g.CreateLayout();
+    QTemporaryDir dir;
+    const double base = heapMb();
+    std::atomic<bool> done{false};
+    std::atomic<double> peak{base};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), heapMb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto t0 = Clock::now();
+    QString error;
+    const bool ok = layout->SavePdf(dir.filePath(QStringLiteral("学籍.pdf")), &error);
+    g_timed = since(t0);
+    done = true;
+    sampler.join();
+    g_printHeld = peak - base;
+    LRepGridF = nullptr;
+    if (!ok)
+        throw std::runtime_error(error.toStdString());
+    return QString::number(QFileInfo(dir.filePath(QStringLiteral("学籍.pdf"))).size() > 0);
+}
+
+QString printFloor(Install& in)
+{
+    const auto rows = rawRows(in.raw, QStringLiteral(
+        "Select StudentNo, Name, Sex, BornDate, NativePlace, Folk, HomeAddress, Tel From XStudents "
+        "Where ClassID In (Select ID From XClassStru Where UnitCode Like ?1) Order By ClassID, StudentNo"),
+        {in.top + QLatin1Char('%')});
+    QTemporaryDir dir;
+    const auto t0 = Clock::now();
+    QPdfWriter w(dir.filePath(QStringLiteral("floor.pdf")));
+    w.setResolution(600);
+    QPainter p(&w);
+    p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    const int widths[] = {900, 600, 300, 800, 700, 500, 1500, 900};
+    const int rowH = 130, perPage = 40;
+    int onPage = 0;
+    auto header = [&] {
+        int x = 300;
+        for (int c = 0; c < 8; ++c) {
+            p.drawText(QPoint(x, 500), kPrintCaptions[c]);
+            x += widths[c];
+        }
+    };
+    header();
+    for (const QStringList& r : rows) {
+        if (onPage == perPage) {
+            w.newPage();
+            header();
+            onPage = 0;
+        }
+        const int y = 700 + onPage * rowH;
+        int x = 300;
+        for (int c = 0; c < 8; ++c) {
+            p.drawText(QPoint(x, y), r[c]);
+            p.drawLine(x - 20, y - rowH + 30, x - 20, y + 30);
+            x += widths[c];
+        }
+        p.drawLine(280, y + 30, x, y + 30);
+        ++onPage;
+    }
+    p.end();
+    g_timed = since(t0);
+    return QString::number(rows.size());
+}
+
+// ---- Transfers: one school out, and that file merged back in ----
+
+QList<TClassTreeNodeInfo> firstSchoolClasses(Install& in)
+{
+    QList<TClassTreeNodeInfo> out;
+    const QString school = in.top + QStringLiteral("01");
+    for (const Unit& u : in.units)
+        if (u.kind == 1 && u.code.startsWith(school)) {
+            TClassTreeNodeInfo i;
+            i.ID = int(u.id);
+            i.UnitCode = u.code;
+            i.ParentCode = u.parent;
+            i.CodeLevel = 4;
+            i.CodeKind = 1;
+            out << i;
+        }
+    return out;
+}
+
+QString transferFile(Install& in) { return QDir(in.folder).filePath(QStringLiteral("DBOut/scale-out.mdb")); }
+QString transferPassword(Install& in) { return rolvane::TransferPassword(QDir(in.folder).filePath(QStringLiteral("System/System.Ini"))); }
+
+QString transferOutOwn(Install& in)
+{
+    QFile::remove(transferFile(in));
+    const auto t0 = Clock::now();
+    rolvane::TransferOut(in.shared, transferFile(in), firstSchoolClasses(in), true, transferPassword(in));
+    g_timed = since(t0);
+    return QString::number(QFileInfo(transferFile(in)).size() > 0);
+}
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "floor: %s\n%s\n", err, qPrintable(sql));
+        std::exit(1);
+    }
+}
+
+QString transferOutFloor(Install& in)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("out.mdb"));
+    const QString school = in.top + QStringLiteral("01");
+    const auto t0 = Clock::now();
+    exec(in.raw, QStringLiteral("VACUUM INTO '%1'").arg(copy));
+    sqlite3* db = nullptr;
+    sqlite3_open(copy.toUtf8().constData(), &db);
+    exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"));
+    const QString keep = QStringLiteral("(Select ID From XClassStru Where UnitCode Like '%1%' And CodeKind=1)").arg(school);
+    for (const char* t : {"XStudents", "XUnconvty", "XStopClass", "XInClassJ", "XHortation", "XPunish"})
+        exec(db, QStringLiteral("Delete From %1 Where ClassID Not In %2").arg(QLatin1String(t), keep));
+    exec(db, QStringLiteral("Delete From XClassStru Where Not ('%1' Like UnitCode || '%' Or UnitCode Like '%1%')").arg(school));
+    exec(db, QStringLiteral("Drop Table %1").arg(in.gradeTable));
+    exec(db, QStringLiteral("COMMIT"));
+    exec(db, QStringLiteral("VACUUM"));
+    sqlite3_close(db);
+    g_timed = since(t0);
+    return {};
+}
+
+QString transferInOwn(Install& in)
+{
+    if (!QFile::exists(transferFile(in)))
+        transferOutOwn(in);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("HVShared.mdb"));
+    QFile::copy(in.shared.fileName(), copy);
+    db::Connection local(copy), file(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")
+                                         .arg(transferFile(in), transferPassword(in)));
+    local.open();
+    file.open();
+    rolvane::TTransferMerge m(file, local, {true, true, true});
+    m.ask = [](const QString&) { return true; };
+    int lines = 0;
+    m.log = [&](const QString&, int) { ++lines; };
+    const auto t0 = Clock::now();
+    m.run();
+    g_timed = since(t0);
+    file.close();
+    const QString n = local.scalar(QStringLiteral("Select Count(*) From XStudents")).toString();
+    local.close();
+    return n + QLatin1Char(' ') + QString::number(lines);
+}
+
+QString transferInFloor(Install& in)
+{
+    // Per student, one unit of work: its row written over the local one, its journal replaced.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("HVShared.mdb"));
+    QFile::copy(in.shared.fileName(), copy);
+    const QString school = in.top + QStringLiteral("01");
+    const auto students = rawRows(in.raw, QStringLiteral(
+        "Select s.StudentNo, s.Name, s.Sex, s.BornDate, s.HomeAddress, s.Tel, s.State, s.ClassID From XStudents s "
+        "Join XClassStru c On c.ID = s.ClassID Where c.UnitCode Like ?1"), {school + QLatin1Char('%')});
+    sqlite3* db = nullptr;
+    sqlite3_open(copy.toUtf8().constData(), &db);
+    exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"));
+    sqlite3_stmt *up = nullptr, *del = nullptr, *ins = nullptr;
+    sqlite3_prepare_v2(db, "Update XStudents Set Name=?2, Sex=?3, BornDate=?4, HomeAddress=?5, Tel=?6, State=?7 "
+                           "Where StudentNo=?1 And ClassID=?8", -1, &up, nullptr);
+    sqlite3_prepare_v2(db, "Delete From XUnconvty Where StudentNo=?1 And ClassID=?2", -1, &del, nullptr);
+    sqlite3_prepare_v2(db, "Insert Into XUnconvty (ClassID, StudentNo, Name, UnconvKind, ChangeKind) Values (?2, ?1, ?3, '转入', 0)",
+                       -1, &ins, nullptr);
+    const auto t0 = Clock::now();
+    for (const QStringList& r : students) {
+        exec(db, QStringLiteral("BEGIN"));
+        std::vector<QByteArray> keep;
+        for (int i = 0; i < 8; ++i) {
+            keep.push_back(r[i].toUtf8());
+            sqlite3_bind_text(up, i + 1, keep.back().constData(), -1, SQLITE_STATIC);
+        }
+        sqlite3_step(up);
+        sqlite3_reset(up);
+        for (sqlite3_stmt* st : {del, ins}) {
+            sqlite3_bind_text(st, 1, keep[0].constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, keep[7].constData(), -1, SQLITE_STATIC);
+            if (st == ins)
+                sqlite3_bind_text(st, 3, keep[1].constData(), -1, SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        exec(db, QStringLiteral("COMMIT"));
+    }
+    g_timed = since(t0);
+    for (sqlite3_stmt* st : {up, del, ins})
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    return QString::number(students.size());
+}
+
 struct Row {
     const char* key;
     const char* title;
@@ -402,6 +691,10 @@ int main(int argc, char** argv)
         {"indicators", "class indicators, all units", indicatorsOwn, indicatorsFloor},
         {"bands", "class score bands, all units", bandsOwn, bandsFloor},
         {"listing", "registry, whole tree listed", listingOwn, listingFloor},
+        {"hub-sort", "hub re-sort, every student selected", hubOwn, hubFloor},
+        {"print", "print the registry's list to PDF", printOwn, printFloor},
+        {"transfer-out", "transfer out of one school", transferOutOwn, transferOutFloor},
+        {"transfer-in", "transfer in of one school's file", transferInOwn, transferInFloor},
     };
     std::map<std::string, std::vector<std::pair<int, double>>> times; // row -> (students, seconds)
     std::map<std::string, bool> tooSlow;
@@ -420,6 +713,7 @@ int main(int argc, char** argv)
             bool failed = false;
             for (int k = 0; k < runs && !failed; ++k) {
                 auto t0 = Clock::now();
+                g_timed = -1;
                 try {
                     result = r.own(in);
                 } catch (const std::exception& e) {
@@ -427,10 +721,11 @@ int main(int argc, char** argv)
                     failed = true;
                     break;
                 }
-                own.push_back(since(t0));
+                own.push_back(g_timed >= 0 ? g_timed : since(t0));
                 t0 = Clock::now();
+                g_timed = -1;
                 r.floor(in);
-                floor.push_back(since(t0));
+                floor.push_back(g_timed >= 0 ? g_timed : since(t0));
                 if (own.back() > limit / 4)
                     break; // one run is enough to see a slow row
             }
@@ -439,7 +734,10 @@ int main(int argc, char** argv)
             const double o = median(own), fl = median(floor);
             times[r.key].push_back({in.students, o});
             tooSlow[r.key] = o > limit;
-            std::printf("%-42s %8d %10.3f %10.3f %7.2fx\n", r.title, in.students, o, fl, fl > 0 ? o / fl : 0.0);
+            std::printf("%-42s %8d %10.3f %10.3f %7.2fx", r.title, in.students, o, fl, fl > 0 ? o / fl : 0.0);
+            if (QLatin1String(r.key) == QLatin1String("print"))
+                std::printf("   heap held while writing %.1f MB", g_printHeld);
+            std::printf("\n");
             std::fflush(stdout);
             if (!dump.isEmpty()) {
                 QDir().mkpath(dump);
