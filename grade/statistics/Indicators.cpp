@@ -19,10 +19,11 @@ const char* const LevelNames[] = {"优秀", "优良", "中等", "及格", "差�
 
 QString states(const QString& filter) { return filter.isEmpty() ? QStringLiteral("-1") : filter; }
 
+// The rows through the class index whatever the planner knows (see ScoreBands.cpp).
 QString where(const IndicatorScope& scope)
 {
     return QStringLiteral(" From ") + db::quoteName(scope.GradeTableName) + QStringLiteral(" Where ClassID IN (") +
-           scope.ClassSet + QStringLiteral(") and State IN (") + states(scope.StateFilter) + QLatin1Char(')');
+           scope.ClassSet + QStringLiteral(") and +State IN (") + states(scope.StateFilter) + QLatin1Char(')');
 }
 
 // A level point as a number; a subject without its points cannot be measured.

@@ -64,7 +64,9 @@ void addBands(ds::MemTable& table, const QList<ScoreBand>& bands)
 
 QString where(const BandScope& scope)
 {
-    return QStringLiteral(" Where ClassID IN (") + scope.ClassSet + QStringLiteral(") and State IN (") +
+    // "+State": the unit's classes pick the rows through the class index; with the state index (the
+    // planner's choice without statistics) each unit's count scanned every counted student.
+    return QStringLiteral(" Where ClassID IN (") + scope.ClassSet + QStringLiteral(") and +State IN (") +
            (scope.StateFilter.isEmpty() ? QStringLiteral("-1") : scope.StateFilter) + QStringLiteral(")");
 }
 
