@@ -108,6 +108,7 @@ protected:
 
 private:
     QElapsedTimer progressPainted_; // when the progress bar was last painted
+    int progressSteps_ = 0;         // steps so far; the bar shows them at its next paint
     struct Tab {
         QWidget* sheet = nullptr;
         std::unique_ptr<ds::MemTable> data;

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/text/Gbk.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace markvane {
@@ -36,6 +37,20 @@ double point(const SubjectPoints& s, const QString& text)
     return v;
 }
 
+// "-1" and every class under the parent code.
+QString parentClassSet(db::Connection& shared, const QString& parentCode)
+{
+    QString set = QStringLiteral("-1");
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select ID From XClassStru Where UnitCode Like :C and CodeKind=1"));
+    q.paramByName(QStringLiteral("C")).setValue(parentCode + QLatin1Char('%'));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).asInteger());
+    q.close();
+    return set;
+}
+
 QString nullText(const QVariant& v) { return v.isNull() ? QStringLiteral("0.00") : FormatNumber(v.toDouble()); }
 
 void addLevelColumns(ds::MemTable& table)
@@ -48,7 +63,7 @@ void addLevelColumns(ds::MemTable& table)
 
 // The five level counts and rates, level by level.
 void writeLevels(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope, const SubjectPoints& s,
-                 int n, const std::function<void()>& tick)
+                 int n, const std::function<void()>& tick, const std::vector<double>* scores = nullptr)
 {
     const QString column = db::quoteName(s.Name);
     const QString conditions[] = {column + QStringLiteral(">=:P"), column + QStringLiteral(">=:P"),
@@ -57,7 +72,13 @@ void writeLevels(db::Connection& shared, ds::MemTable& table, const IndicatorSco
     const QString points[] = {s.ExcellencePoint, s.GoodPoint, s.MiddlingPoint, s.PassPoint, s.FailPoint};
     // The five counts from one statement over the scope.
     int counts[5] = {0, 0, 0, 0, 0};
-    if (n > 0) {
+    if (n > 0 && scores) {
+        for (int i = 0; i < 5; ++i) {
+            const double p = point(s, points[i]);
+            counts[i] = int(std::count_if(scores->begin(), scores->end(),
+                                          [&](double x) { return i < 4 ? x >= p : x <= p; }));
+        }
+    } else if (n > 0) {
         QString sql = QStringLiteral("Select ");
         QVariantMap params;
         for (int i = 0; i < 5; ++i) {
@@ -107,16 +128,10 @@ ClassParent GetClassParentCode(db::Connection& shared, const QString& unitId)
 float ParentUnitAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
                         const QString& parentCode, const QString& subject)
 {
-    QString set = QStringLiteral("-1");
-    db::Query q(&shared);
-    q.setSql(QStringLiteral("Select ID From XClassStru Where UnitCode Like :C and CodeKind=1"));
-    q.paramByName(QStringLiteral("C")).setValue(parentCode + QLatin1Char('%'));
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).asInteger());
-    q.close();
+    const QString set = parentClassSet(shared, parentCode);
     const IndicatorScope scope{gradeTable, set, stateFilter};
     const QString column = db::quoteName(subject);
+    db::Query q(&shared);
     q.setSql(QStringLiteral("Select Count(") + column + QStringLiteral("), Sum(") + column + QLatin1Char(')') + where(scope));
     q.open();
     const int n = q.isEmpty() ? 0 : q.field(0).value().toInt();
@@ -156,6 +171,32 @@ SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scop
     r.Deviation = std::sqrt(acc / float(r.N));
     return r;
 }
+
+namespace {
+
+// As SubjectSpreadOf, from the scores of the scope in row order.
+SubjectSpread spreadOf(const std::vector<double>& scores)
+{
+    SubjectSpread r;
+    r.N = int(scores.size());
+    if (r.N == 0)
+        return r;
+    double sum = 0;
+    for (double x : scores)
+        sum += x;
+    const auto [lo, hi] = std::minmax_element(scores.begin(), scores.end());
+    r.Sum = sum;
+    r.Max = *hi;
+    r.Min = *lo;
+    r.Average = float(sum / r.N);
+    float acc = 0;
+    for (double x : scores)
+        acc += float((x - r.Average) * (x - r.Average));
+    r.Deviation = std::sqrt(acc / float(r.N));
+    return r;
+}
+
+} // namespace
 
 float StandardScore(bool isClass, const SubjectSpread& s, float parentAverage)
 {
@@ -219,9 +260,24 @@ void AddSubjectIndicatorRow(db::Connection& shared, ds::MemTable& table, const I
 }
 
 namespace {
+
+// ParentUnitAverage from the loaded scores: every class under the parent code.
+float parentAverageOf(db::Connection& shared, const QString& parentCode, const ClassScores& scores)
+{
+    const QString set = parentClassSet(shared, parentCode);
+    const std::vector<double> v = scores.scoresIn(set);
+    if (v.empty())
+        return 0;
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return float(sum / double(v.size()));
+}
+
 // The parent average of slot i for a class row; computed once per run of rows with one parent code.
 float parentAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
-                    const ClassParent& parent, ParentAverages& averages, const QList<QString>& subjects, int i)
+                    const ClassParent& parent, ParentAverages& averages, const QList<QString>& subjects, int i,
+                    const ClassScores* scores = nullptr)
 {
     if (!parent.IsClass)
         return 0;
@@ -230,24 +286,31 @@ float parentAverage(db::Connection& shared, const QString& gradeTable, const QSt
         averages.Known = true;
         averages.Values.clear();
         for (const QString& s : subjects)
-            averages.Values << ParentUnitAverage(shared, gradeTable, stateFilter, parent.ParentCode, s);
+            averages.Values << (scores ? parentAverageOf(shared, parent.ParentCode, *scores)
+                                       : ParentUnitAverage(shared, gradeTable, stateFilter, parent.ParentCode, s));
     }
     return averages.Values.value(i);
 }
 } // namespace
 
-void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
-                          const QString& unitName, const QString& examId, const QString& unitId,
-                          const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
-                          const QString& subjectId, const std::function<void()>& step)
+namespace {
+
+void classIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
+                       const QString& unitName, const QString& examId, const QString& unitId,
+                       const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
+                       const QString& subjectId, const ClassScores* scores, const std::function<void()>& step)
 {
     auto tick = [&] {
         if (step)
             step();
     };
+    const ClassScores* loaded = scores && scores->usable ? scores : nullptr;
     const float parentAvg =
-        parentAverage(shared, scope.GradeTableName, scope.StateFilter, parent, averages, {subject.Name}, 0);
-    const SubjectSpread s = SubjectSpreadOf(shared, scope, subject.Name);
+        parentAverage(shared, scope.GradeTableName, scope.StateFilter, parent, averages, {subject.Name}, 0, loaded);
+    std::vector<double> values;
+    if (loaded)
+        values = loaded->scoresIn(scope.ClassSet);
+    const SubjectSpread s = loaded ? spreadOf(values) : SubjectSpreadOf(shared, scope, subject.Name);
     table.append();
     auto set = [&](const char* field, const QVariant& value) {
         table.fieldByName(QString::fromUtf8(field)).setValue(value);
@@ -256,7 +319,7 @@ void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const Ind
     set("单位/班级", unitName);
     set("班主任", GetExamTeacherName(shared, examId, unitId, QStringLiteral("-1")));
     set("任课教师", GetExamTeacherName(shared, examId, unitId, subjectId));
-    writeLevels(shared, table, scope, subject, s.N, tick);
+    writeLevels(shared, table, scope, subject, s.N, tick, loaded ? &values : nullptr);
     set("总分", nullText(s.Sum));
     set("平均分", FormatAverage(s.Average));
     set("标准差", FormatAverage(s.Deviation));
@@ -265,6 +328,24 @@ void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const Ind
     set("最低分", nullText(s.Min));
     set("参考人数", s.N);
     table.post();
+}
+
+} // namespace
+
+void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
+                          const QString& unitName, const QString& examId, const QString& unitId,
+                          const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
+                          const QString& subjectId, const std::function<void()>& step)
+{
+    classIndicatorRow(shared, table, scope, unitName, examId, unitId, parent, averages, subject, subjectId, nullptr, step);
+}
+
+void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
+                          const QString& unitName, const QString& examId, const QString& unitId,
+                          const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
+                          const QString& subjectId, const ClassScores& scores, const std::function<void()>& step)
+{
+    classIndicatorRow(shared, table, scope, unitName, examId, unitId, parent, averages, subject, subjectId, &scores, step);
 }
 
 QString AnalysisLabel(const QStringList& checkedSubjects)

@@ -7,6 +7,7 @@
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace markvane {
@@ -143,9 +144,52 @@ void AddSubjectBandRow(db::Connection& shared, ds::MemTable& table, const BandSc
     table.post();
 }
 
-void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& unitName,
-                     const QString& examId, const QString& unitId, const QString& subject, const QString& subjectId,
-                     const std::function<void()>& step)
+ClassScores LoadClassScores(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
+                            const QString& subject)
+{
+    const QString column = db::quoteName(subject);
+    ClassScores out;
+    out.usable = true;
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select ClassID, ") + column + QStringLiteral(", typeof(") + column + QStringLiteral(") From ") +
+             db::quoteName(gradeTable) + QStringLiteral(" Where +State IN (") +
+             (stateFilter.isEmpty() ? QStringLiteral("-1") : stateFilter) + QStringLiteral(") and ") + column +
+             QStringLiteral(" Is Not Null Order By ClassID, ID"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString type = q.field(2).asString();
+        if (type != QLatin1String("integer") && type != QLatin1String("real")) {
+            out.usable = false;
+            out.byClass.clear();
+            break;
+        }
+        out.byClass[q.field(0).value().toLongLong()].push_back(q.field(1).value().toDouble());
+    }
+    q.close();
+    return out;
+}
+
+std::vector<double> ClassScores::scoresIn(const QString& classSet) const
+{
+    std::vector<qint64> ids;
+    for (const QString& part : classSet.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids.push_back(part.trimmed().toLongLong());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<double> out;
+    for (qint64 id : ids) {
+        auto it = byClass.find(id);
+        if (it != byClass.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    return out;
+}
+
+namespace {
+
+void classBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& unitName,
+                  const QString& examId, const QString& unitId, const QString& subject, const QString& subjectId,
+                  const ClassScores* scores, const std::function<void()>& step)
 {
     auto tick = [&] {
         if (step)
@@ -158,10 +202,42 @@ void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScop
     tick();
     table.fieldByName(QStringLiteral("任课教师")).setValue(GetExamTeacherName(shared, examId, unitId, subjectId));
     tick();
-    const int candidates = writeBands(shared, table, scope, subject, tick);
+    int candidates = 0;
+    if (scores && scores->usable) {
+        const std::vector<double> v = scores->scoresIn(scope.ClassSet);
+        for (const ScoreBand& b : scope.bands) {
+            table.fieldByName(BandCaption(b))
+                .setValue(int(std::count_if(v.begin(), v.end(), [&](double x) { return x >= b.lower && x <= b.upper; })));
+            tick();
+        }
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        table.fieldByName(QStringLiteral("最高分")).setValue(v.empty() ? QStringLiteral("0.00") : FormatNumber(*hi));
+        tick();
+        table.fieldByName(QStringLiteral("最低分")).setValue(v.empty() ? QStringLiteral("0.00") : FormatNumber(*lo));
+        tick();
+        candidates = int(v.size());
+    } else {
+        candidates = writeBands(shared, table, scope, subject, tick);
+    }
     table.fieldByName(QStringLiteral("参考人数")).setValue(candidates);
     tick();
     table.post();
+}
+
+} // namespace
+
+void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& unitName,
+                     const QString& examId, const QString& unitId, const QString& subject, const QString& subjectId,
+                     const std::function<void()>& step)
+{
+    classBandRow(shared, table, scope, unitName, examId, unitId, subject, subjectId, nullptr, step);
+}
+
+void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& unitName,
+                     const QString& examId, const QString& unitId, const QString& subject, const QString& subjectId,
+                     const ClassScores& scores, const std::function<void()>& step)
+{
+    classBandRow(shared, table, scope, unitName, examId, unitId, subject, subjectId, &scores, step);
 }
 
 } // namespace markvane
