@@ -275,22 +275,30 @@ TEST(GradeStats, BandsCountBothEndsOverlapsAndCountedStatesOnly)
         {"0101", "一(2)班|||0|1|1|2|80.00|59.00|2"},
         {"9", "无|||0|0|0|0|0.00|0.00|0"},
     };
-    for (const Case& k : cases) {
-        ds::MemTable t;
-        const int columns = DefineClassBandColumns(t, bands);
-        t.createDataset();
-        BandScope scope{e.table, BuildClassSet(e.c, {k.unit}), QStringLiteral("1"), bands};
-        const QString name = k.row.section('|', 0, 0);
-        int steps = 0;
-        AddClassBandRow(e.c, t, scope, name, QStringLiteral("1"), GetUnitID(e.c, k.unit), QStringLiteral("数学"),
-                        QString::number(e.math), [&] { ++steps; });
-        EXPECT_EQ(steps, columns);
-        QStringList got;
-        t.first();
-        for (int i = 0; i < t.fieldCount(); ++i)
-            got << t.field(i).asString();
-        EXPECT_EQ(got.join('|'), k.row) << k.unit.toStdString();
-    }
+    // Unit by unit in SQL, and from the scores read once: the same rows.
+    const ClassScores loaded = LoadClassScores(e.c, e.table, QStringLiteral("1"), QStringLiteral("数学"));
+    ASSERT_TRUE(loaded.usable);
+    for (const ClassScores* scores : {static_cast<const ClassScores*>(nullptr), &loaded})
+        for (const Case& k : cases) {
+            ds::MemTable t;
+            const int columns = DefineClassBandColumns(t, bands);
+            t.createDataset();
+            BandScope scope{e.table, BuildClassSet(e.c, {k.unit}), QStringLiteral("1"), bands};
+            const QString name = k.row.section('|', 0, 0);
+            int steps = 0;
+            if (scores)
+                AddClassBandRow(e.c, t, scope, name, QStringLiteral("1"), GetUnitID(e.c, k.unit), QStringLiteral("数学"),
+                                QString::number(e.math), *scores, [&] { ++steps; });
+            else
+                AddClassBandRow(e.c, t, scope, name, QStringLiteral("1"), GetUnitID(e.c, k.unit), QStringLiteral("数学"),
+                                QString::number(e.math), [&] { ++steps; });
+            EXPECT_EQ(steps, columns);
+            QStringList got;
+            t.first();
+            for (int i = 0; i < t.fieldCount(); ++i)
+                got << t.field(i).asString();
+            EXPECT_EQ(got.join('|'), k.row) << k.unit.toStdString() << (scores ? " loaded scores" : " per unit");
+        }
 
     ds::MemTable t;
     EXPECT_EQ(DefineSubjectBandColumns(t, bands), 7);
