@@ -314,11 +314,11 @@ QString bandsOwn(Install& in)
     ds::MemTable t;
     markvane::DefineClassBandColumns(t, bands());
     t.createDataset();
-    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, subject);
+    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, subject, in.examId);
+    const markvane::UnitDirectory tree(in.shared);
     for (const Unit& u : in.units) {
-        const markvane::BandScope scope{in.gradeTable, markvane::BuildClassSet(in.shared, {u.code}), kStates, bands()};
-        markvane::AddClassBandRow(in.shared, t, scope, u.name, in.examId, markvane::GetUnitID(in.shared, u.code), subject, sid,
-                                  scores);
+        const markvane::BandScope scope{in.gradeTable, tree.classSet(u.code), kStates, bands()};
+        markvane::AddClassBandRow(in.shared, t, scope, u.name, in.examId, tree.unitId(u.code), subject, sid, scores);
     }
     return dumpTable(t);
 }
@@ -339,12 +339,13 @@ QString indicatorsOwn(Install& in)
     markvane::DefineClassIndicatorColumns(t);
     t.createDataset();
     markvane::ParentAverages averages;
-    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, p.Name);
+    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, p.Name, in.examId);
+    const markvane::UnitDirectory tree(in.shared);
     for (const Unit& u : in.units) {
-        const QString unitId = markvane::GetUnitID(in.shared, u.code);
-        const markvane::IndicatorScope scope{in.gradeTable, markvane::BuildClassSet(in.shared, {u.code}), kStates};
+        const QString unitId = tree.unitId(u.code);
+        const markvane::IndicatorScope scope{in.gradeTable, tree.classSet(u.code), kStates};
         markvane::AddClassIndicatorRow(in.shared, t, scope, u.name, in.examId, unitId,
-                                       markvane::GetClassParentCode(in.shared, unitId), averages, p, sid, scores);
+                                       {tree.isClass(unitId), tree.parentCode(unitId)}, averages, p, sid, scores);
     }
     return dumpTable(t);
 }

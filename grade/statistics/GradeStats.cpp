@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace markvane {
 
 QString ReadTotalStates(db::Connection& sys)
@@ -80,6 +82,57 @@ QString BuildClassSet(db::Connection& shared, const QStringList& unitCodes)
             }
     }
     q.close();
+    return set;
+}
+
+UnitDirectory::UnitDirectory(db::Connection& shared)
+{
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select ID, UnitCode, ParentCode, CodeKind From XClassStru Order By ID"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const Unit u{q.field(0).value().toLongLong(), q.field(1).asString(), q.field(2).asString(), q.field(3).asInteger()};
+        byId_.insert(u.id, units_.size());
+        const QString key = u.code.toLower(); // codes compare without regard to case, as the column does
+        if (!byCode_.contains(key))
+            byCode_.insert(key, u.id);
+        if (u.kind == 1)
+            classesByCode_.emplace_back(key, u.id);
+        units_.push_back(u);
+    }
+    q.close();
+    std::sort(classesByCode_.begin(), classesByCode_.end());
+}
+
+QString UnitDirectory::unitId(const QString& unitCode) const
+{
+    const auto it = byCode_.constFind(unitCode.toLower());
+    return it == byCode_.cend() ? QStringLiteral("0") : QString::number(*it);
+}
+
+bool UnitDirectory::isClass(const QString& unitId) const
+{
+    const auto it = byId_.constFind(unitId.toLongLong());
+    return it != byId_.cend() && units_[*it].kind == 1;
+}
+
+QString UnitDirectory::parentCode(const QString& unitId) const
+{
+    const auto it = byId_.constFind(unitId.toLongLong());
+    return it == byId_.cend() ? QString() : units_[*it].parent;
+}
+
+QString UnitDirectory::classSet(const QString& unitCode) const
+{
+    const QString prefix = unitCode.toLower();
+    std::vector<qint64> ids;
+    for (auto it = std::lower_bound(classesByCode_.begin(), classesByCode_.end(), std::pair{prefix, qint64(-1) << 62});
+         it != classesByCode_.end() && it->first.startsWith(prefix); ++it)
+        ids.push_back(it->second);
+    std::sort(ids.begin(), ids.end());
+    QString set = QStringLiteral("-1");
+    for (qint64 id : ids)
+        set += QLatin1Char(',') + QString::number(id);
     return set;
 }
 

@@ -317,8 +317,12 @@ void classIndicatorRow(db::Connection& shared, ds::MemTable& table, const Indica
         tick();
     };
     set("单位/班级", unitName);
-    set("班主任", GetExamTeacherName(shared, examId, unitId, QStringLiteral("-1")));
-    set("任课教师", GetExamTeacherName(shared, examId, unitId, subjectId));
+    auto teacher = [&](const QString& subjectOrHead) {
+        return scores ? scores->teacherName(shared, examId, unitId, subjectOrHead)
+                      : GetExamTeacherName(shared, examId, unitId, subjectOrHead);
+    };
+    set("班主任", teacher(QStringLiteral("-1")));
+    set("任课教师", teacher(subjectId));
     writeLevels(shared, table, scope, subject, s.N, tick, loaded ? &values : nullptr);
     set("总分", nullText(s.Sum));
     set("平均分", FormatAverage(s.Average));

@@ -145,7 +145,7 @@ void AddSubjectBandRow(db::Connection& shared, ds::MemTable& table, const BandSc
 }
 
 ClassScores LoadClassScores(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
-                            const QString& subject)
+                            const QString& subject, const QString& examId)
 {
     const QString column = db::quoteName(subject);
     ClassScores out;
@@ -166,7 +166,30 @@ ClassScores LoadClassScores(db::Connection& shared, const QString& gradeTable, c
         out.byClass[q.field(0).value().toLongLong()].push_back(q.field(1).value().toDouble());
     }
     q.close();
+    if (!examId.isEmpty()) {
+        // The table has no index for a lookup per unit; the first row of a class and subject wins, as the
+        // unordered lookup's table order gives it.
+        out.examId = examId;
+        q.setSql(QStringLiteral("Select ClassID, SubjectID, TeacherName From CTeachers Where ExamID=:E Order By ID"));
+        q.paramByName(QStringLiteral("E")).setValue(examId.toLongLong());
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString key = QString::number(q.field(0).value().toLongLong()) + QLatin1Char('/') +
+                                QString::number(q.field(1).value().toLongLong());
+            if (!out.teachers.contains(key))
+                out.teachers.insert(key, q.field(2).asString());
+        }
+        q.close();
+    }
     return out;
+}
+
+QString ClassScores::teacherName(db::Connection& shared, const QString& exam, const QString& classId,
+                                 const QString& subjectId) const
+{
+    if (examId.isEmpty() || exam != examId)
+        return GetExamTeacherName(shared, exam, classId, subjectId);
+    return teachers.value(QString::number(classId.toLongLong()) + QLatin1Char('/') + QString::number(subjectId.toLongLong()));
 }
 
 std::vector<double> ClassScores::scoresIn(const QString& classSet) const
@@ -198,9 +221,13 @@ void classBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& 
     table.append();
     table.fieldByName(QStringLiteral("单位/班级")).setValue(unitName);
     tick();
-    table.fieldByName(QStringLiteral("班主任")).setValue(GetExamTeacherName(shared, examId, unitId, QStringLiteral("-1")));
+    auto teacher = [&](const QString& subjectOrHead) {
+        return scores ? scores->teacherName(shared, examId, unitId, subjectOrHead)
+                      : GetExamTeacherName(shared, examId, unitId, subjectOrHead);
+    };
+    table.fieldByName(QStringLiteral("班主任")).setValue(teacher(QStringLiteral("-1")));
     tick();
-    table.fieldByName(QStringLiteral("任课教师")).setValue(GetExamTeacherName(shared, examId, unitId, subjectId));
+    table.fieldByName(QStringLiteral("任课教师")).setValue(teacher(subjectId));
     tick();
     int candidates = 0;
     if (scores && scores->usable) {

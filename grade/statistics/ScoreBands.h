@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,9 +55,14 @@ struct ClassScores {
     std::map<qint64, std::vector<double>> byClass; // ascending ClassID
     // The scores of the classes of a class set ("-1,..."), class by class in ascending ID.
     std::vector<double> scoresIn(const QString& classSet) const;
+    // The exam's teachers, read with the scores when an exam is given: as GetExamTeacherName answers.
+    QString examId;
+    QHash<QString, QString> teachers; // "classId/subjectId" -> the first row's name
+    QString teacherName(db::Connection& shared, const QString& exam, const QString& classId,
+                        const QString& subjectId) const;
 };
 ClassScores LoadClassScores(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
-                            const QString& subject);
+                            const QString& subject, const QString& examId = {});
 
 // One row of the subject statistic; step runs once per field written.
 void AddSubjectBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& subject,

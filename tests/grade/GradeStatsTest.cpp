@@ -1,5 +1,6 @@
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/GradeStats.h"
+#include "grade/statistics/Indicators.h"
 #include "grade/statistics/ScoreBands.h"
 
 #include "platform/dataset/MemTable.h"
@@ -160,6 +161,25 @@ TEST(GradeStats, ClassSetOfEveryUnitOfADistrict)
     EXPECT_EQ(FillRanking(e.c, t, s), 1);
 }
 
+TEST(GradeStats, UnitDirectoryAnswersAsThePerUnitLookups)
+{
+    Exam e;
+    e.unit("010", "分部", 0);
+    const UnitDirectory tree(e.c);
+    for (const char* code : {"01", "0100", "0101", "02", "0200", "010", "9", ""}) {
+        const QString c = QString::fromUtf8(code);
+        const QString id = GetUnitID(e.c, c);
+        EXPECT_EQ(tree.unitId(c), id) << code;
+        const ClassParent p = GetClassParentCode(e.c, id);
+        EXPECT_EQ(tree.isClass(id), p.IsClass) << code;
+        EXPECT_EQ(tree.parentCode(id), p.ParentCode) << code;
+        QStringList a = tree.classSet(c).split(','), b = BuildClassSet(e.c, {c}).split(',');
+        a.sort();
+        b.sort();
+        EXPECT_EQ(a, b) << code;
+    }
+}
+
 TEST(GradeStats, NumbersRoundHalfAwayFromZero)
 {
     struct Case { double v; const char* two; const char* three; };
@@ -276,7 +296,7 @@ TEST(GradeStats, BandsCountBothEndsOverlapsAndCountedStatesOnly)
         {"9", "无|||0|0|0|0|0.00|0.00|0"},
     };
     // Unit by unit in SQL, and from the scores read once: the same rows.
-    const ClassScores loaded = LoadClassScores(e.c, e.table, QStringLiteral("1"), QStringLiteral("数学"));
+    const ClassScores loaded = LoadClassScores(e.c, e.table, QStringLiteral("1"), QStringLiteral("数学"), QStringLiteral("1"));
     ASSERT_TRUE(loaded.usable);
     for (const ClassScores* scores : {static_cast<const ClassScores*>(nullptr), &loaded})
         for (const Case& k : cases) {

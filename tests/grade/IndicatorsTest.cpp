@@ -141,7 +141,7 @@ TEST(Indicators, ClassRowsUseTheirParentAverage)
     EXPECT_FLOAT_EQ(ParentUnitAverage(e.c, e.table, "1", "01", "数学"), 70.0f);
 
     // Unit by unit in SQL, and from the scores read once: the same rows.
-    const ClassScores loaded = LoadClassScores(e.c, e.table, "1", "数学");
+    const ClassScores loaded = LoadClassScores(e.c, e.table, "1", "数学", "1");
     ASSERT_TRUE(loaded.usable);
     for (const ClassScores* scores : {static_cast<const ClassScores*>(nullptr), &loaded}) {
         SCOPED_TRACE(scores ? "loaded scores" : "per unit");
