@@ -295,6 +295,7 @@ bool TLReportBase::Print(QWidget* parent)
 bool TLReportBase::SavePdf(const QString& path, QString* error)
 {
     auto doc = QuickRep1.start();
+    doc->setDropsDrawnPages(true); // nothing shows this document: hold one page at a time
     return report::writePdf(*doc, path, error);
 }
 

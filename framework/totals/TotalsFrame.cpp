@@ -279,20 +279,31 @@ void TTotalsFrameF::updateTabCommands()
 
 // ---- Progress ----
 
-void TTotalsFrameF::SetProgressPosition(int n) { ProgressBar1->setValue(n); }
+void TTotalsFrameF::SetProgressPosition(int n)
+{
+    ProgressBar1->setValue(n);
+    progressSteps_ = ProgressBar1->value();
+}
 
 void TTotalsFrameF::ShowProgress(bool visible)
 {
     ProgressBar1->setVisible(visible);
     ProgressBar1->setValue(0);
+    progressSteps_ = 0;
 }
 
 void TTotalsFrameF::SetProgressMax(int n) { ProgressBar1->setMaximum(qMax(n, 1)); }
 
 void TTotalsFrameF::StepProgress()
 {
-    ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
-    ProgressBar1->repaint();
+    // A statistic steps many times per row: the bar takes the count and paints at a bounded rate, so it
+    // still moves while the statistic runs without a value change and a synchronous paint per cell.
+    progressSteps_ = qMin(progressSteps_ + 1, ProgressBar1->maximum());
+    if (progressSteps_ == ProgressBar1->maximum() || !progressPainted_.isValid() || progressPainted_.elapsed() >= 50) {
+        ProgressBar1->setValue(progressSteps_);
+        ProgressBar1->repaint();
+        progressPainted_.start();
+    }
 }
 
 // ---- Commands ----

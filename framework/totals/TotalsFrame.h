@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <map>
 #include <memory>
 
@@ -106,6 +107,8 @@ protected:
     QString totalsFolder() const;
 
 private:
+    QElapsedTimer progressPainted_; // when the progress bar was last painted
+    int progressSteps_ = 0;         // steps so far; the bar shows them at its next paint
     struct Tab {
         QWidget* sheet = nullptr;
         std::unique_ptr<ds::MemTable> data;

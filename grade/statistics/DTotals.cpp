@@ -386,12 +386,15 @@ void TDTotalsF::RunClassBandStatistic()
         },
         int(dialog.UnitCodes.size()),
         [&](const std::function<void()>& step) {
+            const ClassScores scores = LoadClassScores(shared, dialog.GradeTableName, StateFilter, dialog.ChosenSubject,
+                                                       dialog.ExamID);
+            const UnitDirectory tree(shared);
             for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
                 const QString code = dialog.UnitCodes.at(i);
-                const QString unitId = GetUnitID(shared, code);
-                const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter, bands};
+                const QString unitId = tree.unitId(code);
+                const BandScope scope{dialog.GradeTableName, tree.classSet(code), StateFilter, bands};
                 AddClassBandRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
-                                dialog.ChosenSubject, dialog.ChosenSubjectID, step);
+                                dialog.ChosenSubject, dialog.ChosenSubjectID, scores, step);
             }
         });
 }

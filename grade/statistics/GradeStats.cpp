@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace markvane {
 
 QString ReadTotalStates(db::Connection& sys)
@@ -51,22 +53,86 @@ QString BuildClassSet(db::Connection& shared, const QStringList& unitCodes)
     QString set = QStringLiteral("-1");
     if (unitCodes.isEmpty())
         return set;
-    QStringList conditions;
-    QVariantMap params;
-    for (int i = 0; i < unitCodes.size(); ++i) {
-        const QString name = QStringLiteral("U%1").arg(i);
-        conditions << QStringLiteral("UnitCode Like :") + name;
-        params.insert(name, unitCodes.at(i) + QLatin1Char('%'));
-    }
     db::Query q(&shared);
-    q.setSql(QStringLiteral("Select * From XClassStru Where (") + conditions.join(QStringLiteral(" Or ")) +
-             QStringLiteral(") and CodeKind=1"));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
+    if (unitCodes.size() <= 64) {
+        // A few units: their branches through the code index.
+        QStringList conditions;
+        for (int i = 0; i < unitCodes.size(); ++i)
+            conditions << QStringLiteral("UnitCode Like :U%1").arg(i);
+        q.setSql(QStringLiteral("Select ID From XClassStru Where (") + conditions.join(QStringLiteral(" Or ")) +
+                 QStringLiteral(") and CodeKind=1"));
+        for (int i = 0; i < unitCodes.size(); ++i)
+            q.paramByName(QStringLiteral("U%1").arg(i)).setValue(unitCodes.at(i) + QLatin1Char('%'));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).value().toLongLong());
+        q.close();
+        return set;
+    }
+    // Many units (a district's every unit): one Like per unit would exceed what one statement's
+    // expression may hold, so the classes are matched by prefix here.
+    q.setSql(QStringLiteral("Select ID, UnitCode From XClassStru Where CodeKind=1 Order By ID"));
     q.open();
-    for (q.first(); !q.eof(); q.next())
-        set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).value().toLongLong());
+    for (q.first(); !q.eof(); q.next()) {
+        const QString code = q.fieldByName(QStringLiteral("UnitCode")).asString();
+        for (const QString& prefix : unitCodes)
+            if (code.startsWith(prefix, Qt::CaseInsensitive)) {
+                set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).value().toLongLong());
+                break;
+            }
+    }
     q.close();
+    return set;
+}
+
+UnitDirectory::UnitDirectory(db::Connection& shared)
+{
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select ID, UnitCode, ParentCode, CodeKind From XClassStru Order By ID"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const Unit u{q.field(0).value().toLongLong(), q.field(1).asString(), q.field(2).asString(), q.field(3).asInteger()};
+        byId_.insert(u.id, units_.size());
+        const QString key = u.code.toLower(); // codes compare without regard to case, as the column does
+        if (!byCode_.contains(key))
+            byCode_.insert(key, u.id);
+        if (u.kind == 1)
+            classesByCode_.emplace_back(key, u.id);
+        units_.push_back(u);
+    }
+    q.close();
+    std::sort(classesByCode_.begin(), classesByCode_.end());
+}
+
+QString UnitDirectory::unitId(const QString& unitCode) const
+{
+    const auto it = byCode_.constFind(unitCode.toLower());
+    return it == byCode_.cend() ? QStringLiteral("0") : QString::number(*it);
+}
+
+bool UnitDirectory::isClass(const QString& unitId) const
+{
+    const auto it = byId_.constFind(unitId.toLongLong());
+    return it != byId_.cend() && units_[*it].kind == 1;
+}
+
+QString UnitDirectory::parentCode(const QString& unitId) const
+{
+    const auto it = byId_.constFind(unitId.toLongLong());
+    return it == byId_.cend() ? QString() : units_[*it].parent;
+}
+
+QString UnitDirectory::classSet(const QString& unitCode) const
+{
+    const QString prefix = unitCode.toLower();
+    std::vector<qint64> ids;
+    for (auto it = std::lower_bound(classesByCode_.begin(), classesByCode_.end(), std::pair{prefix, qint64(-1) << 62});
+         it != classesByCode_.end() && it->first.startsWith(prefix); ++it)
+        ids.push_back(it->second);
+    std::sort(ids.begin(), ids.end());
+    QString set = QStringLiteral("-1");
+    for (qint64 id : ids)
+        set += QLatin1Char(',') + QString::number(id);
     return set;
 }
 
@@ -157,11 +223,14 @@ int FillRanking(db::Connection& shared, ds::MemTable& table, const RankSettings&
     if (started)
         started(count);
 
-    const QString higher = QStringLiteral(" From ") + grade + QStringLiteral(" Where ClassID=:C and State IN (") +
-                           states + QStringLiteral(") and ") + subject + QStringLiteral(">:V");
-    const QString classRankSql = s.SkipTies ? QStringLiteral("Select Count(*)") + higher
-                                            : QStringLiteral("Select Count(*) From (Select DISTINCT ") + subject + higher +
-                                                  QStringLiteral(")");
+    // The class rank from the rows themselves: they come best first, so the rows of a class seen so far
+    // with a higher score (or, counting ties once, their distinct scores) are the ones ranked above.
+    struct ClassRun {
+        int seen = 0, distinct = 0, higherRows = 0, higherDistinct = 0;
+        bool any = false;
+        double last = 0;
+    };
+    QHash<qint64, ClassRun> classRuns;
     auto tick = [&] {
         if (step)
             step();
@@ -176,8 +245,16 @@ int FillRanking(db::Connection& shared, ds::MemTable& table, const RankSettings&
         const qint64 classId = rows.fieldByName(QStringLiteral("ClassID")).value().toLongLong();
         if (!havePrev || cur != prev)
             rank = s.SkipTies ? p : rank + 1;
-        const int classRank =
-            1 + shared.scalar(classRankSql, {{QStringLiteral("C"), classId}, {QStringLiteral("V"), cur}}).toInt();
+        ClassRun& run = classRuns[classId];
+        if (!run.any || cur != run.last) {
+            run.higherRows = run.seen;
+            run.higherDistinct = run.distinct;
+            ++run.distinct;
+            run.last = cur;
+            run.any = true;
+        }
+        ++run.seen;
+        const int classRank = 1 + (s.SkipTies ? run.higherRows : run.higherDistinct);
 
         table.append();
         table.fieldByName(QStringLiteral("名次")).setValue(rank);

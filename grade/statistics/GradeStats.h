@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -34,6 +36,28 @@ bool StateListed(const QString& totalStates, int stateId);
 
 // "-1" followed by "," and the ID of every class whose UnitCode begins with one of the codes.
 QString BuildClassSet(db::Connection& shared, const QStringList& unitCodes);
+
+// The unit tree read once, for a statistic that visits every chosen unit: answers what GetUnitID,
+// GetClassParentCode and BuildClassSet answer for one unit, without a statement per unit.
+class UnitDirectory {
+public:
+    explicit UnitDirectory(db::Connection& shared);
+    QString unitId(const QString& unitCode) const;      // "0" when there is none
+    bool isClass(const QString& unitId) const;          // CodeKind 1
+    QString parentCode(const QString& unitId) const;    // empty when there is no such unit
+    QString classSet(const QString& unitCode) const;    // "-1" and the classes of the branch, by ID
+
+private:
+    struct Unit {
+        qint64 id;
+        QString code, parent;
+        int kind;
+    };
+    std::vector<Unit> units_; // by ID
+    std::vector<std::pair<QString, qint64>> classesByCode_; // lower-case code, ID: a branch is one range
+    QHash<QString, qint64> byCode_;
+    QHash<qint64, size_t> byId_;
+};
 
 // The CSubjects ID of the exam's subject with that display name; empty when there is none.
 QString GetSubjectID(db::Connection& shared, const QString& examId, const QString& name);

@@ -51,13 +51,15 @@ void TDTotalsF::RunClassIndicatorStatistic()
         [&] { return DefineClassIndicatorColumns(*CurrentDataSet); }, int(dialog.UnitCodes.size()),
         [&](const std::function<void()>& step) {
             ParentAverages averages;
+            const ClassScores scores = LoadClassScores(shared, dialog.GradeTableName, StateFilter, subject.Name, dialog.ExamID);
+            const UnitDirectory tree(shared);
             for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
                 const QString code = dialog.UnitCodes.at(i);
-                const QString unitId = GetUnitID(shared, code);
-                const ClassParent parent = GetClassParentCode(shared, unitId);
-                const IndicatorScope scope{dialog.GradeTableName, BuildClassSet(shared, {code}), StateFilter};
+                const QString unitId = tree.unitId(code);
+                const ClassParent parent{tree.isClass(unitId), tree.parentCode(unitId)};
+                const IndicatorScope scope{dialog.GradeTableName, tree.classSet(code), StateFilter};
                 AddClassIndicatorRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
-                                     parent, averages, subject, dialog.ChosenSubjectID, step);
+                                     parent, averages, subject, dialog.ChosenSubjectID, scores, step);
             }
         });
 }

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/text/Gbk.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace markvane {
@@ -19,10 +20,11 @@ const char* const LevelNames[] = {"优秀", "优良", "中等", "及格", "差�
 
 QString states(const QString& filter) { return filter.isEmpty() ? QStringLiteral("-1") : filter; }
 
+// The rows through the class index whatever the planner knows (see ScoreBands.cpp).
 QString where(const IndicatorScope& scope)
 {
     return QStringLiteral(" From ") + db::quoteName(scope.GradeTableName) + QStringLiteral(" Where ClassID IN (") +
-           scope.ClassSet + QStringLiteral(") and State IN (") + states(scope.StateFilter) + QLatin1Char(')');
+           scope.ClassSet + QStringLiteral(") and +State IN (") + states(scope.StateFilter) + QLatin1Char(')');
 }
 
 // A level point as a number; a subject without its points cannot be measured.
@@ -33,6 +35,20 @@ double point(const SubjectPoints& s, const QString& text)
     if (!ok)
         throw db::Error(QStringLiteral("科目【") + s.Name + QStringLiteral("】没有设置统计指标（优、良、中、及格、差）。"));
     return v;
+}
+
+// "-1" and every class under the parent code.
+QString parentClassSet(db::Connection& shared, const QString& parentCode)
+{
+    QString set = QStringLiteral("-1");
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select ID From XClassStru Where UnitCode Like :C and CodeKind=1"));
+    q.paramByName(QStringLiteral("C")).setValue(parentCode + QLatin1Char('%'));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).asInteger());
+    q.close();
+    return set;
 }
 
 QString nullText(const QVariant& v) { return v.isNull() ? QStringLiteral("0.00") : FormatNumber(v.toDouble()); }
@@ -47,21 +63,42 @@ void addLevelColumns(ds::MemTable& table)
 
 // The five level counts and rates, level by level.
 void writeLevels(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope, const SubjectPoints& s,
-                 int n, const std::function<void()>& tick)
+                 int n, const std::function<void()>& tick, const std::vector<double>* scores = nullptr)
 {
     const QString column = db::quoteName(s.Name);
     const QString conditions[] = {column + QStringLiteral(">=:P"), column + QStringLiteral(">=:P"),
                                   column + QStringLiteral(">=:P"), column + QStringLiteral(">=:P"),
                                   column + QStringLiteral("<=:P")};
     const QString points[] = {s.ExcellencePoint, s.GoodPoint, s.MiddlingPoint, s.PassPoint, s.FailPoint};
+    // The five counts from one statement over the scope.
+    int counts[5] = {0, 0, 0, 0, 0};
+    if (n > 0 && scores) {
+        for (int i = 0; i < 5; ++i) {
+            const double p = point(s, points[i]);
+            counts[i] = int(std::count_if(scores->begin(), scores->end(),
+                                          [&](double x) { return i < 4 ? x >= p : x <= p; }));
+        }
+    } else if (n > 0) {
+        QString sql = QStringLiteral("Select ");
+        QVariantMap params;
+        for (int i = 0; i < 5; ++i) {
+            const QString p = QStringLiteral("P%1").arg(i);
+            QString c = conditions[i];
+            c.replace(QStringLiteral(":P"), QStringLiteral(":") + p);
+            sql += (i ? QStringLiteral(", Sum(") : QStringLiteral("Sum(")) + c + QLatin1Char(')');
+            params.insert(p, point(s, points[i]));
+        }
+        db::Query q(&shared);
+        q.setSql(sql + where(scope));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.paramByName(it.key()).setValue(it.value());
+        q.open();
+        for (int i = 0; i < 5 && !q.isEmpty(); ++i)
+            counts[i] = q.field(i).value().toInt();
+        q.close();
+    }
     for (int i = 0; i < 5; ++i) {
-        int count = 0;
-        if (n > 0)
-            count = shared
-                        .scalar(QStringLiteral("Select Count(ID)") + where(scope) + QStringLiteral(" and (") +
-                                    conditions[i] + QLatin1Char(')'),
-                                {{QStringLiteral("P"), point(s, points[i])}})
-                        .toInt();
+        const int count = counts[i];
         const QString name = QString::fromUtf8(LevelNames[i]);
         table.fieldByName(name + QStringLiteral("(人)")).setValue(count);
         tick();
@@ -91,23 +128,18 @@ ClassParent GetClassParentCode(db::Connection& shared, const QString& unitId)
 float ParentUnitAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
                         const QString& parentCode, const QString& subject)
 {
-    QString set = QStringLiteral("-1");
-    db::Query q(&shared);
-    q.setSql(QStringLiteral("Select ID From XClassStru Where UnitCode Like :C and CodeKind=1"));
-    q.paramByName(QStringLiteral("C")).setValue(parentCode + QLatin1Char('%'));
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        set += QLatin1Char(',') + QString::number(q.fieldByName(QStringLiteral("ID")).asInteger());
-    q.close();
+    const QString set = parentClassSet(shared, parentCode);
     const IndicatorScope scope{gradeTable, set, stateFilter};
     const QString column = db::quoteName(subject);
-    const int n = shared.scalar(QStringLiteral("Select Count(ID)") + where(scope) + QStringLiteral(" and ") + column +
-                                QStringLiteral(" Is Not Null"))
-                      .toInt();
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select Count(") + column + QStringLiteral("), Sum(") + column + QLatin1Char(')') + where(scope));
+    q.open();
+    const int n = q.isEmpty() ? 0 : q.field(0).value().toInt();
+    const double sum = n == 0 ? 0 : q.field(1).value().toDouble();
+    q.close();
     if (n == 0)
         return 0;
-    const QVariant sum = shared.scalar(QStringLiteral("Select Sum(") + column + QLatin1Char(')') + where(scope));
-    return float(sum.toDouble() / n);
+    return float(sum / n);
 }
 
 SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scope, const QString& subject)
@@ -125,10 +157,13 @@ SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scop
     r.N = int(scores.size());
     if (r.N == 0)
         return r;
-    const QString agg = QLatin1Char('(') + column + QLatin1Char(')') + where(scope);
-    r.Sum = shared.scalar(QStringLiteral("Select Sum") + agg);
-    r.Max = shared.scalar(QStringLiteral("Select Max") + agg);
-    r.Min = shared.scalar(QStringLiteral("Select Min") + agg);
+    q.setSql(QStringLiteral("Select Sum(") + column + QStringLiteral("), Max(") + column + QStringLiteral("), Min(") + column +
+             QLatin1Char(')') + where(scope));
+    q.open();
+    r.Sum = q.field(0).value();
+    r.Max = q.field(1).value();
+    r.Min = q.field(2).value();
+    q.close();
     r.Average = float(r.Sum.toDouble() / r.N);
     float acc = 0;
     for (double x : scores)
@@ -136,6 +171,32 @@ SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scop
     r.Deviation = std::sqrt(acc / float(r.N));
     return r;
 }
+
+namespace {
+
+// As SubjectSpreadOf, from the scores of the scope in row order.
+SubjectSpread spreadOf(const std::vector<double>& scores)
+{
+    SubjectSpread r;
+    r.N = int(scores.size());
+    if (r.N == 0)
+        return r;
+    double sum = 0;
+    for (double x : scores)
+        sum += x;
+    const auto [lo, hi] = std::minmax_element(scores.begin(), scores.end());
+    r.Sum = sum;
+    r.Max = *hi;
+    r.Min = *lo;
+    r.Average = float(sum / r.N);
+    float acc = 0;
+    for (double x : scores)
+        acc += float((x - r.Average) * (x - r.Average));
+    r.Deviation = std::sqrt(acc / float(r.N));
+    return r;
+}
+
+} // namespace
 
 float StandardScore(bool isClass, const SubjectSpread& s, float parentAverage)
 {
@@ -199,9 +260,24 @@ void AddSubjectIndicatorRow(db::Connection& shared, ds::MemTable& table, const I
 }
 
 namespace {
+
+// ParentUnitAverage from the loaded scores: every class under the parent code.
+float parentAverageOf(db::Connection& shared, const QString& parentCode, const ClassScores& scores)
+{
+    const QString set = parentClassSet(shared, parentCode);
+    const std::vector<double> v = scores.scoresIn(set);
+    if (v.empty())
+        return 0;
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return float(sum / double(v.size()));
+}
+
 // The parent average of slot i for a class row; computed once per run of rows with one parent code.
 float parentAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
-                    const ClassParent& parent, ParentAverages& averages, const QList<QString>& subjects, int i)
+                    const ClassParent& parent, ParentAverages& averages, const QList<QString>& subjects, int i,
+                    const ClassScores* scores = nullptr)
 {
     if (!parent.IsClass)
         return 0;
@@ -210,33 +286,44 @@ float parentAverage(db::Connection& shared, const QString& gradeTable, const QSt
         averages.Known = true;
         averages.Values.clear();
         for (const QString& s : subjects)
-            averages.Values << ParentUnitAverage(shared, gradeTable, stateFilter, parent.ParentCode, s);
+            averages.Values << (scores ? parentAverageOf(shared, parent.ParentCode, *scores)
+                                       : ParentUnitAverage(shared, gradeTable, stateFilter, parent.ParentCode, s));
     }
     return averages.Values.value(i);
 }
 } // namespace
 
-void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
-                          const QString& unitName, const QString& examId, const QString& unitId,
-                          const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
-                          const QString& subjectId, const std::function<void()>& step)
+namespace {
+
+void classIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
+                       const QString& unitName, const QString& examId, const QString& unitId,
+                       const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
+                       const QString& subjectId, const ClassScores* scores, const std::function<void()>& step)
 {
     auto tick = [&] {
         if (step)
             step();
     };
+    const ClassScores* loaded = scores && scores->usable ? scores : nullptr;
     const float parentAvg =
-        parentAverage(shared, scope.GradeTableName, scope.StateFilter, parent, averages, {subject.Name}, 0);
-    const SubjectSpread s = SubjectSpreadOf(shared, scope, subject.Name);
+        parentAverage(shared, scope.GradeTableName, scope.StateFilter, parent, averages, {subject.Name}, 0, loaded);
+    std::vector<double> values;
+    if (loaded)
+        values = loaded->scoresIn(scope.ClassSet);
+    const SubjectSpread s = loaded ? spreadOf(values) : SubjectSpreadOf(shared, scope, subject.Name);
     table.append();
     auto set = [&](const char* field, const QVariant& value) {
         table.fieldByName(QString::fromUtf8(field)).setValue(value);
         tick();
     };
     set("单位/班级", unitName);
-    set("班主任", GetExamTeacherName(shared, examId, unitId, QStringLiteral("-1")));
-    set("任课教师", GetExamTeacherName(shared, examId, unitId, subjectId));
-    writeLevels(shared, table, scope, subject, s.N, tick);
+    auto teacher = [&](const QString& subjectOrHead) {
+        return scores ? scores->teacherName(shared, examId, unitId, subjectOrHead)
+                      : GetExamTeacherName(shared, examId, unitId, subjectOrHead);
+    };
+    set("班主任", teacher(QStringLiteral("-1")));
+    set("任课教师", teacher(subjectId));
+    writeLevels(shared, table, scope, subject, s.N, tick, loaded ? &values : nullptr);
     set("总分", nullText(s.Sum));
     set("平均分", FormatAverage(s.Average));
     set("标准差", FormatAverage(s.Deviation));
@@ -245,6 +332,24 @@ void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const Ind
     set("最低分", nullText(s.Min));
     set("参考人数", s.N);
     table.post();
+}
+
+} // namespace
+
+void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
+                          const QString& unitName, const QString& examId, const QString& unitId,
+                          const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
+                          const QString& subjectId, const std::function<void()>& step)
+{
+    classIndicatorRow(shared, table, scope, unitName, examId, unitId, parent, averages, subject, subjectId, nullptr, step);
+}
+
+void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
+                          const QString& unitName, const QString& examId, const QString& unitId,
+                          const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
+                          const QString& subjectId, const ClassScores& scores, const std::function<void()>& step)
+{
+    classIndicatorRow(shared, table, scope, unitName, examId, unitId, parent, averages, subject, subjectId, &scores, step);
 }
 
 QString AnalysisLabel(const QStringList& checkedSubjects)

@@ -17,6 +17,8 @@ class MemTable;
 // units, per unit for one subject, and the comprehensive analysis of several subjects per unit.
 namespace markvane {
 
+struct ClassScores; // ScoreBands.h
+
 // A subject with its level points as the subject list shows them (满分, 优, 良, 中, 及格, 差).
 struct SubjectPoints {
     QString Name;
@@ -75,6 +77,13 @@ void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const Ind
                           const QString& unitName, const QString& examId, const QString& unitId,
                           const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
                           const QString& subjectId, const std::function<void()>& step = {});
+
+// The same, counted from the subject's scores loaded once for the statistic (LoadClassScores, when
+// usable): each unit's figures from its classes' scores, in the same order of rows.
+void AddClassIndicatorRow(db::Connection& shared, ds::MemTable& table, const IndicatorScope& scope,
+                          const QString& unitName, const QString& examId, const QString& unitId,
+                          const ClassParent& parent, ParentAverages& averages, const SubjectPoints& subject,
+                          const QString& subjectId, const ClassScores& scores, const std::function<void()>& step = {});
 
 // ---- Comprehensive analysis ----
 

@@ -1,9 +1,12 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -44,6 +47,23 @@ struct BandScope {
     QList<ScoreBand> bands;
 };
 
+// One subject's scores of the counted students, per class in row order, read in one statement, so
+// that a statistic of many units counts each unit from its classes instead of scanning again. Usable
+// only when every score is a number (a text in a numeric column compares as the engine compares).
+struct ClassScores {
+    bool usable = false;
+    std::map<qint64, std::vector<double>> byClass; // ascending ClassID
+    // The scores of the classes of a class set ("-1,..."), class by class in ascending ID.
+    std::vector<double> scoresIn(const QString& classSet) const;
+    // The exam's teachers, read with the scores when an exam is given: as GetExamTeacherName answers.
+    QString examId;
+    QHash<QString, QString> teachers; // "classId/subjectId" -> the first row's name
+    QString teacherName(db::Connection& shared, const QString& exam, const QString& classId,
+                        const QString& subjectId) const;
+};
+ClassScores LoadClassScores(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
+                            const QString& subject, const QString& examId = {});
+
 // One row of the subject statistic; step runs once per field written.
 void AddSubjectBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& subject,
                        const std::function<void()>& step = {});
@@ -51,5 +71,9 @@ void AddSubjectBandRow(db::Connection& shared, ds::MemTable& table, const BandSc
 void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& unitName,
                      const QString& examId, const QString& unitId, const QString& subject, const QString& subjectId,
                      const std::function<void()>& step = {});
+// The same, counted from the subject's scores loaded once for the statistic (when usable).
+void AddClassBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& unitName,
+                     const QString& examId, const QString& unitId, const QString& subject, const QString& subjectId,
+                     const ClassScores& scores, const std::function<void()>& step = {});
 
 } // namespace markvane

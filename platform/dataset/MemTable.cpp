@@ -11,6 +11,14 @@
 
 namespace ds {
 
+namespace {
+// A blob the source left unread, carried in a row image until the row is stored.
+struct UnreadBlob {
+    qint64 length = 0;
+};
+} // namespace
+
+
 using db::Error;
 using db::FieldType;
 
@@ -179,6 +187,8 @@ MemTable::Bookmark MemTable::addImage(const RowImage& img)
         if (img.isUnassigned(size_t(i))) {
             rb.addUnassigned();
             anyUnassigned = true;
+        } else if (size_t(i) < img.values.size() && img.values[size_t(i)].metaType() == QMetaType::fromType<UnreadBlob>()) {
+            rb.addLazyBlob(img.values[size_t(i)].value<UnreadBlob>().length);
         } else {
             rb.addVariant(field(i).dataType(), size_t(i) < img.values.size() ? img.values[size_t(i)] : QVariant());
         }
@@ -273,7 +283,7 @@ void MemTable::installNow(Snapshot& s)
     applyOrder();
 }
 
-MemTable::Snapshot MemTable::snapshotOf(const db::Dataset& source)
+MemTable::Snapshot MemTable::snapshotOf(const db::Dataset& source, bool keepUnread)
 {
     Snapshot s;
     for (int i = 0; i < source.fieldCount(); ++i)
@@ -285,8 +295,11 @@ MemTable::Snapshot MemTable::snapshotOf(const db::Dataset& source)
             continue;
         Snapshot::Row row;
         row.image.values.reserve(size_t(source.fieldCount()));
-        for (int c = 0; c < source.fieldCount(); ++c)
-            row.image.values.push_back(db::storageValue(source.field(c).dataType(), source.valueAt(r, c)));
+        for (int c = 0; c < source.fieldCount(); ++c) {
+            const qint64 unread = keepUnread ? source.unreadBlobLength(r, c) : -1;
+            row.image.values.push_back(unread >= 0 ? QVariant::fromValue(UnreadBlob{unread})
+                                                   : db::storageValue(source.field(c).dataType(), source.valueAt(r, c)));
+        }
         s.rows.push_back(std::move(row));
     }
     return s;
@@ -343,8 +356,12 @@ void MemTable::writeRow(RowWrite& w)
         throw Error(QStringLiteral("内部错误：修改记录中找不到这一行。"));
     if (m_logChanges) {
         Change c{Change::Modify, it->second, {}, w.changed};
-        for (int i = 0; i < n; ++i)
-            c.before.values.push_back(db::storageValue(field(i).dataType(), w.oldValues[size_t(i)]));
+        for (int i = 0; i < n; ++i) {
+            // the log keeps whole rows: a blob still unread is read now
+            const bool unread = size_t(i) < w.blobUnread.size() && w.blobUnread[size_t(i)];
+            c.before.values.push_back(db::storageValue(field(i).dataType(),
+                                                       unread ? unreadValue(w.bookmark, i) : w.oldValues[size_t(i)]));
+        }
         auto u = m_unassigned.find(w.bookmark);
         if (u != m_unassigned.end())
             c.before.unassigned = u->second;
@@ -367,8 +384,12 @@ void MemTable::deleteRow(const std::vector<QVariant>& oldValues, Bookmark b)
         m_slots[size_t(slot)].gone = true;
     } else {
         Change c{Change::Delete, slot, {}, {}};
-        for (int i = 0; i < fieldCount(); ++i)
-            c.before.values.push_back(db::storageValue(field(i).dataType(), oldValues[size_t(i)]));
+        for (int i = 0; i < fieldCount(); ++i) {
+            const bool maybeUnread = oldValues[size_t(i)].isNull() && size_t(i) < m_blobColumns.size() &&
+                                     !m_blobColumns[size_t(i)].isEmpty();
+            c.before.values.push_back(
+                db::storageValue(field(i).dataType(), maybeUnread ? unreadValue(b, i) : oldValues[size_t(i)]));
+        }
         auto u = m_unassigned.find(b);
         if (u != m_unassigned.end())
             c.before.unassigned = u->second;

@@ -119,6 +119,7 @@ protected:
     void writeRow(RowWrite& row) override;
     void deleteRow(const std::vector<QVariant>& oldValues, Bookmark b) override;
     void rowsClosed() override;
+    QByteArray fetchBlob(Bookmark b, int fieldIndex) override;
 
 private:
     struct Slot {
@@ -161,7 +162,8 @@ public:
 
 private:
     void installNow(Snapshot& s);
-    static Snapshot snapshotOf(const db::Dataset& source);
+    // With keepUnread, blobs the source left unread stay unread here (read by key when asked).
+    static Snapshot snapshotOf(const db::Dataset& source, bool keepUnread = false);
     RowImage imageOf(Bookmark b) const;
     Bookmark addImage(const RowImage& img);
     void applyOrder();
@@ -197,6 +199,11 @@ private:
 
     std::unique_ptr<Snapshot> m_staged; // installed by the next loadRows
     db::Connection* m_conn = nullptr;
+    // Where blobs left unread at load are read: the statement's base table, its key and blob columns.
+    QString m_blobTable;
+    std::vector<int> m_blobKeys;
+    std::vector<QString> m_blobColumns; // per field; empty: not read by key
+    QVariant unreadValue(Bookmark b, int fieldIndex); // the blob of an unread cell, null when none
     QString m_commandText;
     QVariantMap m_params;
 };

@@ -24,7 +24,19 @@ void MemTable::fetchFromConnection()
         if (db::Param* p = q.parameters().findParam(it.key()))
             p->setValue(it.value());
     q.open();
-    Snapshot s = snapshotOf(q);
+    // Blobs the query left unread (photos) stay unread: listing rows never reads them.
+    m_blobTable.clear();
+    m_blobKeys.clear();
+    m_blobColumns.assign(size_t(q.fieldCount()), QString());
+    const bool byKey = !q.baseTable().isEmpty() && !q.keyFields().empty();
+    if (byKey) {
+        m_blobTable = q.baseTable();
+        m_blobKeys = q.keyFields();
+        for (int i = 0; i < q.fieldCount(); ++i)
+            if (db::isBlobType(q.field(i).dataType()))
+                m_blobColumns[size_t(i)] = q.field(i).def().baseColumn;
+    }
+    Snapshot s = snapshotOf(q, byKey);
     q.close();
     s.indexes = m_indexes;
     s.indexName = m_indexName;
@@ -32,6 +44,39 @@ void MemTable::fetchFromConnection()
     // the database numbers its rows; a row added here has no key until it is written
     s.assignAutoInc = false;
     installNow(s);
+}
+
+QByteArray MemTable::fetchBlob(Bookmark b, int fieldIndex)
+{
+    if (!m_conn || !m_conn->connected() || m_blobTable.isEmpty() || size_t(fieldIndex) >= m_blobColumns.size() ||
+        m_blobColumns[size_t(fieldIndex)].isEmpty())
+        return {};
+    QString where;
+    std::vector<QVariant> keys;
+    for (int k : m_blobKeys) {
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+                 db::quoteName(field(k).def().baseColumn.isEmpty() ? field(k).fieldName() : field(k).def().baseColumn) +
+                 QStringLiteral("=?");
+        keys.push_back(storedCell(b, k));
+    }
+    sqlite3_stmt* st = m_conn->cachedStatement(QStringLiteral("SELECT ") + db::quoteName(m_blobColumns[size_t(fieldIndex)]) +
+                                               QStringLiteral(" FROM ") + db::quoteName(m_blobTable) + where);
+    for (size_t k = 0; k < keys.size(); ++k)
+        db::bindValue(st, int(k) + 1, keys[k]);
+    QByteArray out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
+        out = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        if (out.isNull())
+            out = QByteArray("");
+    }
+    sqlite3_reset(st);
+    return out;
+}
+
+QVariant MemTable::unreadValue(Bookmark b, int fieldIndex)
+{
+    const QByteArray v = fetchBlob(b, fieldIndex);
+    return v.isNull() ? QVariant() : QVariant(v);
 }
 
 void MemTable::applyUpdates(db::Connection& conn, const QString& table, const QStringList& keyFields,

@@ -261,6 +261,12 @@ void Connection::close()
     dropCache();
     if (sqlite3_get_autocommit(m_db) == 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_changed && m_plainCopy.isEmpty()) {
+        // Keep the planner's statistics current after changes (without them a count per unit may scan
+        // every student); a file that other copies keep busy is left for a later close.
+        sqlite3_busy_timeout(m_db, 100);
+        sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
+    }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (!m_plainCopy.isEmpty()) {

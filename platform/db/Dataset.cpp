@@ -301,6 +301,21 @@ bool Dataset::isUnassigned(int col) const
     return r && cell(*r, col).tag == TUnassigned;
 }
 
+qint64 Dataset::unreadBlobLength(int row, int col) const
+{
+    if (row < 0 || row >= int(m_view.size()) || col < 0 || col >= int(m_fields.size()))
+        return -1;
+    const int si = m_view.at(size_t(row));
+    if (si < 0)
+        return -1;
+    const Cell c = cell(m_rows[size_t(si)], col);
+    if (c.tag != TLazy)
+        return -1;
+    qint64 len;
+    std::memcpy(&len, c.p, sizeof len);
+    return len;
+}
+
 Dataset::CellKind Dataset::cellKind(int row, int col) const
 {
     const int si = m_view.at(size_t(row));

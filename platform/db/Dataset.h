@@ -131,6 +131,8 @@ public:
     QVariant valueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
     bool isNullAt(int row, int fieldIndex) const;
+    // The length of a blob left unread at that position, -1 when the cell holds no unread blob.
+    qint64 unreadBlobLength(int row, int fieldIndex) const;
 
 protected:
     // A row's values as the hooks see them: Field::value() forms (QDate, bool, ...), null as QVariant().

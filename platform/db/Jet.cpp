@@ -537,6 +537,13 @@ QDateTime argDate(sqlite3_value* v)
         return text::dateTimeFromStorage(argText(v));
     return {};
 }
+// The day of a stored value; no time zone is consulted.
+QDate argDay(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_TEXT)
+        return text::dateFromStorage(argText(v));
+    return {};
+}
 
 #define NULL_IN(i) if (argNull(argv[i])) { sqlite3_result_null(c); return; }
 
@@ -667,9 +674,9 @@ void fnNz(sqlite3_context* c, int argc, sqlite3_value** argv)
 void datePart(sqlite3_context* c, sqlite3_value* v, int part)
 {
     if (argNull(v)) { sqlite3_result_null(c); return; }
-    const QDateTime dt = argDate(v);
-    if (!dt.isValid()) { sqlite3_result_error(c, "Type mismatch", -1); return; }
-    sqlite3_result_int(c, part == 0 ? dt.date().year() : part == 1 ? dt.date().month() : dt.date().day());
+    const QDate d = argDay(v);
+    if (!d.isValid()) { sqlite3_result_error(c, "Type mismatch", -1); return; }
+    sqlite3_result_int(c, part == 0 ? d.year() : part == 1 ? d.month() : d.day());
 }
 void fnYear(sqlite3_context* c, int, sqlite3_value** argv) { datePart(c, argv[0], 0); }
 void fnMonth(sqlite3_context* c, int, sqlite3_value** argv) { datePart(c, argv[0], 1); }
@@ -682,17 +689,24 @@ void fnDateDiff(sqlite3_context* c, int, sqlite3_value** argv)
     NULL_IN(1);
     NULL_IN(2);
     const QString iv = argText(argv[0]).toLower();
-    const QDateTime a = argDate(argv[1]), b = argDate(argv[2]);
-    if (!a.isValid() || !b.isValid()) { sqlite3_result_error(c, "Type mismatch", -1); return; }
+    // Intervals of days and longer need only the days; hours and below read the times as well.
+    const bool clock = iv == "h" || iv == "n" || iv == "s";
+    const QDate da = argDay(argv[1]), db = argDay(argv[2]);
+    if (!da.isValid() || !db.isValid()) { sqlite3_result_error(c, "Type mismatch", -1); return; }
     qint64 r = 0;
-    if (iv == "yyyy") r = b.date().year() - a.date().year();
-    else if (iv == "q") r = (b.date().year() - a.date().year()) * 4 + ((b.date().month() - 1) / 3 - (a.date().month() - 1) / 3);
-    else if (iv == "m") r = (b.date().year() - a.date().year()) * 12 + (b.date().month() - a.date().month());
-    else if (iv == "d" || iv == "y") r = a.date().daysTo(b.date());
-    else if (iv == "ww" || iv == "w") r = a.date().daysTo(b.date()) / 7;
-    else if (iv == "h") r = (a.secsTo(b)) / 3600;
-    else if (iv == "n") r = (a.secsTo(b)) / 60;
-    else if (iv == "s") r = a.secsTo(b);
+    if (iv == "yyyy") r = db.year() - da.year();
+    else if (iv == "q") r = (db.year() - da.year()) * 4 + ((db.month() - 1) / 3 - (da.month() - 1) / 3);
+    else if (iv == "m") r = (db.year() - da.year()) * 12 + (db.month() - da.month());
+    else if (iv == "d" || iv == "y") r = da.daysTo(db);
+    else if (iv == "ww" || iv == "w") r = da.daysTo(db) / 7;
+    else if (clock) {
+        // Stored times carry no zone: count them as given, in UTC, so no local change of clocks intervenes.
+        QDateTime a = argDate(argv[1]), b = argDate(argv[2]);
+        a.setTimeSpec(Qt::UTC);
+        b.setTimeSpec(Qt::UTC);
+        const qint64 secs = a.secsTo(b);
+        r = iv == "h" ? secs / 3600 : iv == "n" ? secs / 60 : secs;
+    }
     else { sqlite3_result_error(c, "DateDiff: invalid interval", -1); return; }
     sqlite3_result_int64(c, r);
 }

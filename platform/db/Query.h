@@ -54,6 +54,8 @@ public:
     void requery();  // close and open again
     int rowsAffected() const { return m_rowsAffected; }
     QString baseTable() const { return m_table; }
+    // The fields of the base table's key (positions), by which a copy reads a blob left unread.
+    const std::vector<int>& keyFields() const { return m_keyFields; }
 
 protected:
     void loadRows() override;

@@ -471,6 +471,15 @@ void Document::finish()
     }
 }
 
+void Document::dropPage(int number)
+{
+    if (number < 1 || number > pageCount())
+        return;
+    Page empty;
+    empty.number = pages_[size_t(number - 1)].number;
+    pages_[size_t(number - 1)] = std::move(empty);
+}
+
 void Document::cancel()
 {
     if (complete_)

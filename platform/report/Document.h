@@ -86,6 +86,11 @@ public:
     void finish();
     // Stops laying out and printing; the pages so far stay.
     void cancel();
+    // Drops a page's content once it is drawn (its number stays counted), so printing and writing a
+    // PDF hold one page at a time. Only for a document that nothing shows.
+    void dropPage(int number);
+    void setDropsDrawnPages(bool on) { dropsDrawnPages_ = on; }
+    bool dropsDrawnPages() const { return dropsDrawnPages_; }
 
 signals:
     void pageAvailable(int number);
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<Paginator> paginator_;
     bool complete_ = false;
     bool cancelled_ = false;
+    bool dropsDrawnPages_ = false;
 };
 
 } // namespace report

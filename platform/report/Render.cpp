@@ -327,6 +327,8 @@ bool writePdf(Document& doc, const QString& path, QString* error)
             if (n > 1)
                 writer.newPage();
             renderPage(p, doc.page(n), dpi);
+            if (doc.dropsDrawnPages())
+                doc.dropPage(n);
         }
         p.end();
     }
@@ -365,6 +367,8 @@ bool printDocument(Document& doc, QPrinter& printer)
             printer.newPage();
         first = false;
         renderPage(p, doc.page(n), dpi);
+        if (doc.dropsDrawnPages())
+            doc.dropPage(n);
     }
     if (doc.isCancelled())
         printer.abort();
@@ -399,6 +403,24 @@ bool printWithDialog(Document& doc, QWidget* parent)
     if (!runPrintDialog(printer, parent, doc.pageCount()))
         return false;
     return printDocument(doc, printer);
+}
+
+bool printWithDialog(const std::function<std::unique_ptr<Document>()>& start, QWidget* parent)
+{
+    // The page range needs the page count: a first pass lays out and drops each page, the printing
+    // pass lays them out again and drops each once drawn, so no pass holds the whole document.
+    auto counting = start();
+    while (counting->layoutNextPage())
+        counting->dropPage(counting->pageCount());
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(*counting, printer);
+    const int pages = counting->pageCount();
+    counting.reset();
+    if (!runPrintDialog(printer, parent, pages))
+        return false;
+    auto doc = start();
+    doc->setDropsDrawnPages(true);
+    return printDocument(*doc, printer);
 }
 
 } // namespace report

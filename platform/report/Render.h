@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPrinter;
@@ -38,5 +39,8 @@ bool runPrintDialog(QPrinter& printer, QWidget* parent, int pageCount = 0);
 
 // The print dialog and, on OK, the pages to the chosen printer; false when cancelled or failed.
 bool printWithDialog(Document& doc, QWidget* parent = nullptr);
+// The same for a document made by `start` (twice: to count the pages, then to print), holding one
+// page at a time.
+bool printWithDialog(const std::function<std::unique_ptr<Document>()>& start, QWidget* parent = nullptr);
 
 } // namespace report

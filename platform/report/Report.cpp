@@ -464,8 +464,7 @@ void Report::preview() const
 
 bool Report::print(QWidget* parent) const
 {
-    auto doc = start();
-    return printWithDialog(*doc, parent);
+    return printWithDialog([this] { return start(); }, parent);
 }
 
 } // namespace report

@@ -331,6 +331,23 @@ void ListView::setSelected(int row, bool on)
                                                   | QItemSelectionModel::Rows);
 }
 
+void ListView::setSelectedRows(const QList<int>& rows)
+{
+    // One selection of ranges: selecting row by row merges each into the model's ranges, quadratic in
+    // the rows for a list of every student.
+    QItemSelection sel;
+    const int last = model_->columnCount() - 1;
+    for (qsizetype i = 0; i < rows.size();) {
+        const int first = rows.at(i);
+        int end = first;
+        while (++i < rows.size() && rows.at(i) == end + 1)
+            ++end;
+        if (first >= 0 && end < count())
+            sel.append(QItemSelectionRange(model_->index(first, 0), model_->index(end, std::max(last, 0))));
+    }
+    selection_->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void ListView::selectAll()
 {
     if (count() == 0)

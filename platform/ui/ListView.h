@@ -104,6 +104,8 @@ public:
     QList<int> selectedRows() const; // ascending
     int selectedCount() const { return int(selectedRows().size()); }
     void setSelected(int row, bool on);
+    // Makes exactly these rows (ascending) the selection, in one change of contiguous ranges.
+    void setSelectedRows(const QList<int>& rows);
     void selectAll();
     void clearSelection();
     int currentRow() const;

@@ -557,20 +557,24 @@ void TDSduMlgF::sortList()
 {
     if (ListView1->count() == 0 || !ListView1->item(0).data)
         return;
-    const QList<int> selected = ListView1->selectedRows();
+    std::vector<bool> selected(size_t(ListView1->count()), false);
+    for (int r : ListView1->selectedRows())
+        selected[size_t(r)] = true;
     std::vector<std::pair<ui::ListItem, bool>> items;
     for (int i = 0; i < ListView1->count(); ++i)
-        items.push_back({ListView1->item(i), selected.contains(i)});
+        items.push_back({ListView1->item(i), selected[size_t(i)]});
     std::stable_sort(items.begin(), items.end(), [this](const auto& a, const auto& b) {
         return CompareStudentItems(a.first.caption, a.first.subItems, b.first.caption, b.first.subItems,
                                    sortColumn_) < 0;
     });
     ListView1->clear();
-    for (auto& [it, sel] : items)
-        ListView1->addItem(std::move(it));
-    for (int i = 0; i < int(items.size()); ++i)
-        if (items[size_t(i)].second)
-            ListView1->setSelected(i, true);
+    QList<int> rows;
+    for (auto& [it, sel] : items) {
+        const int row = ListView1->addItem(std::move(it));
+        if (sel)
+            rows << row;
+    }
+    ListView1->setSelectedRows(rows);
 }
 
 QList<int> TDSduMlgF::selectedStudentRows() const

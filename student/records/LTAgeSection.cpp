@@ -9,6 +9,7 @@
 #include "student/records/LSeleTtlClass.h"
 #include "student/records/LTotals.h"
 #include "student/records/TotalsStats.h"
+#include "student/registry/UnitCodes.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace rolvane {
 
@@ -81,13 +84,51 @@ void FillAgeRows(db::Query& q, ds::MemTable& t, const TotalsUnits& units, const 
         if (step)
             step();
     };
+    for (const QString& code : units.codes)
+        UnitBranchCondition(code); // refuses a code that is not digits, as each unit's count would
+    // One grouped pass counts the students per class and age, computed as CountAgeSection does; each
+    // unit then sums the classes of its branch. A count per unit and section scanned the students again
+    // for every cell.
+    struct ClassAges {
+        QString code;
+        std::map<int, qint64> byAge;
+    };
+    std::map<qint64, ClassAges> classes;
+    if (!stateIds.isEmpty()) {
+        QStringList states;
+        for (int id : stateIds)
+            states << QString::number(id);
+        if (q.active())
+            q.close();
+        q.setSql(QStringLiteral("Select s.ClassID, Int(DateDiff('m', s.BornDate, :RefDate) / 12.0) As Age, Count(s.ID) As N, "
+                                "c.UnitCode From XStudents s Inner Join XClassStru c On c.ID = s.ClassID "
+                                "Where s.BornDate Is Not Null and s.State in(%1) Group By s.ClassID, Age, c.UnitCode")
+                     .arg(states.join(QLatin1Char(','))));
+        q.paramByName(QStringLiteral("RefDate")).setValue(r);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            ClassAges& c = classes[q.field(0).value().toLongLong()];
+            c.code = q.field(3).asString();
+            c.byAge[int(q.field(1).value().toDouble())] += q.field(2).asLargeInt();
+        }
+        q.close();
+    }
     for (int u = 0; u < units.count(); ++u) {
+        const QString& code = units.codes.at(u);
+        std::vector<qint64> counts(sections.size(), 0);
+        for (const auto& [id, c] : classes) {
+            if (!c.code.startsWith(code, Qt::CaseInsensitive))
+                continue;
+            for (const auto& [age, n] : c.byAge)
+                for (size_t i = 0; i < sections.size(); ++i)
+                    if (age >= sections[i].low && age <= sections[i].high)
+                        counts[i] += n;
+        }
         t.append();
         t.field(0).setValue(units.names.value(u));
         advance();
         for (size_t i = 0; i < sections.size() && int(i) + 1 < t.fieldCount(); ++i) {
-            const AgeSection& s = sections[i];
-            t.field(int(i) + 1).setValue(QString::number(CountAgeSection(q, units.codes.at(u), stateIds, s.low, s.high, r)));
+            t.field(int(i) + 1).setValue(QString::number(counts[i]));
             advance();
         }
         t.post();

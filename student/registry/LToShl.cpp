@@ -368,10 +368,12 @@ void TLToShlF::sortList()
 {
     if (ListView1->hasPlaceholder() || ListView1->count() < 2)
         return;
-    const QList<int> selected = ListView1->selectedRows();
+    std::vector<bool> selected(size_t(ListView1->count()), false);
+    for (int r : ListView1->selectedRows())
+        selected[size_t(r)] = true;
     std::vector<std::pair<ui::ListItem, bool>> items;
     for (int r = ListView1->count() - 1; r >= 0; --r)
-        items.emplace_back(ListView1->takeItem(r), selected.contains(r));
+        items.emplace_back(ListView1->takeItem(r), selected[size_t(r)]);
     std::reverse(items.begin(), items.end());
     const int col = sortColumn_;
     std::stable_sort(items.begin(), items.end(), [col](const auto& a, const auto& b) {
@@ -379,11 +381,13 @@ void TLToShlF::sortList()
             return columnText(a.first, col).toDouble() > columnText(b.first, col).toDouble();
         return columnText(a.first, col).compare(columnText(b.first, col), Qt::CaseInsensitive) < 0;
     });
+    QList<int> rows;
     for (auto& [it, sel] : items) {
         const int row = ListView1->addItem(std::move(it));
         if (sel)
-            ListView1->setSelected(row, true);
+            rows << row;
     }
+    ListView1->setSelectedRows(rows);
 }
 
 void TLToShlF::chooseSort(int column)
@@ -400,9 +404,14 @@ void TLToShlF::selectAll() { ListView1->selectAll(); }
 
 void TLToShlF::invertSelection()
 {
-    const QList<int> selected = ListView1->selectedRows();
+    std::vector<bool> selected(size_t(ListView1->count()), false);
+    for (int r : ListView1->selectedRows())
+        selected[size_t(r)] = true;
+    QList<int> rows;
     for (int r = 0; r < ListView1->count(); ++r)
-        ListView1->setSelected(r, !selected.contains(r));
+        if (!selected[size_t(r)])
+            rows << r;
+    ListView1->setSelectedRows(rows);
 }
 
 void TLToShlF::updateMenu()

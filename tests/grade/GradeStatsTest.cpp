@@ -1,9 +1,11 @@
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/GradeStats.h"
+#include "grade/statistics/Indicators.h"
 #include "grade/statistics/ScoreBands.h"
 
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,67 @@ TEST(GradeStats, ClassSetHoldsEachClassOnceAndOnlyClasses)
     };
     for (const Case& k : cases)
         EXPECT_EQ(BuildClassSet(e.c, k.codes), k.set) << k.codes.join(',').toStdString();
+}
+
+TEST(GradeStats, ClassSetOfEveryUnitOfADistrict)
+{
+    // More units than one statement's expression may hold (">>" on a district): every class of the
+    // chosen branches, each once, checked against a count by hand; a unit outside stays out.
+    Exam e;
+    e.c.beginTransaction();
+    QStringList codes = {QStringLiteral("03")};
+    e.unit("03", "学区", 0);
+    for (int g = 0; g < 12; ++g) {
+        const QString grade = QStringLiteral("03%1").arg(g, 2, 10, QChar('0'));
+        codes << grade;
+        e.unit(grade.toUtf8().constData(), "年级", 0);
+        for (int k = 0; k < 100; ++k) {
+            const QString cls = grade + QStringLiteral("%1").arg(k, 2, 10, QChar('0'));
+            codes << cls;
+            e.unit(cls.toUtf8().constData(), "班", 1);
+        }
+    }
+    codes << QStringLiteral("0100"); // and one class of another school
+    e.c.commit();
+    ASSERT_GT(codes.size(), 1000);
+    QString expected = QStringLiteral("-1");
+    db::Query q(&e.c);
+    q.setSql(QStringLiteral("Select ID From XClassStru Where CodeKind=1 and (UnitCode Like '03%' or UnitCode='0100') Order By ID"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        expected += QLatin1Char(',') + QString::number(q.field(0).value().toLongLong());
+    q.close();
+    const QString set = BuildClassSet(e.c, codes);
+    EXPECT_EQ(set, expected);
+    EXPECT_EQ(set.count(QLatin1Char(',')), 1201);
+
+    // The ranking over that set runs and ranks the one graded student.
+    e.grade("张三", e.classA, 90);
+    RankSettings s = e.settings(true);
+    s.ClassSet = set;
+    ds::MemTable t;
+    DefineRankColumns(t, s);
+    t.createDataset();
+    EXPECT_EQ(FillRanking(e.c, t, s), 1);
+}
+
+TEST(GradeStats, UnitDirectoryAnswersAsThePerUnitLookups)
+{
+    Exam e;
+    e.unit("010", "分部", 0);
+    const UnitDirectory tree(e.c);
+    for (const char* code : {"01", "0100", "0101", "02", "0200", "010", "9", ""}) {
+        const QString c = QString::fromUtf8(code);
+        const QString id = GetUnitID(e.c, c);
+        EXPECT_EQ(tree.unitId(c), id) << code;
+        const ClassParent p = GetClassParentCode(e.c, id);
+        EXPECT_EQ(tree.isClass(id), p.IsClass) << code;
+        EXPECT_EQ(tree.parentCode(id), p.ParentCode) << code;
+        QStringList a = tree.classSet(c).split(','), b = BuildClassSet(e.c, {c}).split(',');
+        a.sort();
+        b.sort();
+        EXPECT_EQ(a, b) << code;
+    }
 }
 
 TEST(GradeStats, NumbersRoundHalfAwayFromZero)
@@ -232,22 +295,30 @@ TEST(GradeStats, BandsCountBothEndsOverlapsAndCountedStatesOnly)
         {"0101", "一(2)班|||0|1|1|2|80.00|59.00|2"},
         {"9", "无|||0|0|0|0|0.00|0.00|0"},
     };
-    for (const Case& k : cases) {
-        ds::MemTable t;
-        const int columns = DefineClassBandColumns(t, bands);
-        t.createDataset();
-        BandScope scope{e.table, BuildClassSet(e.c, {k.unit}), QStringLiteral("1"), bands};
-        const QString name = k.row.section('|', 0, 0);
-        int steps = 0;
-        AddClassBandRow(e.c, t, scope, name, QStringLiteral("1"), GetUnitID(e.c, k.unit), QStringLiteral("数学"),
-                        QString::number(e.math), [&] { ++steps; });
-        EXPECT_EQ(steps, columns);
-        QStringList got;
-        t.first();
-        for (int i = 0; i < t.fieldCount(); ++i)
-            got << t.field(i).asString();
-        EXPECT_EQ(got.join('|'), k.row) << k.unit.toStdString();
-    }
+    // Unit by unit in SQL, and from the scores read once: the same rows.
+    const ClassScores loaded = LoadClassScores(e.c, e.table, QStringLiteral("1"), QStringLiteral("数学"), QStringLiteral("1"));
+    ASSERT_TRUE(loaded.usable);
+    for (const ClassScores* scores : {static_cast<const ClassScores*>(nullptr), &loaded})
+        for (const Case& k : cases) {
+            ds::MemTable t;
+            const int columns = DefineClassBandColumns(t, bands);
+            t.createDataset();
+            BandScope scope{e.table, BuildClassSet(e.c, {k.unit}), QStringLiteral("1"), bands};
+            const QString name = k.row.section('|', 0, 0);
+            int steps = 0;
+            if (scores)
+                AddClassBandRow(e.c, t, scope, name, QStringLiteral("1"), GetUnitID(e.c, k.unit), QStringLiteral("数学"),
+                                QString::number(e.math), *scores, [&] { ++steps; });
+            else
+                AddClassBandRow(e.c, t, scope, name, QStringLiteral("1"), GetUnitID(e.c, k.unit), QStringLiteral("数学"),
+                                QString::number(e.math), [&] { ++steps; });
+            EXPECT_EQ(steps, columns);
+            QStringList got;
+            t.first();
+            for (int i = 0; i < t.fieldCount(); ++i)
+                got << t.field(i).asString();
+            EXPECT_EQ(got.join('|'), k.row) << k.unit.toStdString() << (scores ? " loaded scores" : " per unit");
+        }
 
     ds::MemTable t;
     EXPECT_EQ(DefineSubjectBandColumns(t, bands), 7);

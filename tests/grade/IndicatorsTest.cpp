@@ -1,6 +1,7 @@
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/GradeStats.h"
 #include "grade/statistics/Indicators.h"
+#include "grade/statistics/ScoreBands.h"
 
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
@@ -135,52 +136,71 @@ TEST(Indicators, ClassRowsUseTheirParentAverage)
     e.grade(e.C, QVariant(), 60); // grade 01 now averages 70
     for (int s : {80, 90})
         e.grade(e.D, QVariant(), s);
+    e.grade(e.A, QVariant(), 100, QVariant(), 9); // another state: never counted
     const SubjectPoints sx = points("数学", "90", "80", "70", "60", "59");
     EXPECT_FLOAT_EQ(ParentUnitAverage(e.c, e.table, "1", "01", "数学"), 70.0f);
 
-    ds::MemTable t;
-    DefineClassIndicatorColumns(t);
-    t.createDataset();
-    ParentAverages averages;
-    struct Unit {
-        const char* code;
-        const char* name;
-    };
-    const Unit units[] = {{"0101", "B"}, {"01", "学校"}, {"0102", "C"}, {"0100", "A"}, {"0200", "D"}};
-    for (const Unit& u : units) {
-        const QString id = QString::number(e.c.scalar("Select ID From XClassStru Where UnitCode=:C",
-                                                      {{"C", QString::fromUtf8(u.code)}}).toInt());
-        AddClassIndicatorRow(e.c, t, e.scope({QString::fromUtf8(u.code)}), QString::fromUtf8(u.name), "1", id,
-                             GetClassParentCode(e.c, id), averages, sx, QString::number(e.math));
+    // Unit by unit in SQL, and from the scores read once: the same rows.
+    const ClassScores loaded = LoadClassScores(e.c, e.table, "1", "数学", "1");
+    ASSERT_TRUE(loaded.usable);
+    for (const ClassScores* scores : {static_cast<const ClassScores*>(nullptr), &loaded}) {
+        SCOPED_TRACE(scores ? "loaded scores" : "per unit");
+        ds::MemTable t;
+        DefineClassIndicatorColumns(t);
+        t.createDataset();
+        ParentAverages averages;
+        struct Unit {
+            const char* code;
+            const char* name;
+        };
+        const Unit units[] = {{"0101", "B"}, {"01", "学校"}, {"0102", "C"}, {"0100", "A"}, {"0200", "D"}};
+        for (const Unit& u : units) {
+            const QString id = QString::number(e.c.scalar("Select ID From XClassStru Where UnitCode=:C",
+                                                          {{"C", QString::fromUtf8(u.code)}}).toInt());
+            if (scores)
+                AddClassIndicatorRow(e.c, t, e.scope({QString::fromUtf8(u.code)}), QString::fromUtf8(u.name), "1", id,
+                                     GetClassParentCode(e.c, id), averages, sx, QString::number(e.math), *scores);
+            else
+                AddClassIndicatorRow(e.c, t, e.scope({QString::fromUtf8(u.code)}), QString::fromUtf8(u.name), "1", id,
+                                     GetClassParentCode(e.c, id), averages, sx, QString::number(e.math));
+        }
+        struct Case {
+            const char* head;
+            const char* teacher;
+            const char* average;
+            const char* deviation;
+            const char* standard;
+            const char* total;
+            int n;
+            int levels[5];
+        };
+        const Case cases[] = {
+            {"李老师", "王老师", "75.00", "5.00", "1.000", "150.00", 2, {0, 1, 2, 2, 0}},
+            {"", "", "70.00", "8.16", "0.000", "420.00", 6, {0, 2, 4, 6, 0}},
+            {"", "", "60.00", "0.00", "0.000", "60.00", 1, {0, 0, 0, 1, 0}}, // equal scores: no deviation
+            {"", "", "70.00", "8.16", "0.000", "210.00", 3, {0, 1, 2, 3, 0}}, // population form
+            {"", "", "85.00", "5.00", "0.000", "170.00", 2, {1, 2, 2, 2, 0}}, // grade 02's own average
+        };
+        const char* const levels[] = {"优秀(人)", "优良(人)", "中等(人)", "及格(人)", "差分(人)"};
+        for (int i = 0; i < 5; ++i) {
+            t.setRecNo(i + 1);
+            const Case& k = cases[i];
+            EXPECT_EQ(text(t, "单位/班级"), QString::fromUtf8(units[i].name));
+            EXPECT_EQ(text(t, "班主任"), QString::fromUtf8(k.head)) << i;
+            EXPECT_EQ(text(t, "任课教师"), QString::fromUtf8(k.teacher)) << i;
+            EXPECT_EQ(text(t, "平均分"), k.average) << i;
+            EXPECT_EQ(text(t, "标准差"), k.deviation) << i;
+            EXPECT_EQ(text(t, "标准分"), k.standard) << i;
+            EXPECT_EQ(text(t, "总分"), k.total) << i;
+            EXPECT_EQ(t.fieldByName("参考人数").asInteger(), k.n) << i;
+            for (int l = 0; l < 5; ++l)
+                EXPECT_EQ(t.fieldByName(QString::fromUtf8(levels[l])).asInteger(), k.levels[l]) << i << " " << l;
+        }
     }
-    struct Case {
-        const char* head;
-        const char* teacher;
-        const char* average;
-        const char* deviation;
-        const char* standard;
-        const char* total;
-        int n;
-    };
-    const Case cases[] = {
-        {"李老师", "王老师", "75.00", "5.00", "1.000", "150.00", 2},
-        {"", "", "70.00", "8.16", "0.000", "420.00", 6},
-        {"", "", "60.00", "0.00", "0.000", "60.00", 1}, // equal scores: no deviation
-        {"", "", "70.00", "8.16", "0.000", "210.00", 3}, // population form
-        {"", "", "85.00", "5.00", "0.000", "170.00", 2}, // grade 02's own average
-    };
-    for (int i = 0; i < 5; ++i) {
-        t.setRecNo(i + 1);
-        const Case& k = cases[i];
-        EXPECT_EQ(text(t, "单位/班级"), QString::fromUtf8(units[i].name));
-        EXPECT_EQ(text(t, "班主任"), QString::fromUtf8(k.head)) << i;
-        EXPECT_EQ(text(t, "任课教师"), QString::fromUtf8(k.teacher)) << i;
-        EXPECT_EQ(text(t, "平均分"), k.average) << i;
-        EXPECT_EQ(text(t, "标准差"), k.deviation) << i;
-        EXPECT_EQ(text(t, "标准分"), k.standard) << i;
-        EXPECT_EQ(text(t, "总分"), k.total) << i;
-        EXPECT_EQ(t.fieldByName("参考人数").asInteger(), k.n) << i;
-    }
+
+    // A text among the numbers compares as the engine compares it: the statistic counts in SQL then.
+    e.grade(e.D, QVariant(), QStringLiteral("缺考"));
+    EXPECT_FALSE(LoadClassScores(e.c, e.table, "1", "数学").usable);
     const ClassParent none = GetClassParentCode(e.c, "99999");
     EXPECT_FALSE(none.IsClass);
     EXPECT_TRUE(none.ParentCode.isEmpty());

@@ -115,6 +115,16 @@ TEST(Dates, ParserAcceptsTheThreeFormsOnly)
     EXPECT_EQ(isoDate(QDate(2024, 3, 5)), QStringLiteral("2024-03-05"));
     EXPECT_EQ(dateFromStorage(QStringLiteral("2024-03-05 00:00:00")), QDate(2024, 3, 5));
     EXPECT_EQ(dateTimeFromStorage(QStringLiteral("2024-03-05 13:04:09")), QDateTime(QDate(2024, 3, 5), QTime(13, 4, 9)));
+    // Stored forms read directly and through the general pattern agree.
+    const struct { const char* stored; QDate want; } stored[] = {
+        {"2024-03-05", QDate(2024, 3, 5)}, {" 2024-03-05 ", QDate(2024, 3, 5)}, {"2024-3-5", QDate(2024, 3, 5)},
+        {"2023-02-29", QDate()},           {"2024-02-29", QDate(2024, 2, 29)}, {"2024-00-10", QDate()},
+        {"2024-03-05 24:00:00", QDate()},  {"2024/03/05", QDate(2024, 3, 5)}, {"2024-03-0x", QDate()},
+    };
+    for (const auto& c : stored) {
+        EXPECT_EQ(dateFromStorage(QString::fromLatin1(c.stored)), c.want) << c.stored;
+        EXPECT_EQ(dateTimeFromStorage(QString::fromLatin1(c.stored)).date(), c.want) << c.stored;
+    }
 }
 
 TEST(Numbers, FormatFloatRoundsLikeTheOldPlatform)

@@ -232,6 +232,15 @@ TEST(AgeStatistic, AgeIsTheMonthCountOnTheLastDayOfAugust)
             EXPECT_EQ(CountAgeSection(q, f.class11, {inSchool}, age, age, r), c.age == age ? 1 : 0)
                 << c.born.toString().toStdString() << " age " << age;
         }
+        // The whole statistic, counted in one pass, gives each cell the same count.
+        ds::MemTable t;
+        const std::vector<AgeSection> sections{{"a", -1, -1}, {"b", 0, 0}, {"c", 5, 5}, {"d", 6, 6}};
+        DefineAgeColumns(t, sections);
+        FillAgeRows(q, t, {{f.class11}, {"班"}}, {inSchool}, sections, r);
+        QStringList row{"班"};
+        for (int age : {-1, 0, 5, 6})
+            row << (c.age == age ? "1" : "0");
+        EXPECT_EQ(rowsOf(t), QStringList{row.join('|')}) << c.born.toString().toStdString();
     }
 }
 

@@ -108,3 +108,55 @@ TEST_F(CardRows, ViewColumnsCanBeLeftOut)
     EXPECT_EQ(schools().first(), "第一小学");
     EXPECT_EQ(conn.scalar("Select DateFromTo From XResume Where ID = 1").toString(), "2014-2021");
 }
+
+TEST(MemTableBlobs, ListingLeavesPhotosUnreadAndEditsKeepThem)
+{
+    // Rows listed through a statement leave each photo in the file until it is asked for; an edit of
+    // another column, its undo, a deletion and its undo keep the photo, and writing the log keeps it.
+    QTemporaryDir dir;
+    db::Connection conn;
+    const QString path = dir.filePath("HVShared.mdb");
+    db::Connection::createDatabase(path);
+    conn.open(path);
+    conn.execute("Create Table XStudents (ID IDENTITY(1,1) PRIMARY KEY, Name Text(20), Photo Image)");
+    const QByteArray photo("BM\x01\x02\x03photo", 10);
+    conn.execute("Insert Into XStudents (Name, Photo) Values ('甲', :P)", {{"P", photo}});
+    conn.execute("Insert Into XStudents (Name) Values ('乙')");
+    MemTable t;
+    t.setConnection(&conn);
+    t.setCommandText("Select * From XStudents Order By ID");
+    t.open();
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.unreadBlobLength(0, 2), photo.size());
+    EXPECT_EQ(t.unreadBlobLength(1, 2), -1); // no photo: nothing to read
+    EXPECT_TRUE(t.isNullAt(1, 2));
+    EXPECT_EQ(t.valueAt(0, 2).toByteArray(), photo);
+
+    t.first();
+    t.edit();
+    t.fieldByName("Name").setValue("甲甲");
+    t.post();
+    EXPECT_EQ(t.fieldByName("Photo").value().toByteArray(), photo);
+    t.undoLastChange(true);
+    EXPECT_EQ(t.fieldByName("Name").asString(), QStringLiteral("甲"));
+    EXPECT_EQ(t.valueAt(0, 2).toByteArray(), photo);
+
+    t.first();
+    t.remove();
+    t.undoLastChange(true);
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.valueAt(0, 2).toByteArray(), photo);
+
+    t.first();
+    t.edit();
+    t.fieldByName("Name").setValue("丙");
+    t.post();
+    t.applyUpdates(conn, "XStudents", {"ID"});
+    EXPECT_EQ(conn.scalar("Select Photo From XStudents Where Name='丙'").toByteArray(), photo);
+
+    // A copy holds the photo itself.
+    MemTable copy;
+    copy.copyFrom(t);
+    conn.execute("Update XStudents Set Photo = Null");
+    EXPECT_EQ(copy.valueAt(0, 2).toByteArray(), photo);
+}

@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -195,6 +196,32 @@ TEST(Connection, TwoConnectionsOnOneFileWaitForEachOther)
     s.conn->commit();
     writer.join();
     EXPECT_EQ(s.conn->scalar(QStringLiteral("Select Count(*) From XStudents")).toInt(), 6);
+}
+
+TEST(Connection, ClosingAfterChangesKeepsPlannerStatisticsWithoutWaiting)
+{
+    // Another copy holding the file: the close after changes does not wait for it, and loses nothing.
+    SchoolDb s;
+    db::Connection other(SchoolDb::connectionString(s.file));
+    other.open();
+    for (int i = 0; i < 50; ++i)
+        s.conn->execute(QStringLiteral("Insert Into XStudents (Name, StudentNo) Values ('甲', :N)"), {{"N", QString::number(i)}});
+    s.conn->scalar(QStringLiteral("Select Count(*) From XStudents Where StudentNo='7'"));
+    other.beginTransaction();
+    other.execute(QStringLiteral("Update XStudents Set Score = 2 Where StudentNo='1'"));
+    QElapsedTimer t;
+    t.start();
+    s.conn->close();
+    EXPECT_LT(t.elapsed(), 3000);
+    other.commit();
+    EXPECT_EQ(other.scalar(QStringLiteral("Select Count(*) From XStudents Where Score = 2")).toInt(), 1);
+
+    // Unhindered, the close leaves statistics for the planner.
+    s.conn->open();
+    s.conn->execute(QStringLiteral("Insert Into XStudents (Name, StudentNo) Values ('乙', '99')"));
+    s.conn->scalar(QStringLiteral("Select Count(*) From XStudents Where StudentNo='7'"));
+    s.conn->close();
+    EXPECT_EQ(other.scalar(QStringLiteral("Select Count(*) From sqlite_master Where name='sqlite_stat1'")).toInt(), 1);
 }
 
 } // namespace

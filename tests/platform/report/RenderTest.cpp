@@ -184,6 +184,42 @@ TEST(ReportRender, PdfHoldsEveryPage)
     EXPECT_FALSE(QFile::exists(bad));
 }
 
+TEST(ReportRender, PagesDroppedOnceDrawnGiveTheSamePdf)
+{
+    // Written page by page and dropped: every page reaches the file, none stays held afterwards.
+    Table t(120);
+    QTemporaryDir dir;
+    auto pageObjects = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
+    };
+    auto kept = t.rep.start();
+    ASSERT_TRUE(writePdf(*kept, dir.filePath(QStringLiteral("kept.pdf"))));
+    auto dropped = t.rep.start();
+    dropped->setDropsDrawnPages(true);
+    ASSERT_TRUE(writePdf(*dropped, dir.filePath(QStringLiteral("dropped.pdf"))));
+    ASSERT_GT(kept->pageCount(), 2);
+    EXPECT_EQ(dropped->pageCount(), kept->pageCount());
+    EXPECT_EQ(pageObjects(dir.filePath(QStringLiteral("dropped.pdf"))), kept->pageCount());
+    for (int n = 1; n <= dropped->pageCount(); ++n) {
+        EXPECT_TRUE(dropped->page(n).elements.isEmpty()) << n;
+        EXPECT_EQ(dropped->page(n).number, kept->page(n).number);
+        EXPECT_FALSE(kept->page(n).elements.isEmpty()) << n;
+    }
+
+    // Printing counts the pages for the dialog's range and prints them all.
+    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+    setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    });
+    EXPECT_TRUE(t.rep.print());
+    setPrintDialogRunner({});
+    EXPECT_EQ(pageObjects(out), kept->pageCount());
+}
+
 TEST(ReportRender, PrintingGoesThroughTheDialogSeam)
 {
     Table t(60);

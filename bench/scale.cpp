@@ -1,0 +1,762 @@
+// District scale: each statistic, list and transfer a district office waits for, through the programs'
+// own code on installations made by tools/mkscale, side by side with the same result computed by
+// hand-written SQL over the same file (the floor). Prints time, floor and ratio per row and size, and
+// the growth from the second size to the last. Goals: each row at most 3x its floor at the largest
+// size, and at most 5x its time at 12,000 students for 50,000.
+// Usage: bench_scale [--runs N] [--dump DIR] [--rows a,b] [--limit SECONDS] <installation>...
+// --dump writes each row's result as text, so two builds' results can be compared with diff.
+// A row that took longer than --limit (default 120 s) at one size is not run at the larger ones.
+#include "framework/LDml.h"
+#include "framework/LRepGrid.h"
+#include "framework/LReportG.h"
+#include "framework/totals/TotalsFrame.h"
+#include "grade/statistics/GradeStats.h"
+#include "grade/statistics/Indicators.h"
+#include "grade/statistics/ScoreBands.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "student/changes/DSduMlg.h"
+#include "student/records/LTAgeSection.h"
+#include "student/registry/DDBentry.h"
+#include "student/registry/DDbOut.h"
+#include "student/registry/TransferFile.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
+#include "student/records/TotalsStats.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTreeWidgetItem>
+
+#include <sqlite3.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <thread>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+const QString kStates = QStringLiteral("101,103");
+// A row that times only part of its work (set-up excluded) leaves the time here.
+double g_timed = -1;
+const QList<int> kStateIds = {101, 103};
+
+struct Unit {
+    qint64 id;
+    QString code, name;
+    int kind;
+    QString parent;
+};
+
+// Rows of a hand-written statement, every column as text (the floors read everything they show).
+std::vector<QStringList> rawRows(sqlite3* db, const QString& sql, const QList<QVariant>& binds = {})
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "floor: %s\n%s\n", sqlite3_errmsg(db), qPrintable(sql));
+        std::exit(1);
+    }
+    for (int i = 0; i < binds.size(); ++i) {
+        const QByteArray t = binds[i].toString().toUtf8();
+        sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    std::vector<QStringList> out;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < n; ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        out.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+QString dumpTable(ds::MemTable& t)
+{
+    QString s;
+    QTextStream out(&s);
+    for (int c = 0; c < t.fieldCount(); ++c)
+        out << t.field(c).fieldName() << (c + 1 < t.fieldCount() ? "\t" : "\n");
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < t.fieldCount(); ++c)
+            out << t.valueAt(r, c).toString() << (c + 1 < t.fieldCount() ? "\t" : "\n");
+    return s;
+}
+
+struct Install {
+    QString folder;
+    db::Connection shared;
+    sqlite3* raw = nullptr;
+    std::vector<Unit> units; // every unit in code order
+    QString top, gradeTable, examId;
+    int students = 0;
+
+    explicit Install(const QString& f) : folder(f), shared(QDir(f).filePath(QStringLiteral("Datas/HVShared.mdb")))
+    {
+        shared.open();
+        sqlite3_open_v2(shared.fileName().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        db::Query q(&shared);
+        q.setSql(QStringLiteral("Select ID, UnitCode, UnitCode_c, CodeKind, ParentCode From XClassStru Order By UnitCode"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            units.push_back({q.field(0).value().toLongLong(), q.field(1).asString(), q.field(2).asString(),
+                             q.field(3).asInteger(), q.field(4).asString()});
+        q.close();
+        top = shared.scalar(QStringLiteral("Select UnitCode From XClassStru Where CodeKind=-1 Order By ID")).toString();
+        examId = shared.scalar(QStringLiteral("Select Max(ID) From CExam")).toString();
+        gradeTable = shared.scalar(QStringLiteral("Select GradeTableName From CExam Where ID=:E"), {{"E", examId}}).toString();
+        students = shared.scalar(QStringLiteral("Select Count(*) From XStudents")).toInt();
+    }
+    ~Install()
+    {
+        shared.close();
+        sqlite3_close(raw);
+    }
+    QString subjectId(const QString& name) { return markvane::GetSubjectID(shared, examId, name); }
+};
+
+// ---- The rows: each answers its result as text (for --dump) ----
+
+std::vector<rolvane::AgeSection> ageSections()
+{
+    std::vector<rolvane::AgeSection> s;
+    for (int a = 5; a <= 13; ++a)
+        s.push_back({rolvane::YearCaption(a), a, a});
+    s.push_back({rolvane::RangeCaption(6, 8), 6, 8});
+    return s;
+}
+
+QString ageOwn(Install& in, bool byClass)
+{
+    rolvane::TotalsUnits units;
+    for (const Unit& u : in.units)
+        if (byClass ? u.kind == 1 : (u.code == in.top || u.parent == in.top)) {
+            units.codes << u.code;
+            units.names << u.name;
+        }
+    ds::MemTable t;
+    rolvane::DefineAgeColumns(t, ageSections());
+    db::Query q(&in.shared);
+    rolvane::FillAgeRows(q, t, units, kStateIds, ageSections(), rolvane::AgeReferenceDate(QDate(2026, 12, 27)));
+    return dumpTable(t);
+}
+
+QString ageFloor(Install& in, bool byClass)
+{
+    // Age in whole years: months from the birth month to 31 August, divided by 12 rounded down.
+    const auto rows = rawRows(in.raw, QStringLiteral(
+        "Select c.UnitCode, a.Age, a.N From (Select ClassID, "
+        "(((2026 - CAST(substr(BornDate,1,4) AS INT)) * 12 + 8 - CAST(substr(BornDate,6,2) AS INT)) - "
+        "((((2026 - CAST(substr(BornDate,1,4) AS INT)) * 12 + 8 - CAST(substr(BornDate,6,2) AS INT)) % 12 + 12) % 12)) / 12 AS Age, "
+        "Count(*) AS N From XStudents Where BornDate Is Not Null and State In (101,103) Group By ClassID, Age) a "
+        "Join XClassStru c On c.ID = a.ClassID"));
+    const auto sections = ageSections();
+    QString s;
+    for (const Unit& u : in.units) {
+        if (!(byClass ? u.kind == 1 : (u.code == in.top || u.parent == in.top)))
+            continue;
+        std::vector<qint64> n(sections.size(), 0);
+        for (const QStringList& r : rows)
+            if (r[0].startsWith(u.code))
+                for (size_t i = 0; i < sections.size(); ++i)
+                    if (r[1].toInt() >= sections[i].low && r[1].toInt() <= sections[i].high)
+                        n[i] += r[2].toLongLong();
+        s += u.name;
+        for (qint64 v : n)
+            s += QLatin1Char('\t') + QString::number(v);
+        s += QLatin1Char('\n');
+    }
+    return s;
+}
+
+// The statistics centre's frame with no statistic of its own: only its progress bar is used.
+class Centre : public TTotalsFrameF {
+public:
+    Centre() : TTotalsFrameF(fw::Program::Grade) {}
+    void NewStatistic() override {}
+};
+
+QString rankingOwn(Install& in)
+{
+    markvane::RankSettings s;
+    s.GradeTableName = in.gradeTable;
+    s.ExamID = in.examId;
+    s.RankSubject = QStringLiteral("数学");
+    s.RankSubjectID = in.subjectId(s.RankSubject);
+    s.DisplaySubjects = {QStringLiteral("语文"), QStringLiteral("数学"), QStringLiteral("英语"), QStringLiteral("评语")};
+    s.ClassSet = markvane::BuildClassSet(in.shared, {in.top});
+    s.StateFilter = kStates;
+    // The statistics centre's own progress bar, shown, as the user sees it advance.
+    Centre frame;
+    frame.resize(900, 600);
+    frame.show();
+    ds::MemTable t;
+    markvane::DefineRankColumns(t, s);
+    t.createDataset();
+    frame.ShowProgress(true);
+    markvane::FillRanking(in.shared, t, s, [&](int rows) { frame.SetProgressMax(rows * t.fieldCount()); },
+                          [&] { frame.StepProgress(); });
+    frame.ShowProgress(false);
+    return dumpTable(t);
+}
+
+QString rankingFloor(Install& in)
+{
+    const QString g = in.gradeTable;
+    const auto rows = rawRows(in.raw, QStringLiteral(
+        "Select rank() Over (Order By g.数学 Desc), g.Name, g.StudentNo, g.ExamNumber, c.UnitCode_c, t.TeacherName, "
+        "printf('%.2f', g.数学), printf('%.2f', g.语文), printf('%.2f', g.英语), g.评语, "
+        "rank() Over (Partition By g.ClassID Order By g.数学 Desc) "
+        "From %1 g Join XClassStru c On c.ID = g.ClassID "
+        "Left Join (Select ClassID, Min(TeacherName) AS TeacherName From CTeachers Where ExamID = ?1 And SubjectID = ?2 "
+        "Group By ClassID) t On t.ClassID = g.ClassID "
+        "Where c.UnitCode Like ?3 And c.CodeKind = 1 And g.State In (101,103) And g.数学 Is Not Null Order By g.数学 Desc").arg(g),
+        {in.examId, in.subjectId(QStringLiteral("数学")), in.top + QLatin1Char('%')});
+    return QString::number(rows.size());
+}
+
+// Per class: the counts and sums every per-unit figure is made of, from one grouped statement.
+struct ClassFigures {
+    qint64 n = 0, rows = 0;
+    double sum = 0, sumSq = 0, max = -1e300, min = 1e300;
+    std::vector<qint64> levels;
+};
+
+std::map<qint64, ClassFigures> classFigures(Install& in, const QString& subject, const QList<std::pair<int, int>>& ranges)
+{
+    QString sql = QStringLiteral("Select ClassID, Count(%1), Count(*), Total(%1), Total(%1*%1), Max(%1), Min(%1)").arg(subject);
+    for (const auto& [lo, hi] : ranges)
+        sql += QStringLiteral(", Sum(%1 >= %2 And %1 <= %3)").arg(subject).arg(lo).arg(hi);
+    sql += QStringLiteral(" From %1 Where State In (101,103) Group By ClassID").arg(in.gradeTable);
+    std::map<qint64, ClassFigures> out;
+    for (const QStringList& r : rawRows(in.raw, sql)) {
+        ClassFigures& f = out[r[0].toLongLong()];
+        f.n = r[1].toLongLong();
+        f.rows = r[2].toLongLong();
+        f.sum = r[3].toDouble();
+        f.sumSq = r[4].toDouble();
+        if (!r[5].isEmpty())
+            f.max = r[5].toDouble();
+        if (!r[6].isEmpty())
+            f.min = r[6].toDouble();
+        for (int i = 0; i < ranges.size(); ++i)
+            f.levels.push_back(r[7 + i].toLongLong());
+    }
+    return out;
+}
+
+// The per-unit pass of a floor: teachers by class, then each unit summed over its classes.
+QString unitPass(Install& in, const std::map<qint64, ClassFigures>& figures, const QString& subjectId, int levels)
+{
+    QHash<QString, QString> teacher;
+    for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select ClassID, SubjectID, TeacherName From CTeachers Where ExamID = ?1"),
+                                        {in.examId}))
+        teacher.insert(r[0] + QLatin1Char('/') + r[1], r[2]);
+    std::vector<std::pair<QString, const ClassFigures*>> classes;
+    for (const Unit& u : in.units)
+        if (u.kind == 1 && figures.count(u.id))
+            classes.emplace_back(u.code, &figures.at(u.id));
+    QString s;
+    for (const Unit& u : in.units) {
+        ClassFigures t;
+        t.levels.assign(size_t(levels), 0);
+        for (const auto& [code, f] : classes)
+            if (code.startsWith(u.code)) {
+                t.n += f->n;
+                t.sum += f->sum;
+                t.sumSq += f->sumSq;
+                t.max = std::max(t.max, f->max);
+                t.min = std::min(t.min, f->min);
+                for (int i = 0; i < levels; ++i)
+                    t.levels[size_t(i)] += f->levels[size_t(i)];
+            }
+        const double avg = t.n ? t.sum / double(t.n) : 0;
+        s += u.name + QLatin1Char('\t') + teacher.value(QString::number(u.id) + QStringLiteral("/-1")) + QLatin1Char('\t') +
+             teacher.value(QString::number(u.id) + QLatin1Char('/') + subjectId) + QLatin1Char('\t') + QString::number(t.n) +
+             QLatin1Char('\t') + QString::number(avg, 'f', 2) + QLatin1Char('\t') +
+             QString::number(t.n ? std::sqrt(std::max(0.0, t.sumSq / double(t.n) - avg * avg)) : 0, 'f', 2);
+        for (qint64 v : t.levels)
+            s += QLatin1Char('\t') + QString::number(v);
+        s += QLatin1Char('\n');
+    }
+    return s;
+}
+
+QList<markvane::ScoreBand> bands()
+{
+    return {{0, 59}, {60, 69}, {70, 79}, {80, 89}, {90, 100}};
+}
+
+QString bandsOwn(Install& in)
+{
+    const QString subject = QStringLiteral("数学"), sid = in.subjectId(subject);
+    ds::MemTable t;
+    markvane::DefineClassBandColumns(t, bands());
+    t.createDataset();
+    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, subject, in.examId);
+    const markvane::UnitDirectory tree(in.shared);
+    for (const Unit& u : in.units) {
+        const markvane::BandScope scope{in.gradeTable, tree.classSet(u.code), kStates, bands()};
+        markvane::AddClassBandRow(in.shared, t, scope, u.name, in.examId, tree.unitId(u.code), subject, sid, scores);
+    }
+    return dumpTable(t);
+}
+
+QString bandsFloor(Install& in)
+{
+    QList<std::pair<int, int>> r;
+    for (const auto& b : bands())
+        r << std::pair{b.lower, b.upper};
+    return unitPass(in, classFigures(in, QStringLiteral("数学"), r), in.subjectId(QStringLiteral("数学")), int(r.size()));
+}
+
+QString indicatorsOwn(Install& in)
+{
+    const markvane::SubjectPoints p{QStringLiteral("数学"), "100", "90", "80", "70", "60", "40"};
+    const QString sid = in.subjectId(p.Name);
+    ds::MemTable t;
+    markvane::DefineClassIndicatorColumns(t);
+    t.createDataset();
+    markvane::ParentAverages averages;
+    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, p.Name, in.examId);
+    const markvane::UnitDirectory tree(in.shared);
+    for (const Unit& u : in.units) {
+        const QString unitId = tree.unitId(u.code);
+        const markvane::IndicatorScope scope{in.gradeTable, tree.classSet(u.code), kStates};
+        markvane::AddClassIndicatorRow(in.shared, t, scope, u.name, in.examId, unitId,
+                                       {tree.isClass(unitId), tree.parentCode(unitId)}, averages, p, sid, scores);
+    }
+    return dumpTable(t);
+}
+
+QString indicatorsFloor(Install& in)
+{
+    const QList<std::pair<int, int>> r = {{90, 1000}, {80, 1000}, {70, 1000}, {60, 1000}, {-1000, 40}};
+    return unitPass(in, classFigures(in, QStringLiteral("数学"), r), in.subjectId(QStringLiteral("数学")), int(r.size()));
+}
+
+QString listingOwn(Install& in)
+{
+    ds::MemTable t;
+    t.setConnection(&in.shared);
+    t.setCommandText(QStringLiteral("Select * From XStudents Where ClassID In (Select ID From XClassStru Where UnitCode Like '") +
+                     in.top + QStringLiteral("%') Order By ClassID, StudentNo"));
+    t.open();
+    const QString n = QString::number(t.rowCount());
+    t.close();
+    return n;
+}
+
+QString listingFloor(Install& in)
+{
+    const auto rows = rawRows(in.raw, QStringLiteral(
+        "Select ID, ClassID, StudentNo, Name, Sex, BornDate, NativePlace, Folk, CityOrCountry, InSchoolDate, PoliticsInfo, "
+        "InteamDate, IsMemberDate, HomeAddress, Postalcode, HouseholderName, Tel, length(Photo), State, StudentKind, NoteText "
+        "From XStudents Where ClassID In (Select ID From XClassStru Where UnitCode Like ?1) Order By ClassID, StudentNo"),
+        {in.top + QLatin1Char('%')});
+    return QString::number(rows.size());
+}
+
+
+// ---- The hub's re-sort with every student selected ----
+
+QString hubOwn(Install& in)
+{
+    TLDmlF dml(fw::Program::Student, in.folder + QLatin1Char('/'));
+    if (!dml.open())
+        throw std::runtime_error("the data module did not open");
+    rolvane::TDSduMlgF hub;
+    hub.TreeView1->setCurrentItem(hub.TreeView1->topLevelItem(0)); // the top unit: every student
+    hub.ListView1->selectAll();
+    const auto t0 = Clock::now();
+    hub.SortBy(2);
+    g_timed = since(t0);
+    QString s = QString::number(hub.ListView1->count()) + QLatin1Char(' ') +
+                QString::number(hub.ListView1->selectedCount()) + QLatin1Char('\n');
+    for (int r = 0; r < hub.ListView1->count(); r += 997)
+        s += hub.ListView1->item(r).caption + QLatin1Char('\t') + hub.ListView1->item(r).subItems.value(0) + QLatin1Char('\n');
+    return s;
+}
+
+QString hubFloor(Install& in)
+{
+    struct Item {
+        QString caption;
+        QStringList sub;
+        bool selected;
+    };
+    std::vector<Item> items;
+    for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select Name, StudentNo, Sex, NativePlace, PoliticsInfo From XStudents")))
+        items.push_back({r[0], {r[1], r[2], r[3], r[4], QString(), QString()}, true});
+    const auto t0 = Clock::now();
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, 2) < 0;
+    });
+    std::vector<bool> sel;
+    for (const Item& i : items)
+        sel.push_back(i.selected);
+    g_timed = since(t0);
+    return QString::number(sel.size());
+}
+
+// ---- Printing the registry's list to PDF ----
+
+const QStringList kPrintFields = {"StudentNo", "Name", "Sex", "BornDate", "NativePlace", "Folk", "HomeAddress", "Tel"};
+const QStringList kPrintCaptions = {"学号", "姓名", "性别", "出生日期", "籍贯", "民族", "家庭住址", "电话"};
+
+QString listingSql(Install& in)
+{
+    return QStringLiteral("Select * From XStudents Where ClassID In (Select ID From XClassStru Where UnitCode Like '") +
+           in.top + QStringLiteral("%') Order By ClassID, StudentNo");
+}
+
+double heapMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+double g_printHeld = 0; // the heap that writing the PDF took above its start, MB
+
+QString printOwn(Install& in)
+{
+    ds::MemTable t;
+    t.setConnection(&in.shared);
+    t.setCommandText(listingSql(in));
+    t.open();
+    TLRepGridF g;
+    LRepGridF = &g;
+    g.PrepareReport(QStringLiteral("报表管理器 -- 学生学籍报表"), 0, &t, kPrintFields, kPrintCaptions);
+    auto layout = g.CreateLayout();
+    QTemporaryDir dir;
+    const double base = heapMb();
+    std::atomic<bool> done{false};
+    std::atomic<double> peak{base};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), heapMb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto t0 = Clock::now();
+    QString error;
+    const bool ok = layout->SavePdf(dir.filePath(QStringLiteral("学籍.pdf")), &error);
+    g_timed = since(t0);
+    done = true;
+    sampler.join();
+    g_printHeld = peak - base;
+    LRepGridF = nullptr;
+    if (!ok)
+        throw std::runtime_error(error.toStdString());
+    return QString::number(QFileInfo(dir.filePath(QStringLiteral("学籍.pdf"))).size() > 0);
+}
+
+QString printFloor(Install& in)
+{
+    const auto rows = rawRows(in.raw, QStringLiteral(
+        "Select StudentNo, Name, Sex, BornDate, NativePlace, Folk, HomeAddress, Tel From XStudents "
+        "Where ClassID In (Select ID From XClassStru Where UnitCode Like ?1) Order By ClassID, StudentNo"),
+        {in.top + QLatin1Char('%')});
+    QTemporaryDir dir;
+    const auto t0 = Clock::now();
+    QPdfWriter w(dir.filePath(QStringLiteral("floor.pdf")));
+    w.setResolution(600);
+    QPainter p(&w);
+    p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    const int widths[] = {900, 600, 300, 800, 700, 500, 1500, 900};
+    const int rowH = 130, perPage = 40;
+    int onPage = 0;
+    auto header = [&] {
+        int x = 300;
+        for (int c = 0; c < 8; ++c) {
+            p.drawText(QPoint(x, 500), kPrintCaptions[c]);
+            x += widths[c];
+        }
+    };
+    header();
+    for (const QStringList& r : rows) {
+        if (onPage == perPage) {
+            w.newPage();
+            header();
+            onPage = 0;
+        }
+        const int y = 700 + onPage * rowH;
+        int x = 300;
+        for (int c = 0; c < 8; ++c) {
+            p.drawText(QPoint(x, y), r[c]);
+            p.drawLine(x - 20, y - rowH + 30, x - 20, y + 30);
+            x += widths[c];
+        }
+        p.drawLine(280, y + 30, x, y + 30);
+        ++onPage;
+    }
+    p.end();
+    g_timed = since(t0);
+    return QString::number(rows.size());
+}
+
+// ---- Transfers: one school out, and that file merged back in ----
+
+QList<TClassTreeNodeInfo> firstSchoolClasses(Install& in)
+{
+    QList<TClassTreeNodeInfo> out;
+    const QString school = in.top + QStringLiteral("01");
+    for (const Unit& u : in.units)
+        if (u.kind == 1 && u.code.startsWith(school)) {
+            TClassTreeNodeInfo i;
+            i.ID = int(u.id);
+            i.UnitCode = u.code;
+            i.ParentCode = u.parent;
+            i.CodeLevel = 4;
+            i.CodeKind = 1;
+            out << i;
+        }
+    return out;
+}
+
+QString transferFile(Install& in) { return QDir(in.folder).filePath(QStringLiteral("DBOut/scale-out.mdb")); }
+QString transferPassword(Install& in) { return rolvane::TransferPassword(QDir(in.folder).filePath(QStringLiteral("System/System.Ini"))); }
+
+QString transferOutOwn(Install& in)
+{
+    QFile::remove(transferFile(in));
+    const auto t0 = Clock::now();
+    rolvane::TransferOut(in.shared, transferFile(in), firstSchoolClasses(in), true, transferPassword(in));
+    g_timed = since(t0);
+    return QString::number(QFileInfo(transferFile(in)).size() > 0);
+}
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "floor: %s\n%s\n", err, qPrintable(sql));
+        std::exit(1);
+    }
+}
+
+QString transferOutFloor(Install& in)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("out.mdb"));
+    const QString school = in.top + QStringLiteral("01");
+    const auto t0 = Clock::now();
+    exec(in.raw, QStringLiteral("VACUUM INTO '%1'").arg(copy));
+    sqlite3* db = nullptr;
+    sqlite3_open(copy.toUtf8().constData(), &db);
+    exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"));
+    const QString keep = QStringLiteral("(Select ID From XClassStru Where UnitCode Like '%1%' And CodeKind=1)").arg(school);
+    for (const char* t : {"XStudents", "XUnconvty", "XStopClass", "XInClassJ", "XHortation", "XPunish"})
+        exec(db, QStringLiteral("Delete From %1 Where ClassID Not In %2").arg(QLatin1String(t), keep));
+    exec(db, QStringLiteral("Delete From XClassStru Where Not ('%1' Like UnitCode || '%' Or UnitCode Like '%1%')").arg(school));
+    exec(db, QStringLiteral("Drop Table %1").arg(in.gradeTable));
+    exec(db, QStringLiteral("COMMIT"));
+    exec(db, QStringLiteral("VACUUM"));
+    sqlite3_close(db);
+    g_timed = since(t0);
+    return {};
+}
+
+QString transferInOwn(Install& in)
+{
+    if (!QFile::exists(transferFile(in)))
+        transferOutOwn(in);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("HVShared.mdb"));
+    QFile::copy(in.shared.fileName(), copy);
+    db::Connection local(copy), file(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")
+                                         .arg(transferFile(in), transferPassword(in)));
+    local.open();
+    file.open();
+    rolvane::TTransferMerge m(file, local, {true, true, true});
+    m.ask = [](const QString&) { return true; };
+    int lines = 0;
+    m.log = [&](const QString&, int) { ++lines; };
+    const auto t0 = Clock::now();
+    m.run();
+    g_timed = since(t0);
+    file.close();
+    const QString n = local.scalar(QStringLiteral("Select Count(*) From XStudents")).toString();
+    local.close();
+    return n + QLatin1Char(' ') + QString::number(lines);
+}
+
+QString transferInFloor(Install& in)
+{
+    // Per student, one unit of work: its row written over the local one, its journal replaced.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("HVShared.mdb"));
+    QFile::copy(in.shared.fileName(), copy);
+    const QString school = in.top + QStringLiteral("01");
+    const auto students = rawRows(in.raw, QStringLiteral(
+        "Select s.StudentNo, s.Name, s.Sex, s.BornDate, s.HomeAddress, s.Tel, s.State, s.ClassID From XStudents s "
+        "Join XClassStru c On c.ID = s.ClassID Where c.UnitCode Like ?1"), {school + QLatin1Char('%')});
+    sqlite3* db = nullptr;
+    sqlite3_open(copy.toUtf8().constData(), &db);
+    exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"));
+    sqlite3_stmt *up = nullptr, *del = nullptr, *ins = nullptr;
+    sqlite3_prepare_v2(db, "Update XStudents Set Name=?2, Sex=?3, BornDate=?4, HomeAddress=?5, Tel=?6, State=?7 "
+                           "Where StudentNo=?1 And ClassID=?8", -1, &up, nullptr);
+    sqlite3_prepare_v2(db, "Delete From XUnconvty Where StudentNo=?1 And ClassID=?2", -1, &del, nullptr);
+    sqlite3_prepare_v2(db, "Insert Into XUnconvty (ClassID, StudentNo, Name, UnconvKind, ChangeKind) Values (?2, ?1, ?3, '转入', 0)",
+                       -1, &ins, nullptr);
+    const auto t0 = Clock::now();
+    for (const QStringList& r : students) {
+        exec(db, QStringLiteral("BEGIN"));
+        std::vector<QByteArray> keep;
+        for (int i = 0; i < 8; ++i) {
+            keep.push_back(r[i].toUtf8());
+            sqlite3_bind_text(up, i + 1, keep.back().constData(), -1, SQLITE_STATIC);
+        }
+        sqlite3_step(up);
+        sqlite3_reset(up);
+        for (sqlite3_stmt* st : {del, ins}) {
+            sqlite3_bind_text(st, 1, keep[0].constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, keep[7].constData(), -1, SQLITE_STATIC);
+            if (st == ins)
+                sqlite3_bind_text(st, 3, keep[1].constData(), -1, SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        exec(db, QStringLiteral("COMMIT"));
+    }
+    g_timed = since(t0);
+    for (sqlite3_stmt* st : {up, del, ins})
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    return QString::number(students.size());
+}
+
+struct Row {
+    const char* key;
+    const char* title;
+    std::function<QString(Install&)> own, floor;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int runs = 3;
+    double limit = 120;
+    QString dump;
+    QStringList only, folders;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == QLatin1String("--limit") && i + 1 < argc)
+            limit = std::atof(argv[++i]);
+        else if (a == QLatin1String("--dump") && i + 1 < argc)
+            dump = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--rows") && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
+        else
+            folders << a;
+    }
+    if (folders.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_scale [--runs N] [--dump DIR] [--rows a,b] [--limit S] <installation>...\n");
+        return 2;
+    }
+    const std::vector<Row> rows = {
+        {"age-top", "age sections, top unit and its children", [](Install& i) { return ageOwn(i, false); },
+         [](Install& i) { return ageFloor(i, false); }},
+        {"age-class", "age sections, by class", [](Install& i) { return ageOwn(i, true); },
+         [](Install& i) { return ageFloor(i, true); }},
+        {"ranking", "single-subject ranking, top unit", rankingOwn, rankingFloor},
+        {"indicators", "class indicators, all units", indicatorsOwn, indicatorsFloor},
+        {"bands", "class score bands, all units", bandsOwn, bandsFloor},
+        {"listing", "registry, whole tree listed", listingOwn, listingFloor},
+        {"hub-sort", "hub re-sort, every student selected", hubOwn, hubFloor},
+        {"print", "print the registry's list to PDF", printOwn, printFloor},
+        {"transfer-out", "transfer out of one school", transferOutOwn, transferOutFloor},
+        {"transfer-in", "transfer in of one school's file", transferInOwn, transferInFloor},
+    };
+    std::map<std::string, std::vector<std::pair<int, double>>> times; // row -> (students, seconds)
+    std::map<std::string, bool> tooSlow;
+    std::printf("%-42s %8s %10s %10s %8s\n", "row", "students", "time s", "floor s", "ratio");
+    for (const QString& f : folders) {
+        Install in(f);
+        for (const Row& r : rows) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(r.key)))
+                continue;
+            if (tooSlow[r.key]) {
+                std::printf("%-42s %8d %10s\n", r.title, in.students, "skipped");
+                continue;
+            }
+            std::vector<double> own, floor;
+            QString result;
+            bool failed = false;
+            for (int k = 0; k < runs && !failed; ++k) {
+                auto t0 = Clock::now();
+                g_timed = -1;
+                try {
+                    result = r.own(in);
+                } catch (const std::exception& e) {
+                    std::printf("%-42s %8d failed: %s\n", r.title, in.students, e.what());
+                    failed = true;
+                    break;
+                }
+                own.push_back(g_timed >= 0 ? g_timed : since(t0));
+                t0 = Clock::now();
+                g_timed = -1;
+                r.floor(in);
+                floor.push_back(g_timed >= 0 ? g_timed : since(t0));
+                if (own.back() > limit / 4)
+                    break; // one run is enough to see a slow row
+            }
+            if (failed)
+                continue;
+            const double o = median(own), fl = median(floor);
+            times[r.key].push_back({in.students, o});
+            tooSlow[r.key] = o > limit;
+            std::printf("%-42s %8d %10.3f %10.3f %7.2fx", r.title, in.students, o, fl, fl > 0 ? o / fl : 0.0);
+            if (QLatin1String(r.key) == QLatin1String("print"))
+                std::printf("   heap held while writing %.1f MB", g_printHeld);
+            std::printf("\n");
+            std::fflush(stdout);
+            if (!dump.isEmpty()) {
+                QDir().mkpath(dump);
+                QFile out(QDir(dump).filePath(QStringLiteral("%1-%2.txt").arg(QLatin1String(r.key)).arg(in.students)));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(result.toUtf8());
+            }
+        }
+    }
+    for (const auto& [key, list] : times)
+        if (list.size() >= 2)
+            std::printf("growth %-12s %d -> %d students: %.2fx the time\n", key.c_str(), list[list.size() - 2].first,
+                        list.back().first, list[list.size() - 2].second > 0 ? list.back().second / list[list.size() - 2].second : 0);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("peak RSS %.0f MB\n", u.ru_maxrss / 1024.0);
+    return 0;
+}
