@@ -243,7 +243,7 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
             } catch (const db::Error& e) {
                 if (dst.inTransaction())
                     dst.rollback();
-                log(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入失败：") + e.message(), 2);
+                log(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入失败：") + e.userMessage(), 2);
                 ++counts.studentsFailed;
             }
         }
@@ -334,7 +334,7 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
                 } catch (const db::Error& e) {
                     if (dst.inTransaction())
                         dst.rollback();
-                    log(where + QStringLiteral("]任课教师转入失败：") + e.message(), 2);
+                    log(where + QStringLiteral("]任课教师转入失败：") + e.userMessage(), 2);
                     ++counts.teachersSkipped;
                 }
             }

@@ -15,6 +15,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <optional>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -600,7 +601,7 @@ void TLSubjSetF::OKClick()
         }
         if (!storePanel())
             return;
-        ui::WaitCursor wait;
+        std::optional<ui::WaitCursor> wait(std::in_place);
         const QList<TSubjectInfo> list = subjects();
         QStringList numeric;
         for (const TSubjectInfo& s : list)
@@ -619,6 +620,11 @@ void TLSubjSetF::OKClick()
                 ListView1->setSelected(row, true);
                 return;
             }
+        }
+        if (BeforeSave) {
+            wait.reset();
+            if (!BeforeSave())
+                return;
         }
         SaveExamSubjects(LDmlF->LQySubjects, LDmlF->ADOConnShared, exam_, list);
         SubjectsSaved = true;

@@ -267,7 +267,7 @@ bool DatasetModel::setCellText(int row, int column, const QString& text)
             f->setAsString(text);
         return true;
     } catch (const db::Error& e) {
-        ui::error(e.message());
+        ui::error(e.userMessage());
         return false;
     }
 }
