@@ -524,7 +524,7 @@ bool TLSubjSetF::renameRefused(int row, QString& text)
     if (!ListView1->item(row).data)
         return true;
     for (int r = 0; r < ListView1->count(); ++r) {
-        if (ListView1->item(r).caption == text) {
+        if (r != row && ListView1->item(r).caption == text) {
             ui::info(QStringLiteral("此科目已经存在，请重新命名考试科目！"), Title);
             text = currentCaption_;
             return false;
@@ -595,6 +595,8 @@ QList<TSubjectInfo> TLSubjSetF::subjects() const
 void TLSubjSetF::OKClick()
 {
     try {
+        // a caption typed but not yet left counts, as if the user had pressed Enter
+        ListView1->commitPendingEdit();
         if (subjects().isEmpty()) {
             close();
             return;
