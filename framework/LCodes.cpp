@@ -325,8 +325,15 @@ bool TLCodesF::finishRename(int row, QString& text)
         ui::Application::showException(e);
         return false;
     }
-    if (kindName_ == old)
+    if (kindName_ == old) {
+        // the panel, the status bar and the code list follow the new name at once
         kindName_ = text;
+        Panel3->setText(QStringLiteral(" ") + kindName_ + QStringLiteral("代码"));
+        codes().close();
+        codes().paramByName(QStringLiteral("ACodeTypeName")).setValue(kindName_);
+        codes().open();
+        updateStatus();
+    }
     return true;
 }
 

@@ -112,7 +112,13 @@ bool TLDmlF::open()
         ADOConnSys.close();
         ADOConnSys.setConnectionString(connectionString(SystemPath + QStringLiteral("HVSystem.mdb")));
         ADOConnSys.open();
+        // A file that opens but lacks the accounts (or their columns) is as unusable as a missing one.
+        qyUsers.close();
+        qyUsers.open();
+        qyUsers.close();
     } catch (const std::exception&) {
+        if (ADOConnSys.connected())
+            ADOConnSys.close();
         // The grade program shows one message for every failure.
         ui::error(program_ == fw::Program::Student ? SysConfigMessage : ConfigMessage);
         terminated_ = true;

@@ -79,11 +79,21 @@ QString quotedText(const QString& text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+// A "contains" pattern: the typed % and _ are the characters themselves, not wildcards.
+QString containsPattern(const QString& value)
+{
+    QString s = value;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    s.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return quotedText(QLatin1Char('%') + s + QLatin1Char('%')) + QStringLiteral(" escape '\\'");
+}
+
 // The value as a literal of the field's type; none when it is not one.
 std::optional<QString> literalOf(const TFilterField& f, const QString& value, bool like)
 {
     if (db::isTextType(f.type))
-        return like ? quotedText(QLatin1Char('%') + value + QLatin1Char('%')) : quotedText(value);
+        return like ? containsPattern(value) : quotedText(value);
     if (db::isDateType(f.type)) {
         const auto d = text::parseDate(value.trimmed());
         if (!d)
@@ -133,6 +143,9 @@ std::optional<TFilterFault> CheckFilterRows(const std::vector<TFilterRow>& rows,
         if (!f)
             return TFilterFault{i, TFilterColumn::Caption, QStringLiteral("数据列 [") + r.caption + QStringLiteral("] 不存在！")};
         const bool isEmpty = r.value == Empty;
+        // The engine ends a statement at a NUL: no literal can hold one.
+        if (r.value.contains(QChar(0)))
+            return TFilterFault{i, TFilterColumn::Value, QStringLiteral("查询值中含有不能使用的字符，请重新录入！")};
         if (db::isDateType(f->type) && !isEmpty && !literalOf(*f, r.value, false))
             return TFilterFault{i, TFilterColumn::Value, QStringLiteral("你录入的日期型数据有误，请重新录入！")};
         if ((takesInteger(f->type) || f->type == db::FieldType::BCD || f->type == db::FieldType::Boolean) && !isEmpty
@@ -368,7 +381,7 @@ bool TLFilterF::SaveConditions(const QString& fileName)
         ClientDataSet1.saveToFile(fileName);
         return true;
     } catch (const db::Error& e) {
-        ui::info(e.message());
+        ui::info(e.userMessage());
         return false;
     }
 }
@@ -419,7 +432,7 @@ void TLFilterF::AddCondition()
         ClientDataSet1.post();
     } catch (const db::Error& e) {
         ClientDataSet1.cancel();
-        ui::info(e.message());
+        ui::info(e.userMessage());
         return;
     }
     selectCell(ClientDataSet1.currentRow(), TFilterColumn::Value);

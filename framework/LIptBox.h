@@ -14,6 +14,8 @@ public:
     // and the help context.
     void InitBox(const QString& caption, const QString& text, int maxLength, int helpContext);
     QString GetInputText() const;
+    // OK: refuses a changed text longer than the width, with a message, and keeps the box open.
+    void accept() override;
     int helpContext() const { return helpContext_; }
     int maxLength() const { return maxBytes_; }
 
@@ -22,8 +24,10 @@ public:
     QPushButton* Button2 = nullptr; // 取消(&C)
 
 private:
-    void textEdited(const QString& text);
     void updateButtons();
     int maxBytes_ = 32767;
+    QString initial_;
+    class Validator;
+    Validator* validator_ = nullptr;
     int helpContext_ = 0;
 };

@@ -173,7 +173,7 @@ void TLRestoreDBF::okClicked()
             if (copied)
                 EnsureRuntimeTables(&LDmlF->LClearData, &shared, LDmlF->program() == fw::Program::Grade);
         } catch (const db::Error& e) {
-            afterwards = e.message();
+            afterwards = e.userMessage();
         }
     }
     ui::info(copied ? QStringLiteral("已成功恢复用户数据库！") : QStringLiteral("数据库恢复失败！请重试。"));

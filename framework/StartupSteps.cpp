@@ -1,6 +1,7 @@
 #include "framework/StartupSteps.h"
 
 #include "framework/LLogin.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Modal.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,16 @@ void pumpEvents(int pumpCount)
 
 bool logIn(std::function<void(bool isSuperUser)> enableUserManagement)
 {
-    auto dialog = std::make_unique<TLLoginF>(std::move(enableUserManagement));
-    ui::showModal(*dialog);
-    return dialog->LoginSucceeded == 1;
+    // An account table that fails now (another copy rebuilding it, a damaged file) ends the program
+    // with a message instead of an escaped error.
+    try {
+        auto dialog = std::make_unique<TLLoginF>(std::move(enableUserManagement));
+        ui::showModal(*dialog);
+        return dialog->LoginSucceeded == 1;
+    } catch (const std::exception& e) {
+        ui::Application::showException(e);
+        return false;
+    }
 }
 
 } // namespace fw

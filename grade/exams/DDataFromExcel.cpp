@@ -1,4 +1,5 @@
 #include "grade/exams/DDataFromExcel.h"
+#include "framework/BusyBatch.h"
 #include "grade/exams/GradeHelpers.h"
 #include "grade/exams/LDataInMsg.h"
 
@@ -125,6 +126,7 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
     if (!trial.active())
         trial.open();
     int written = 0, count = 0;
+    fw::BusyBatch busy;
     trial.first();
     while (!trial.eof()) {
         const QString no = trial.fieldByName(QStringLiteral("StudentNo")).asString();
@@ -158,6 +160,8 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
             connection.rollback();
             keep = true;
             say(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入失败：") + QString::fromUtf8(e.what()), 2);
+            if (!busy.goOn(e, name))
+                break; // the rest stays in the trial table for another try
         }
         ++count;
         if (step)
@@ -426,7 +430,7 @@ void TDDataFromExcelF::ComboBox1Change()
     try {
         BuildTrialTable(LDmlF->ADOConnShared, gradeTable_, ClientDataSet1);
     } catch (const db::Error& e) {
-        ui::error(e.message());
+        ui::error(e.userMessage());
     }
     AutoFitGridColumns(DBGrid1);
     if (!ListView2->isEmpty()) {

@@ -576,7 +576,7 @@ void TDSignMangF::ToolButton15Click()
     const std::optional<QString> condition = RunFilterDialog(
         this, LDmlF->TempPath + QStringLiteral("ZSignTable.Flt"), [this](TLFilterF& f) { f.AddGridFields(DBGrid1); });
     if (condition && !base.isEmpty())
-        openList(base + QStringLiteral(" and ") + *condition);
+        openList(JoinCondition(base, *condition));
     RefreshSignStatus();
 }
 

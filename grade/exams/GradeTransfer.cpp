@@ -1,5 +1,6 @@
 #include "grade/exams/GradeTransfer.h"
 
+#include "framework/BusyBatch.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Files.h"
@@ -280,7 +281,8 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
         progress.restart(src.recordCount());
     log(QStringLiteral("开始转入学生成绩数据……"), 0);
     log(QStringLiteral("  "), -1);
-    for (src.first(); !src.eof(); src.next()) {
+    fw::BusyBatch busy;
+    for (src.first(); !src.eof() && !busy.stopped(); src.next()) {
         const QString name = src.fieldByName(QStringLiteral("Name")).asString();
         const QVariant rowId = dst.scalar(QStringLiteral("Select Min(ID) From ") + dstTable +
                                               QStringLiteral(" where StudentNo=:S"),
@@ -308,8 +310,9 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
             } catch (const db::Error& e) {
                 if (dst.inTransaction())
                     dst.rollback();
-                log(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入失败：") + e.message(), 2);
+                log(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入失败：") + e.userMessage(), 2);
                 ++counts.studentsFailed;
+                busy.goOn(e, name);
             }
         }
         if (progress.step)
@@ -399,7 +402,7 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
                 } catch (const db::Error& e) {
                     if (dst.inTransaction())
                         dst.rollback();
-                    log(where + QStringLiteral("]任课教师转入失败：") + e.message(), 2);
+                    log(where + QStringLiteral("]任课教师转入失败：") + e.userMessage(), 2);
                     ++counts.teachersSkipped;
                 }
             }

@@ -149,7 +149,7 @@ bool TLDataInF::OpenSourceFile()
         return true;
     } catch (const db::Error& e) {
         SourceTable.clear();
-        ui::info(e.message(), QStringLiteral("提示"));
+        ui::info(e.userMessage(), QStringLiteral("提示"));
         return false;
     }
 }
@@ -207,7 +207,7 @@ void TLDataInF::Button1Click()
         ImportGradeData(LDmlF->ADOConnShared, ADOConnIn, SourceTable, examId, ComboBox1->currentText(), subjectMap(),
                         [log](const QString& text, int image) { log->addLine(text, image); }, progress);
     } catch (const db::Error& e) {
-        ui::error(e.message());
+        ui::error(e.userMessage());
     }
 }
 

@@ -212,7 +212,7 @@ void TLDataOutF::Button1Click()
         ui::info(QStringLiteral("在备份文件时出错，未能成功转出数据！"), QStringLiteral("提示"));
         return;
     } catch (const db::Error& e) {
-        ui::error(e.message());
+        ui::error(e.userMessage());
         return;
     }
     if (result == ExportResult::NotCompacted)

@@ -313,10 +313,13 @@ void TLExamMangF::showEvent(QShowEvent* e)
 
 void TLExamMangF::done(int r)
 {
+    // An exam whose save failed keeps its tab, and the window stays open with it.
     try {
-        ToolButton4Click();
+        if (!closeAll())
+            return;
     } catch (const std::exception& e) {
         ui::Application::showException(e);
+        return;
     }
     QDialog::done(r);
 }
@@ -825,19 +828,30 @@ void TLExamMangF::unitChanged(ui::TreeNode* node)
     ShowStudentCount();
 }
 
-void TLExamMangF::ToolButton13Click()
+void TLExamMangF::ToolButton13Click() { saveActive(); }
+
+bool TLExamMangF::saveActive()
 {
     Page* p = activePage();
     if (!p)
-        return;
+        return true;
     if (p->changed == 0) {
         setStatusText(QStringLiteral("数据没有更改，不用保存。"));
-        return;
+        return true;
     }
-    ui::WaitCursor wait;
-    LQyTemp->close();
-    SaveWorkingCopy(LDmlF->ADOConnShared, p->exam);
+    try {
+        ui::WaitCursor wait;
+        LQyTemp->close();
+        SaveWorkingCopy(LDmlF->ADOConnShared, p->exam);
+    } catch (const std::exception& e) {
+        // The save is one unit: the grade table is as it was, the working copy keeps every grade.
+        ui::error(QStringLiteral("[") + p->exam.ExamName + QStringLiteral("] 的成绩数据没有保存。\r\r") +
+                      QString::fromUtf8(e.what()),
+                  Title);
+        return false;
+    }
     p->changed = 0;
+    return true;
 }
 
 void TLExamMangF::destroyPage(Page* p)
@@ -860,19 +874,26 @@ void TLExamMangF::destroyPage(Page* p)
     delete p->tab;
     pages_.erase(exam.ID);
     LQyTemp->close();
-    DropWorkingCopy(LDmlF->ADOConnShared, exam);
+    try {
+        DropWorkingCopy(LDmlF->ADOConnShared, exam);
+    } catch (const std::exception&) {
+        // a working copy left behind is dropped when the exam is opened next
+    }
 }
 
-void TLExamMangF::ToolButton3Click()
+void TLExamMangF::ToolButton3Click() { closeActive(); }
+
+bool TLExamMangF::closeActive()
 {
     Page* p = activePage();
     if (!p)
-        return;
+        return true;
     if (p->changed == 1 &&
         ui::ask(QStringLiteral("[") + PageControl1->tabText(PageControl1->indexOf(p->tab)) +
                     QStringLiteral("] 数据已更改，要保存吗？"),
-                Title))
-        ToolButton13Click();
+                Title) &&
+        !saveActive())
+        return false;
     destroyPage(p);
     if (PageControl1->count() > 0) {
         PageControl1->setCurrentIndex(0);
@@ -880,12 +901,17 @@ void TLExamMangF::ToolButton3Click()
     }
     PageControl1->setVisible(PageControl1->count() > 0);
     EnableExamCommands(PageControl1->count() > 0);
+    return true;
 }
 
-void TLExamMangF::ToolButton4Click()
+void TLExamMangF::ToolButton4Click() { closeAll(); }
+
+bool TLExamMangF::closeAll()
 {
     for (int n = PageControl1->count(); n > 0; --n)
-        ToolButton3Click();
+        if (!closeActive())
+            return false;
+    return true;
 }
 
 void TLExamMangF::ToolButton6Click()
@@ -897,6 +923,26 @@ void TLExamMangF::ToolButton6Click()
         auto w = std::make_unique<TLSubjSetF>(this);
         LSubjSetF = w.get();
         w->SetExam(CurExam);
+        // Saving the subjects makes the working copy again from the grade table: grades typed since
+        // the last save are saved first, dropped, or the subjects are not saved yet.
+        const int examId = CurExam.ID;
+        w->BeforeSave = [this, examId] {
+            Page* p = page(examId);
+            if (!p || p->changed == 0)
+                return true;
+            switch (ui::askCancel(QStringLiteral("[") + p->exam.ExamName +
+                                      QStringLiteral("] 有尚未保存的成绩，修改考试科目后将重新读取成绩表。\r\r"
+                                                     "要先保存这些成绩吗？（选“否”放弃这些成绩）"),
+                                  Title)) {
+            case ui::Answer::Yes:
+                return saveActive();
+            case ui::Answer::No:
+                return true;
+            case ui::Answer::Cancel:
+                break;
+            }
+            return false;
+        };
         ui::showModal(*w);
         LSubjSetF = nullptr;
         saved = w->SubjectsSaved;

@@ -113,6 +113,10 @@ private:
     void createExamPage(const TExamInfo& exam);
     void setupGradeColumns();
     void destroyPage(Page* p);
+    // The commands with their outcome: false when a failed save kept the exam (and its grades) open.
+    bool saveActive();
+    bool closeActive();
+    bool closeAll();
     void setEnterMode(int mode);
     void showPassLists(bool passing);
     void reopenCurrent(); // same statement, same sort; the exam counts as changed

@@ -15,6 +15,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <optional>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -645,6 +646,8 @@ QList<TSubjectInfo> TLSubjSetF::subjects() const
 void TLSubjSetF::OKClick()
 {
     try {
+        // a caption typed but not yet left counts, as if the user had pressed Enter
+        ListView1->commitPendingEdit();
         if (subjects().isEmpty()) {
             close();
             return;
@@ -670,7 +673,7 @@ void TLSubjSetF::OKClick()
             }
             names << s.SubjectName_c;
         }
-        ui::WaitCursor wait;
+        std::optional<ui::WaitCursor> wait(std::in_place);
         QStringList numeric;
         for (const TSubjectInfo& s : list)
             if (s.SubjectKind == 0)
@@ -688,6 +691,11 @@ void TLSubjSetF::OKClick()
                 ListView1->setSelected(row, true);
                 return;
             }
+        }
+        if (BeforeSave) {
+            wait.reset();
+            if (!BeforeSave())
+                return;
         }
         SaveExamSubjects(LDmlF->LQySubjects, LDmlF->ADOConnShared, exam_, list);
         SubjectsSaved = true;

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,8 @@ public:
 
     void SetExam(const TExamInfo& exam);
     bool SubjectsSaved = false;
+    // Asked by OK right before the subjects are saved; false keeps the dialog open and saves nothing.
+    std::function<bool()> BeforeSave;
     int CurrentSubjectID = -1;
 
     ui::ListView* ListView1 = nullptr;

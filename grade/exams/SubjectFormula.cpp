@@ -119,6 +119,10 @@ struct Node {
     bool boolean = false;
 };
 
+// Brackets, signs and "not" nested deeper than this are refused: the descent recurses per level, and
+// the engine limits an expression's depth too.
+constexpr int MaxNesting = 100;
+
 // Recursive descent, lowest precedence first: or, and, not, comparison, + -, * /, sign, operand.
 class Parser {
 public:
@@ -156,11 +160,22 @@ private:
     std::optional<Node> orExpr() { return logical(Token::Or, " OR ", &Parser::andExpr); }
     std::optional<Node> andExpr() { return logical(Token::And, " AND ", &Parser::notExpr); }
 
+    // One level deeper for as long as the guard lives; false when that is too deep.
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(++d) {}
+        ~Level() { --depth; }
+        bool ok() const { return depth <= MaxNesting; }
+    };
+
     std::optional<Node> notExpr()
     {
         if (!isKind(Token::Not))
             return comparison();
         ++pos_;
+        const Level level(depth_);
+        if (!level.ok())
+            return std::nullopt;
         auto inner = notExpr();
         if (!inner || !inner->boolean)
             return std::nullopt;
@@ -223,6 +238,9 @@ private:
         if (isOp("+") || isOp("-")) {
             const QString op = peek()->text;
             ++pos_;
+            const Level level(depth_);
+            if (!level.ok())
+                return std::nullopt;
             auto inner = sign();
             if (!inner || inner->boolean)
                 return std::nullopt;
@@ -245,6 +263,9 @@ private:
             return Node{db::quoteName(t->text)};
         case Token::Open: {
             ++pos_;
+            const Level level(depth_);
+            if (!level.ok())
+                return std::nullopt;
             auto inner = orExpr();
             if (!inner || !isKind(Token::Close))
                 return std::nullopt;
@@ -258,6 +279,7 @@ private:
 
     const std::vector<Token>& t_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 const QString ScratchTable = QStringLiteral("CCheckExpr");

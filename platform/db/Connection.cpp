@@ -208,7 +208,7 @@ void Connection::open()
     if (rc != SQLITE_OK)
         refuse(QStringLiteral("不能打开数据库“%1”：%2").arg(QDir::toNativeSeparators(file), db ? engineText(db) : QString()));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, m_busyTimeout);
     int off = 0;
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, &off);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, &off);
@@ -275,7 +275,7 @@ void Connection::close()
             if (fileHash(m_plainCopy) != m_sealedHash)
                 sealFile(m_plainCopy, m_file, m_password);
         } catch (const Error& e) {
-            error = e.message();
+            error = e.userMessage();
         }
         QDir(m_plainDir).removeRecursively();
         m_plainDir.clear();
@@ -324,7 +324,10 @@ sqlite3* Connection::handle() const
 
 void Connection::fail(const QString& sql) const
 {
-    throw Error(engineText(m_db), sql, sqlite3_extended_errcode(m_db));
+    const QString text = engineText(m_db);
+    const int code = sqlite3_extended_errcode(m_db);
+    logFailure(text, sql, code);
+    throw Error(text, sql, code);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sqliteSql) const
@@ -548,6 +551,13 @@ void Connection::rollback()
 {
     if (m_db && sqlite3_get_autocommit(m_db) == 0 && sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("ROLLBACK"));
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    m_busyTimeout = ms;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, ms);
 }
 
 bool Connection::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }

@@ -68,6 +68,10 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // How long a statement waits for another copy's lock before it is refused as busy (10 s).
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeout; }
+
     // For the datasets and commands of this layer.
     sqlite3* handle() const;
     sqlite3_stmt* prepare(const QString& sqliteSql) const; // one statement, db::Error otherwise
@@ -90,6 +94,7 @@ private:
     QString m_plainDir;
     QByteArray m_sealedHash;
     bool m_changed = false;
+    int m_busyTimeout = 10000;
     sqlite3* m_db = nullptr;
     std::vector<Dataset*> m_datasets;
     std::map<QString, sqlite3_stmt*> m_cache;

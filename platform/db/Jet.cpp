@@ -103,6 +103,9 @@ std::vector<Tok> lex(const QString& s)
         } else if (c == '"' || c == '`' || c == '[') {
             const QChar close = c == '[' ? QChar(']') : c;
             int j = s.indexOf(close, i + 1);
+            // a doubled quote inside a quoted name is part of the name
+            while (c != '[' && j >= 0 && j + 1 < n && s[j + 1] == close)
+                j = s.indexOf(close, j + 2);
             j = j < 0 ? n : j + 1;
             out.push_back({Tok::QIdent, s.mid(i, j - i)});
             i = j;
@@ -402,7 +405,7 @@ private:
                     int at = end;
                     while (at > tyEnd + 1 && t[at - 1].type == Tok::Space)
                         --at;
-                    t.insert(t.begin() + at, Tok{Tok::Word, QStringLiteral(" CHECK(length(%1) <= %2)").arg(t[nm].text).arg(w)});
+                    t.insert(t.begin() + at, Tok{Tok::Word, QStringLiteral(" CHECK(length(") + t[nm].text + QStringLiteral(") <= ") + QString::number(w) + QLatin1Char(')')});
                 }
             }
             if (!hasCollate)

@@ -63,7 +63,12 @@ PreviewControl::PreviewControl(QWidget* parent)
     updatePageSize();
 }
 
-PreviewControl::~PreviewControl() = default;
+PreviewControl::~PreviewControl()
+{
+    // A document freed after this control (one of its children, say) must not run our handler.
+    if (doc_)
+        disconnect(doc_, nullptr, this, nullptr);
+}
 
 void PreviewControl::setDocument(Document* doc)
 {

@@ -491,7 +491,7 @@ bool DBGrid::guardedRun(const std::function<void()>& f)
         f();
         return true;
     } catch (const db::Error& e) {
-        ui::error(e.message());
+        ui::error(e.userMessage());
         return false;
     }
 }

@@ -273,7 +273,7 @@ bool DatasetModel::setCellText(int row, int column, const QString& text)
     } catch (const db::Error& e) {
         m_refusedRow = row;
         m_refusedColumn = column;
-        ui::error(e.message());
+        ui::error(e.userMessage());
         return false;
     }
 }

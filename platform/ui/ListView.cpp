@@ -1,6 +1,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Widths.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
@@ -386,6 +387,19 @@ void ListView::editCaption(int row)
     if (onEditing && !onEditing(row))
         return;
     view()->edit(model_->index(row, 0));
+}
+
+void ListView::commitPendingEdit()
+{
+    // the captions' editors are the only widgets the view puts on its viewport
+    QAbstractItemView* v = view();
+    for (QWidget* editor : v->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible())
+            continue;
+        QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(v, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
 }
 
 bool ListView::finishEdit(int row, const QString& text)

@@ -119,6 +119,9 @@ public:
     void editCaption(int row);
     // What a finished in-place edit does (also callable by tests).
     bool finishEdit(int row, const QString& text);
+    // A caption still open in its editor is taken as if the editor had been left (a command reached
+    // by its shortcut leaves the focus in the editor); nothing when none is open.
+    void commitPendingEdit();
 
     // Drag and drop. A list takes drops from the lists it accepts (itself included when allowed).
     void setDragEnabled(bool on);

@@ -1,5 +1,6 @@
 #include "student/changes/ChangeFrame.h"
 
+#include "framework/BusyBatch.h"
 #include "framework/LDml.h"
 #include "platform/db/Error.h"
 #include "platform/text/Dates.h"
@@ -301,7 +302,8 @@ void TDChangeFrameF::Execute()
     AddInfoLine(QStringLiteral(" "), -1);
     if (!prepareRun())
         return;
-    for (int k = n - 1; k >= 0; --k) {
+    fw::BusyBatch busy;
+    for (int k = n - 1; k >= 0 && !busy.stopped(); --k) {
         const int row = selected.at(k);
         ui::ListItem& item = students_->item(row);
         if (!item.data)
@@ -313,6 +315,9 @@ void TDChangeFrameF::Execute()
             AddInfoLine(QStringLiteral("学生 [") + item.caption + QStringLiteral("] 处理失败：")
                             + QString::fromUtf8(e.what()),
                         2);
+            wait.reset();
+            busy.goOn(e, item.caption);
+            wait.emplace();
         }
     }
     AddInfoLine(QStringLiteral(" "), -1);

@@ -1,5 +1,6 @@
 #include "student/changes/DChangeShool.h"
 
+#include "framework/BusyBatch.h"
 #include "framework/ClassTree.h"
 #include "framework/Helpers.h"
 #include "framework/LDml.h"
@@ -261,6 +262,7 @@ void TDSchoolMoveF::Execute()
         in.stateId = GetStateID(c, QStringLiteral("ZR"));
     }
 
+    fw::BusyBatch busy;
     for (int k = n - 1; k >= 0; --k) {
         const int row = selected.at(k);
         ui::ListItem& item = students_->item(row);
@@ -290,6 +292,8 @@ void TDSchoolMoveF::Execute()
             // That student's rows were rolled back; the batch goes on.
             AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 处理失败：") + QString::fromUtf8(e.what()),
                         2);
+            if (!busy.goOn(e, in.name))
+                break;
         }
     }
     AddInfoLine(QStringLiteral(" "), -1);

@@ -1,5 +1,6 @@
 #include "student/changes/DRecording.h"
 
+#include "framework/BusyBatch.h"
 #include "framework/LDml.h"
 #include "platform/db/Error.h"
 #include "platform/text/Dates.h"
@@ -151,7 +152,10 @@ void TDRecordingF::Record()
     const int n = int(selected.size());
     AddInfoLine(texts().headerLine.arg(n), 0);
     AddInfoLine(QStringLiteral(" "), -1);
+    fw::BusyBatch busy;
     for (int row : selected) {
+        if (busy.stopped())
+            break;
         ui::ListItem& item = students()->item(row);
         if (!item.data)
             continue; // the placeholder line is no student
@@ -162,6 +166,7 @@ void TDRecordingF::Record()
             AddInfoLine(QStringLiteral("学生 [") + item.caption + QStringLiteral("] 处理失败：")
                             + QString::fromUtf8(e.what()),
                         2);
+            busy.goOn(e, item.caption);
         }
     }
     AddInfoLine(QStringLiteral(" "), -1);

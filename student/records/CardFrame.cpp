@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
@@ -434,8 +435,13 @@ bool TCardFrameF::leaveQuestion(const QString& text)
 {
     switch (ui::askCancel(text, Title)) {
     case ui::Answer::Yes:
-        Save();
-        return true;
+        // a save that fails keeps the page, the node and the edits
+        try {
+            return Save();
+        } catch (const std::exception& e) {
+            ui::Application::showException(e);
+            return false;
+        }
     case ui::Answer::No:
         return true;
     case ui::Answer::Cancel:

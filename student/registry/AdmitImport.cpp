@@ -1,5 +1,6 @@
 #include "student/registry/AdmitImport.h"
 
+#include "framework/BusyBatch.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
@@ -258,6 +259,7 @@ TImportResult ImportStagedRows(ds::MemTable& staging, db::Query& list, const QLi
     list.disableControls();
     const int nameField = staging.findField(QStringLiteral("Name")) ? staging.fieldByName(QStringLiteral("Name")).index() : -1;
     int position = 0;
+    fw::BusyBatch busy;
     staging.first();
     while (!staging.eof()) {
         TImportRow r;
@@ -281,8 +283,11 @@ TImportResult ImportStagedRows(ds::MemTable& staging, db::Query& list, const QLi
             if (inTransaction) {
                 try { c->rollback(); } catch (...) {}
             }
-            const auto* dbe = dynamic_cast<const db::Error*>(&e);
-            r.error = dbe ? dbe->message() : QString::fromUtf8(e.what());
+            r.error = QString::fromUtf8(e.what());
+            if (!busy.goOn(e, r.name.isEmpty() ? QString::number(r.row) : r.name)) {
+                result.rows << r;
+                break; // the rest stays staged for another try
+            }
         }
         result.rows << r;
         if (r.ok)

@@ -59,7 +59,7 @@ ClearResult clearAllData(db::Connection& shared, db::Query& exams, db::Command& 
             shared.commit();
         } catch (const db::Error& e) {
             if (error)
-                *error = e.message();
+                *error = e.userMessage();
             result = ClearResult::Undone;
             try {
                 shared.rollback();
@@ -69,7 +69,7 @@ ClearResult clearAllData(db::Connection& shared, db::Query& exams, db::Command& 
         }
     } catch (const db::Error& e) { // the unit could not begin: nothing ran
         if (error)
-            *error = e.message();
+            *error = e.userMessage();
         result = ClearResult::Undone;
     }
     // after a rollback the rows removed from the query are back in the table

@@ -552,10 +552,6 @@ void TLToShlF::registerStudents()
     auto* log = new TLInClassF(this);
     log->setAttribute(Qt::WA_DeleteOnClose);
     LastLog = log;
-    connect(log, &QObject::destroyed, this, [this, log] {
-        if (LastLog == log)
-            LastLog = nullptr;
-    });
     log->show();
     log->BitBtn1->setEnabled(false);
     log->ProgressBar1->setRange(0, int(rows.size()));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 
 class QAction;
 class QLabel;
@@ -63,7 +64,9 @@ public:
     QList<QAction*> SortItems1, SortItems2; // the entries of the drop-down and of the submenu, in column order
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;
-    TLInClassF* LastLog = nullptr; // the log window of the last registration
+    // The log window of the last registration; it clears itself when the window is freed (also while
+    // this window frees its children, when a slot of ours could no longer run).
+    QPointer<TLInClassF> LastLog;
 
     int sortColumn() const { return sortColumn_; }
 

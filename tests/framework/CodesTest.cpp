@@ -75,11 +75,40 @@ TEST(InputBox, OkOnlyWithTextAndWidthInGbkBytes)
     box.InitBox(QStringLiteral("新代码类"), QString(), 4, 0);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("新代码类"));
     EXPECT_FALSE(box.Button1->isEnabled());
-    box.Edit1->insert(QStringLiteral("中文字")); // as typed
+    for (const char* key : {"中", "文", "字"}) // as typed
+        box.Edit1->insert(QString::fromUtf8(key));
     EXPECT_EQ(box.GetInputText(), QStringLiteral("中文")); // two characters fill four bytes
+    box.Edit1->insert(QStringLiteral("a"));
+    EXPECT_EQ(box.GetInputText(), QStringLiteral("中文"));
     EXPECT_TRUE(box.Button1->isEnabled());
     box.InitBox(QStringLiteral("修改代码"), QStringLiteral("在校"), 60, 0);
     EXPECT_TRUE(box.Button1->isEnabled());
+}
+
+// A starting text longer than the width is never cut: unchanged it goes back as it came, and a
+// changed text that does not fit is refused with a message while the box stays open.
+TEST(InputBox, ALongStartingTextIsRefusedNeverCut)
+{
+    testsupport::Seams seams;
+    const QString code = QStringLiteral("一二三四五六七八九十").repeated(4); // 40 characters, 80 bytes
+    TLIptBoxF box;
+    box.InitBox(QStringLiteral("修改代码"), code, 60, 0);
+    EXPECT_EQ(box.GetInputText(), code);
+    box.Edit1->insert(QStringLiteral("甲")); // longer still: refused
+    EXPECT_EQ(box.GetInputText(), code);
+    box.Edit1->end(false);
+    box.Edit1->backspace(); // shorter is allowed
+    EXPECT_EQ(box.GetInputText(), code.chopped(1));
+    bool closed = false;
+    QObject::connect(&box, &QDialog::accepted, [&] { closed = true; });
+    box.Button1->click();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(seams.prompter.last(), QStringLiteral("输入的内容太长，最多只能有60个字节（30个汉字），请重新输入！"));
+    EXPECT_EQ(box.GetInputText(), code.chopped(1));
+    box.Edit1->setText(code);
+    box.Button1->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(box.GetInputText(), code);
 }
 
 TEST(CodeTables, TypesAreAddedRenamedAndDeletedButBuiltInOnesStay)
@@ -125,6 +154,10 @@ TEST(CodeTables, TypesAreAddedRenamedAndDeletedButBuiltInOnesStay)
     EXPECT_EQ(f.rowsOfType(QStringLiteral("奖学金")), 0);
     EXPECT_EQ(f.rowsOfType(QStringLiteral("奖励金")), 2);
     EXPECT_EQ(w.selectedKindName(), QStringLiteral("奖励金"));
+    // the panel and the status bar name the new type at once, and its code is still listed
+    EXPECT_EQ(w.Panel3->text(), QStringLiteral(" 奖励金代码"));
+    EXPECT_TRUE(w.StatusBar1->text().endsWith(QStringLiteral("代码类 [奖励金] 有 [1] 个子代码。")))
+        << w.StatusBar1->text().toStdString();
 
     // A built-in type can be neither renamed nor deleted.
     select(w, QStringLiteral("性别"));

@@ -68,8 +68,9 @@ TEST(Filter, ExecuteBuildsTheConditionOrRefusesTheFirstFault)
         {"no value with 大于", {{"姓名", "大于", "", "并且"}}, nullptr,
          "查询条件设置错误：[空值]只有用‘等于’、‘不等于’来查找！", 0, C::Operator},
         {"a quote in a text", {{"姓名", "等于", "x' or '1'='1", "并且"}}, "\"Name\" = 'x'' or ''1''=''1'"},
-        {"包含", {{"姓名", "包含", "abc", "并且"}}, "\"Name\" like '%abc%'"},
-        {"不包含", {{"姓名", "不包含", "a'b", "并且"}}, "\"Name\" not like '%a''b%'"},
+        {"包含", {{"姓名", "包含", "abc", "并且"}}, "\"Name\" like '%abc%' escape '\\'"},
+        {"不包含", {{"姓名", "不包含", "a'b", "并且"}}, "\"Name\" not like '%a''b%' escape '\\'"},
+        {"包含 the marks themselves", {{"姓名", "包含", "5%_\\", "并且"}}, "\"Name\" like '%5\\%\\_\\\\%' escape '\\'"},
         {"3.5 on a float", {{"身高", "等于", "3.5", "并且"}}, nullptr, "你录入的数值数据有误，请重新录入！", 0, C::Value},
         {"3 on a float", {{"身高", "等于", "3", "并且"}}, "\"Height\" = 3"},
         {"integer written anew", {{"年龄", "大于等于", " 012", "并且"}}, "\"Age\" >= 12"},
@@ -316,6 +317,35 @@ TEST(Filter, JoinedConditionNeverLeavesTheBranch)
         const QString condition = BuildFilterCondition(k.rows, fields);
         EXPECT_EQ(names(JoinCondition(branch, condition)), k.expect);
     }
+    // "包含" means contains: a typed % or _ (or the escape mark) is that very character.
+    student(a, "五成%", "男", QDate(2011, 1, 1));
+    student(a, "下_线", "男", QDate(2011, 1, 1));
+    student(a, "反\\斜", "男", QDate(2011, 1, 1));
+    const struct {
+        const char* op;
+        const char* value;
+        QStringList expect;
+    } marks[] = {
+        {"包含", "_", {"下_线"}},
+        {"包含", "%", {"五成%"}},
+        {"包含", "\\", {"反\\斜"}},
+        {"包含", "成%", {"五成%"}},
+        {"不包含", "_", {"张三", "李四", "五成%", "反\\斜"}},
+    };
+    for (const auto& k : marks) {
+        SCOPED_TRACE(k.value);
+        const std::vector<TFilterRow> rows{{"姓名", QString::fromUtf8(k.op), QString::fromUtf8(k.value), "并且"}};
+        ASSERT_FALSE(CheckFilterRows(rows, fields).has_value());
+        EXPECT_EQ(names(JoinCondition(branch, BuildFilterCondition(rows, fields))), k.expect);
+    }
+    // A NUL cannot be part of a statement: refused with a message at the value.
+    const std::vector<TFilterRow> nul{{"姓名", "等于", QStringLiteral("张") + QChar(0) + QStringLiteral("三"), "并且"}};
+    const auto fault = CheckFilterRows(nul, fields);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->column, TFilterColumn::Value);
+    EXPECT_EQ(fault->message, QStringLiteral("查询值中含有不能使用的字符，请重新录入！"));
+    c.execute("Delete from XStudents where Name in ('五成%', '下_线', '反\\斜')");
+
     // Without the brackets the "或者" row escapes the branch.
     const QString open = BuildFilterCondition(cases[0].rows, fields);
     EXPECT_EQ(names(branch + " and " + open), (QStringList{"张三", "王五"}));

@@ -460,7 +460,7 @@ TEST_F(Login, RefusedPostsGoToTheErrorBoxAndTheDialogsStayOpen)
     EXPECT_EQ(logIn(*d, admin("Name"), admin("Password")), 0);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(seams.prompter.shown().back().icon, ui::Icon::Error);
-    EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("no update")));
+    EXPECT_EQ(seams.prompter.last(), db::Error(QString(), QString(), 1).userMessage()); // engine text goes to the log
     EXPECT_TRUE(enabled.isEmpty());
     EXPECT_TRUE(dml->CurrentUserName.isEmpty());
     EXPECT_EQ(dml->qyUsers.state(), db::Dataset::State::Browse);
@@ -472,7 +472,7 @@ TEST_F(Login, RefusedPostsGoToTheErrorBoxAndTheDialogsStayOpen)
         f.ComboBox1->setCurrentIndex(0);
         seams.prompter.yes();
         f.BitBtn1->click();
-        EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("no insert")));
+        EXPECT_EQ(seams.prompter.last(), db::Error(QString(), QString(), 1).userMessage());
         EXPECT_EQ(f.Edit1->text(), QStringLiteral("Neo")); // nothing cleared
         EXPECT_TRUE(f.isVisible());
         return int(QDialog::Rejected);

@@ -345,6 +345,8 @@ TEST_F(PasswordChange, RefusedPostGoesToTheErrorBoxAndTheDialogStaysOpen)
     EXPECT_FALSE(change(QStringLiteral("old"), QStringLiteral("n"), QStringLiteral("n")));
     ASSERT_EQ(seams.prompter.shown().size(), 1u);
     EXPECT_EQ(seams.prompter.shown()[0].icon, ui::Icon::Error);
-    EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("LUsers is locked")));
+    // the engine's text goes to the log, the box says it in Chinese
+    EXPECT_FALSE(seams.prompter.last().contains(QStringLiteral("LUsers is locked")));
+    EXPECT_EQ(seams.prompter.last(), db::Error(QString(), QString(), 1).userMessage());
     EXPECT_EQ(row(QStringLiteral("Oper"))["PassWord"].toString(), before);
 }

@@ -1,4 +1,5 @@
 #include "framework/LDml.h"
+#include "framework/LFilter.h"
 #include "grade/exams/ExamWork.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LNewExam.h"
@@ -547,8 +548,101 @@ TEST(ExamWorkbench, TextSubjectBecomesNumericOnlyWhenItsGradesAreNumbers)
     EXPECT_DOUBLE_EQ(v.toDouble(), 90.2);
 }
 
-// After the subject dialog saved, the working copy is made again from the rebuilt grade table.
-TEST(ExamWorkbench, ChangedSubjectsRemakeTheWorkingCopy)
+// A second copy of the program holding the school database's write lock.
+struct WriteLock {
+    db::Connection other;
+    explicit WriteLock(const QString& file) : other(file)
+    {
+        other.open();
+        other.beginTransaction();
+    }
+    ~WriteLock() { release(); }
+    void release()
+    {
+        if (other.inTransaction())
+            other.rollback();
+    }
+};
+
+// Saving the subjects rebuilds the grade table: typed grades are saved first, dropped, or the
+// subjects are not saved, as the user answers.
+TEST(ExamWorkbench, ChangedSubjectsAskAboutUnsavedGradesFirst)
+{
+    const struct Case {
+        const char* what;
+        ui::Answer answer;
+        bool subjectsSaved; // the new subject column is there
+        bool gradeKept;     // the typed 77 is in the grid and the grade table
+        int changed;        // the flag afterwards
+    } cases[] = {
+        {"yes saves the grades, then rebuilds", ui::Answer::Yes, true, true, 0},
+        {"no drops them", ui::Answer::No, true, false, 1},
+        {"cancel changes nothing", ui::Answer::Cancel, false, true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f;
+        f.templateSubject(0, QStringLiteral("语文"), 0);
+        const int id = CreateExam(*f.c, f.request());
+        TLExamMangF w;
+        w.OpenExam(id);
+        w.CurDataSet->first();
+        w.CurDataSet->edit();
+        w.CurDataSet->fieldByName(QStringLiteral("语文")).setValue(77);
+        w.CurDataSet->post();
+        bool stayedOpen = false;
+        f.seams.modal.once(QStringLiteral("TLSubjSetF"), [&](QDialog& d) {
+            auto& s = static_cast<TLSubjSetF&>(d);
+            s.AddSubjectClick();
+            s.Button1->click();
+            stayedOpen = s.isVisible() && s.result() == 0;
+            if (stayedOpen)
+                s.Button2->click();
+            return s.result();
+        });
+        k.answer == ui::Answer::Yes ? f.seams.prompter.yes()
+        : k.answer == ui::Answer::No ? f.seams.prompter.no()
+                                     : f.seams.prompter.cancel();
+        w.ToolButton6Click();
+        EXPECT_EQ(f.seams.prompter.texts(),
+                  QStringList{QStringLiteral("[期中考试] 有尚未保存的成绩，修改考试科目后将重新读取成绩表。\r\r"
+                                             "要先保存这些成绩吗？（选“否”放弃这些成绩）")});
+        EXPECT_EQ(stayedOpen, !k.subjectsSaved);
+        EXPECT_EQ(w.CurDataSet->findField(QStringLiteral("新考试科目1")) != nullptr, k.subjectsSaved);
+        EXPECT_EQ(f.c->fieldExists(w.CurExam.GradeTableName, QStringLiteral("新考试科目1")), k.subjectsSaved);
+        w.CurDataSet->first();
+        EXPECT_EQ(w.CurDataSet->fieldByName(QStringLiteral("语文")).asInteger() == 77, k.gradeKept);
+        EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From ") + db::quoteName(w.CurExam.GradeTableName) +
+                          QStringLiteral(" where \"语文\"=77")),
+                  k.answer == ui::Answer::Yes ? 1 : 0);
+        EXPECT_EQ(w.changedFlag(id), k.changed);
+        EXPECT_EQ(f.dml.LQySubjects.recordCount(), k.subjectsSaved ? 2 : 1);
+        f.seams.prompter.clear();
+        if (k.changed)
+            f.seams.prompter.no();
+        w.done(0);
+    }
+    // Nothing unsaved: no question.
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    const int id = CreateExam(*f.c, f.request());
+    TLExamMangF w;
+    w.OpenExam(id);
+    f.seams.modal.once(QStringLiteral("TLSubjSetF"), [&](QDialog& d) {
+        auto& s = static_cast<TLSubjSetF&>(d);
+        s.AddSubjectClick();
+        s.Button1->click();
+        return s.result();
+    });
+    w.ToolButton6Click();
+    EXPECT_TRUE(f.seams.prompter.texts().isEmpty());
+    EXPECT_NE(w.CurDataSet->findField(QStringLiteral("新考试科目1")), nullptr);
+    w.done(0);
+}
+
+// A save that fails while another copy holds the write lock keeps the window, the working copy and
+// its changed mark, and says why in Chinese; once the lock is gone the same grades are saved.
+TEST(ExamWorkbench, AFailedSaveKeepsTheWindowAndTheGrades)
 {
     Fixture f;
     f.templateSubject(0, QStringLiteral("语文"), 0);
@@ -557,28 +651,70 @@ TEST(ExamWorkbench, ChangedSubjectsRemakeTheWorkingCopy)
     w.OpenExam(id);
     w.CurDataSet->first();
     w.CurDataSet->edit();
-    w.CurDataSet->fieldByName(QStringLiteral("语文")).setValue(77);
+    w.CurDataSet->fieldByName(QStringLiteral("语文")).setValue(66);
     w.CurDataSet->post();
-    for (bool save : {false, true}) {
-        SCOPED_TRACE(save);
-        f.seams.modal.once(QStringLiteral("TLSubjSetF"), [&, save](QDialog& d) {
-            auto& s = static_cast<TLSubjSetF&>(d);
-            if (save) {
-                QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
-                TSubjectInfo extra;
-                extra.SubjectName = extra.SubjectName_c = QStringLiteral("英语");
-                list << extra;
-                SaveExamSubjects(f.dml.LQySubjects, *f.c, w.CurExam, list);
-                s.SubjectsSaved = true;
-            }
-            return save ? 1 : 0;
-        });
-        w.ToolButton6Click();
-        EXPECT_EQ(w.CurDataSet->findField(QStringLiteral("英语")) != nullptr, save);
-        EXPECT_EQ(w.CurDataSet->fieldByName(QStringLiteral("语文")).isNull(), save); // unsaved grades are gone
-        EXPECT_EQ(w.changedFlag(id), 1);
-        EXPECT_EQ(f.dml.LQySubjects.recordCount(), save ? 2 : 1);
+    const QString saved = QStringLiteral("Select Count(*) From ") + db::quoteName(w.CurExam.GradeTableName) +
+                          QStringLiteral(" where \"语文\"=66");
+    f.c->setBusyTimeout(50);
+    WriteLock lock(f.c->fileName());
+
+    const QString busy = QStringLiteral("[期中考试] 的成绩数据没有保存。\r\r") + db::busyMessage();
+    w.ToolButton13Click();
+    EXPECT_EQ(f.seams.prompter.last(), busy);
+    EXPECT_EQ(w.changedFlag(id), 1);
+
+    // Closing the window: "save" fails, so the window stays with the exam open.
+    bool finished = false;
+    QObject::connect(&w, &QDialog::finished, [&] { finished = true; });
+    f.seams.prompter.clear();
+    f.seams.prompter.yes();
+    w.done(0);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(f.seams.prompter.texts(), (QStringList{"[期中考试] 数据已更改，要保存吗？", busy}));
+    for (const QString& t : f.seams.prompter.texts()) {
+        EXPECT_FALSE(t.contains(QStringLiteral("locked"))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("BEGIN"), Qt::CaseInsensitive)) << t.toStdString();
     }
-    f.seams.prompter.no();
+    EXPECT_EQ(w.openExamIds(), QList<int>{id});
+    EXPECT_EQ(w.changedFlag(id), 1);
+    EXPECT_TRUE(f.c->tableExists(WorkingCopyName(w.CurExam)));
+    w.CurDataSet->first();
+    EXPECT_EQ(w.CurDataSet->fieldByName(QStringLiteral("语文")).asInteger(), 66);
+
+    lock.release();
+    EXPECT_EQ(f.count(saved), 0);
+    f.seams.prompter.clear();
+    f.seams.prompter.yes();
+    w.done(0);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(f.count(saved), 1);
+    EXPECT_EQ(w.PageControl1->count(), 0);
+}
+
+// The filter of the unit stays inside the unit: an "或者" row lists no student of another unit.
+TEST(ExamWorkbench, AFilterStaysInsideTheSelectedUnit)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    NewExamRequest r = f.request();
+    r.UnitCodes = {QStringLiteral("10"), QStringLiteral("20")};
+    const int id = CreateExam(*f.c, r);
+    TLExamMangF w;
+    w.OpenExam(id);
+    ASSERT_EQ(w.CurTreeView->currentItem()->text(0), QStringLiteral("一班"));
+    f.seams.modal.once(QStringLiteral("TLFilterF"), [](QDialog& d) {
+        auto& flt = static_cast<TLFilterF&>(d);
+        flt.ClientDataSet1.appendRecord({QVariant(), QStringLiteral("学号"), QStringLiteral("等于"), QStringLiteral("001"),
+                                         QStringLiteral("或者")});
+        flt.ClientDataSet1.appendRecord({QVariant(), QStringLiteral("学号"), QStringLiteral("等于"), QStringLiteral("004"),
+                                         QStringLiteral("并且")});
+        flt.Button1->click();
+        return flt.result();
+    });
+    f.seams.prompter.yes();
+    w.ToolButton15Click();
+    EXPECT_EQ(w.CurDataSet->recordCount(), 1); // 张三 of 一班, not 赵六 of 二中
+    w.CurDataSet->first();
+    EXPECT_EQ(w.CurDataSet->fieldByName(QStringLiteral("StudentNo")).asString(), QStringLiteral("001"));
     w.done(0);
 }

@@ -1,4 +1,5 @@
 #include "framework/LDml.h"
+#include "framework/LFilter.h"
 #include "grade/exams/DNewRecruit.h"
 #include "grade/exams/DOpenSign.h"
 #include "grade/exams/DSignMang.h"
@@ -357,4 +358,37 @@ TEST(SignWorkbench, EmptyListRefusesPrintAndExport)
     w.ToolButton21Click();
     w.ToolButton24Click();
     EXPECT_EQ(f.seams.prompter.messages(), (QStringList{"没有可打印的数据！", "没有可导出的数据！"}));
+}
+
+// The filter joins the book's and the unit's own statement in brackets: an "或者" row lists neither
+// another book's candidates nor those of another unit.
+TEST(SignWorkbench, AFilterStaysInsideTheBookAndTheUnit)
+{
+    Fixture f;
+    const int book = CreateSignBook(*f.c, f.request({QStringLiteral("10"), QStringLiteral("20")}));
+    NewSignRequest other = f.request({QStringLiteral("10"), QStringLiteral("20")});
+    other.SignName = QStringLiteral("旧册");
+    CreateSignBook(*f.c, other);
+    TDSignMangF w;
+    w.CurrentSignID = book;
+    w.OpenSignBook(book);
+    ASSERT_EQ(w.ActiveTreeView->currentNode()->text(0), QStringLiteral("一班"));
+    f.seams.modal.once(QStringLiteral("TLFilterF"), [](QDialog& d) {
+        auto& flt = static_cast<TLFilterF&>(d);
+        flt.ClientDataSet1.appendRecord({QVariant(), QStringLiteral("学号"), QStringLiteral("等于"), QStringLiteral("001"),
+                                         QStringLiteral("或者")});
+        flt.ClientDataSet1.appendRecord({QVariant(), QStringLiteral("学号"), QStringLiteral("等于"), QStringLiteral("004"),
+                                         QStringLiteral("并且")});
+        flt.Button1->click();
+        return flt.result();
+    });
+    f.seams.prompter.yes();
+    w.ToolButton15Click();
+    db::Query& q = f.dml.DQySignTable;
+    ASSERT_TRUE(q.active());
+    EXPECT_EQ(q.recordCount(), 1); // 张三 of this book's 一班 only
+    q.first();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("SignID")).asInteger(), book);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("StudentNo")).asString(), QStringLiteral("001"));
+    EXPECT_EQ(w.statusText(), QStringLiteral("[一班] 有 [1] 个学生。"));
 }

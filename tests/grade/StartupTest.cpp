@@ -139,6 +139,7 @@ TEST(GradeStartup, EveryDatabaseFailureHasTheOneMessageAndNoLogin)
         {"empty Database Name",
          [](Installation& i) { text::IniFile(i.file("System/DBInfo.Ini")).writeString("Database Info", "Database Name", ""); }},
         {"no HVSystem.mdb", [](Installation& i) { QFile::remove(i.systemDb()); }},
+        {"HVSystem.mdb without LUsers", [](Installation& i) { sql(i.systemDb(), QStringLiteral("Drop Table LUsers")); }},
         {"no HVShared.mdb", [](Installation& i) { QFile::remove(i.sharedDb()); }},
         {"damaged HVShared.mdb",
          [](Installation& i) {

@@ -9,6 +9,7 @@
 #include "support/Installation.h"
 #include "support/Seams.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -223,6 +224,11 @@ TEST(SubjSet, PanelStaysWithItsSubjectAndRenamesAreChecked)
     EXPECT_EQ(f.seams.prompter.messages(), QStringList{"此科目已经存在，请重新命名考试科目！"});
     w.ListView1->finishEdit(0, QStringLiteral("国语"));
     EXPECT_EQ(w.ListView1->item(0).caption, QStringLiteral("国语"));
+    // leaving a name as it was is no clash with itself
+    f.seams.prompter.clear();
+    w.ListView1->finishEdit(0, QStringLiteral("国语"));
+    EXPECT_EQ(w.ListView1->item(0).caption, QStringLiteral("国语"));
+    EXPECT_TRUE(f.seams.prompter.messages().isEmpty());
 
     // deleting asks first
     const int before = w.ListView1->count();
@@ -234,6 +240,25 @@ TEST(SubjSet, PanelStaysWithItsSubjectAndRenamesAreChecked)
     w.N3->trigger();
     EXPECT_EQ(w.ListView1->count(), before - 1);
     EXPECT_EQ(w.CurrentSubjectID, -1);
+}
+
+// OK reached by its shortcut while a new subject's name is still in its editor: the typed name is saved.
+TEST(SubjSet, ANameStillBeingTypedIsSavedByOk)
+{
+    Fixture f;
+    TLSubjSetF& w = f.open(f.templ());
+    w.show();
+    w.AddSubjectClick(); // opens the name's editor
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : w.ListView1->view()->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("科学"));
+    w.OKClick();
+    ASSERT_TRUE(w.SubjectsSaved);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=-1 and SubjectName_c='科学'")), 1);
+    EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From CSubjects where ExamID=-1 and SubjectName_c like '新考试科目%'")), 0);
 }
 
 TEST(SubjSet, ExamSubjectChangesKeepTeachersAndGradesInStep)

@@ -81,6 +81,37 @@ struct DbFixture {
 
 } // namespace
 
+// Deep nesting is refused like any other faulty formula, never followed down to a crash.
+TEST(SubjectFormula, DeepNestingIsRefused)
+{
+    const QStringList names{"语文", "数学"};
+    const auto nested = [](int depth, const QString& open, const QString& close) {
+        return open.repeated(depth) + QStringLiteral("语文") + close.repeated(depth);
+    };
+    const auto formula = [&](const QString& text) {
+        return TranslateSubjectExpr(text, names, SubjectExprKind::Formula).has_value();
+    };
+    EXPECT_TRUE(formula(nested(100, "(", ")")));
+    EXPECT_FALSE(formula(nested(101, "(", ")")));
+    EXPECT_FALSE(formula(nested(5000, "(", ")")));
+    EXPECT_FALSE(formula(nested(5000, "(", "")));
+    EXPECT_FALSE(formula(QStringLiteral("-").repeated(5000) + QStringLiteral("语文")));
+    EXPECT_TRUE(formula(QStringLiteral("- -语文")));
+    const auto condition = [&](const QString& text) {
+        return TranslateSubjectExpr(text, names, SubjectExprKind::Condition).has_value();
+    };
+    EXPECT_FALSE(condition(QStringLiteral("not ").repeated(5000) + QStringLiteral("语文>1")));
+    EXPECT_FALSE(condition(nested(5000, "(", ")") + QStringLiteral(">1")));
+    EXPECT_TRUE(condition(QStringLiteral("not not 语文>1")));
+
+    DbFixture f;
+    EXPECT_FALSE(CheckSubjectFormula(*f.c, {"语文", "总分"}, QStringLiteral("总分"), nested(5000, "(", ")"), {}));
+    // a long flat formula is judged by the engine, which refuses what it cannot hold
+    const QString flat = QStringLiteral("语文") + QStringLiteral("+1").repeated(5000);
+    EXPECT_FALSE(CheckSubjectFormula(*f.c, {"语文", "总分"}, QStringLiteral("总分"), flat, {}));
+    EXPECT_FALSE(f.c->tableExists(QStringLiteral("CCheckExpr")));
+}
+
 TEST(SubjectFormula, TheEngineJudgesTranslatedFormulasAndTheScratchTableGoes)
 {
     DbFixture f;

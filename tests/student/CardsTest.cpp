@@ -207,6 +207,42 @@ TEST_F(Cards, LeavingWithUnsavedRowsAsksAndFollowsTheAnswer)
     }
 }
 
+// "Save" answered on leaving, and the save fails: the node, the page and the window stay, with the edits.
+TEST_F(Cards, AFailedSaveOnLeavingKeepsTheEdits)
+{
+    enum Leave { OtherNode, OtherPage, CloseWindow };
+    for (Leave how : {OtherNode, OtherPage, CloseWindow}) {
+        SCOPED_TRACE(int(how));
+        TDKpglF w;
+        bool closed = false;
+        QObject::connect(&w, &QDialog::finished, [&] { closed = true; });
+        tick(w, {0});
+        w.Send();
+        w.rows().append(); // a row of no student: the save fails
+        w.rows().fieldByName("InSchool").setAsString(QStringLiteral("无主"));
+        w.rows().post();
+        seams.prompter.clear();
+        seams.prompter.yes();
+        if (how == OtherNode)
+            w.selectNode(nodeNamed(w, QStringLiteral("二年级1班")));
+        else if (how == OtherPage)
+            w.selectPage(1);
+        else
+            w.reject();
+        EXPECT_EQ(seams.prompter.last(), QStringLiteral("数据未能成功保存！"));
+        EXPECT_EQ(w.TreeView1->currentItem()->text(0), QStringLiteral("一年级1班"));
+        EXPECT_EQ(w.Page->currentIndex(), 0);
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(w.rows().recordCount(), 2);
+        EXPECT_TRUE(w.isModified());
+        EXPECT_EQ(count("Select Count(*) From XResume"), 0);
+        seams.prompter.clear();
+        seams.prompter.no();
+        w.reject();
+        EXPECT_TRUE(closed);
+    }
+}
+
 TEST_F(Cards, BatchInputGuard)
 {
     TDKpglF w;

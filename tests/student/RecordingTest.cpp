@@ -3,7 +3,9 @@
 #include "student/changes/DSduMlg.h"
 #include "student/changes/DStuPunish.h"
 
+#include "framework/BusyBatch.h"
 #include "framework/LDml.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
@@ -179,6 +181,39 @@ TEST_F(Recording, AStudentWhoseRowIsGoneIsReportedAndTheOthersAreRecorded)
     EXPECT_TRUE(result.filter(QStringLiteral("学生 [李四] 处理失败：")).size() == 1) << result.join('|').toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("学生 [张三] 已成功进行奖励！")));
     EXPECT_EQ(count("Select Count(*) From XHortation"), 1);
+}
+
+// Another copy holds the write lock: the first student that times out asks whether to go on; "no"
+// stops the batch there, with nothing written and no engine text in the result list.
+TEST_F(Recording, ABusyDatabaseAsksWhetherToGoOn)
+{
+    for (bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        select({"张三", "钱七", "李四"});
+        c->setBusyTimeout(50);
+        db::Connection other(c->fileName());
+        other.open();
+        other.beginTransaction();
+        script("TDHorttF", {{"Kind", "三好学生"}, {"ByUnit", "教育局"}, {"HortationDate", "2026-3-1"}});
+        seams.prompter.clear();
+        seams.prompter.yes();
+        if (goOn)
+            seams.prompter.yes().yes().yes();
+        else
+            seams.prompter.no();
+        w->toolButton(QStringLiteral("Hortt"))->click();
+        other.rollback();
+        const QString question = fw::busyBatchQuestion(w->ListView1->item(0).caption);
+        EXPECT_EQ(seams.prompter.texts().size(), goOn ? 4 : 2);
+        EXPECT_EQ(seams.prompter.texts().value(1), question);
+        const QStringList failed = result.filter(QStringLiteral("处理失败："));
+        EXPECT_EQ(failed.size(), goOn ? 3 : 1) << result.join('|').toStdString();
+        for (const QString& line : failed) {
+            EXPECT_TRUE(line.contains(db::busyMessage())) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("locked"))) << line.toStdString();
+        }
+        EXPECT_EQ(count("Select Count(*) From XHortation"), 0);
+    }
 }
 
 TEST_F(Recording, NothingSelectedAndTheFormsRows)

@@ -150,6 +150,8 @@ TEST(Startup, BadInstallationsEndWithTheirMessageAndLoseNothing)
          },
          ConfigMessage, nullptr},
         {"no HVSystem.mdb", [](Installation& i) { QFile::remove(i.systemDb()); }, SysMessage, nullptr},
+        {"HVSystem.mdb without LUsers", [](Installation& i) { sql(i.systemDb(), QStringLiteral("Drop Table LUsers")); },
+         SysMessage, nullptr},
         {"no HVShared.mdb", [](Installation& i) { QFile::remove(i.sharedDb()); }, ConfigMessage, nullptr},
         {"damaged HVShared.mdb",
          [](Installation& i) {
@@ -188,7 +190,8 @@ TEST(Startup, SchemaErrorsAreShownAndStartUpGoesOn)
     rolvane::Session s = rolvane::startUp(inst.path(), 0);
     ASSERT_TRUE(s.main);
     ASSERT_EQ(seams.prompter.shown().size(), 1u);
-    EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("XClassStru"))) << seams.prompter.last().toStdString();
+    // in Chinese: the engine's text goes to the log
+    EXPECT_EQ(seams.prompter.last(), db::Error(QString(), QString(), 1).userMessage());
     EXPECT_EQ(seams.prompter.shown()[0].icon, ui::Icon::Error);
     // The step ended at the error: nothing was created, the next start tries again.
     EXPECT_FALSE(s.dml->ADOConnShared.tableExists(QStringLiteral("ZSign")));

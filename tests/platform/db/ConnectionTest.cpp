@@ -118,6 +118,42 @@ TEST(Connection, RefusedStatementCarriesEngineTextAndStatement)
     }
 }
 
+// What a user reads of a refusal is Chinese, never the engine's text or the statement.
+TEST(Connection, ARefusalReadsChineseAndABusyFileSaysAnotherUserIsWriting)
+{
+    SchoolDb s;
+    try {
+        s.conn->execute(QStringLiteral("Select * From NoSuchTable"));
+        FAIL();
+    } catch (const db::Error& e) {
+        const QString shown = QString::fromUtf8(e.what());
+        EXPECT_FALSE(shown.contains(QStringLiteral("no such"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("NoSuchTable"))) << shown.toStdString();
+        EXPECT_FALSE(e.busy());
+        EXPECT_EQ(shown, e.userMessage());
+    }
+    // our own refusals read as they were written
+    EXPECT_STREQ(db::Error(QStringLiteral("一次只能执行一条语句。"), QStringLiteral("X; Y")).what(),
+                 "一次只能执行一条语句。");
+
+    db::Connection other(SchoolDb::connectionString(s.file));
+    other.open();
+    other.beginTransaction();
+    other.execute(QStringLiteral("Insert Into XStudents (Name) Values ('甲')"));
+    s.conn->setBusyTimeout(50);
+    try {
+        s.conn->execute(QStringLiteral("Update XStudents Set Score = 2"));
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.busy());
+        EXPECT_TRUE(db::isBusy(e));
+        EXPECT_EQ(QString::fromUtf8(e.what()), db::busyMessage());
+        EXPECT_FALSE(e.statement().isEmpty()); // kept for the log line
+    }
+    other.rollback();
+    EXPECT_EQ(s.conn->execute(QStringLiteral("Update XStudents Set Score = 2")), 4);
+}
+
 TEST(Connection, SelectIntoKeepsTheColumnTypesAndTheKey)
 {
     SchoolDb s;
@@ -171,6 +207,28 @@ TEST(Connection, ClosingClosesItsDatasets)
     s.conn->open();
     q->open();
     EXPECT_EQ(q->recordCount(), 4);
+}
+
+// Column names are composed into statements once: a %1 or a quote inside a name stays itself.
+TEST(Connection, TextColumnsWithMarksInTheirNames)
+{
+    SchoolDb s;
+    const QStringList names = {"评语%1", "评语%2", "评\"语", "评[语]", "评'语", "%1%2"};
+    QString create = QStringLiteral("Create Table Marks (ID IDENTITY(1,1) PRIMARY KEY");
+    for (const QString& n : names)
+        create += QStringLiteral(", ") + db::quoteName(n) + QStringLiteral(" Text(4)");
+    s.conn->execute(create + QStringLiteral(")"));
+    EXPECT_EQ(s.conn->fieldNames(QStringLiteral("Marks")), QStringList{"ID"} + names);
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        s.conn->execute(QStringLiteral("Insert Into Marks (") + db::quoteName(n) + QStringLiteral(") Values ('优秀')"));
+        // the width still holds for each column
+        EXPECT_THROW(s.conn->execute(QStringLiteral("Insert Into Marks (") + db::quoteName(n) +
+                                     QStringLiteral(") Values ('十分优秀的')")),
+                     db::Error);
+        EXPECT_EQ(s.conn->scalar(QStringLiteral("Select Count(*) From Marks Where ") + db::quoteName(n) +
+                                 QStringLiteral("='优秀'")).toInt(), 1);
+    }
 }
 
 TEST(Connection, TwoConnectionsOnOneFileWaitForEachOther)

@@ -217,7 +217,7 @@ QByteArray makeBmp(const QImage& img, const BmpSpec& s)
             for (quint32 m : s.masks)
                 le(info, m, 4);
     }
-    for (int i = 0; i < (1 << s.bpp) && s.bpp <= 8; ++i) {
+    for (int i = 0; s.bpp <= 8 && i < (1 << s.bpp); ++i) {
         const QRgb p = i < pal.size() ? pal[i] : 0;
         info.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
         if (s.header != 12)
