@@ -3,8 +3,8 @@
 // floor: same page, fonts, texts and lines, no layout objects). Goal: at most 2x the floor's time.
 // Also reports the peak resident memory and the heap the laid-out pages hold.
 // Usage: bench_report [rows] [runs]
-#include "framework/LRepGrid.h"
-#include "framework/LReportG.h"
+#include "framework/reports/LRepGrid.h"
+#include "framework/reports/LReportG.h"
 #include "platform/report/Render.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Numbers.h"

@@ -6,9 +6,9 @@
 // Usage: bench_scale [--runs N] [--dump DIR] [--rows a,b] [--limit SECONDS] <installation>...
 // --dump writes each row's result as text, so two builds' results can be compared with diff.
 // A row that took longer than --limit (default 120 s) at one size is not run at the larger ones.
-#include "framework/LDml.h"
-#include "framework/LRepGrid.h"
-#include "framework/LReportG.h"
+#include "framework/startup/LDml.h"
+#include "framework/reports/LRepGrid.h"
+#include "framework/reports/LReportG.h"
 #include "framework/totals/TotalsFrame.h"
 #include "grade/statistics/GradeStats.h"
 #include "grade/statistics/Indicators.h"
@@ -17,13 +17,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "student/changes/DSduMlg.h"
-#include "student/records/LTAgeSection.h"
-#include "student/registry/DDBentry.h"
-#include "student/registry/DDbOut.h"
-#include "student/registry/TransferFile.h"
+#include "student/statistics/LTAgeSection.h"
+#include "student/transfer/DDBentry.h"
+#include "student/transfer/DDbOut.h"
+#include "student/transfer/TransferFile.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
-#include "student/records/TotalsStats.h"
+#include "student/statistics/TotalsStats.h"
 
 #include <QApplication>
 #include <QDate>

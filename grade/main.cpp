@@ -1,5 +1,5 @@
-#include "framework/AppInfo.h"
-#include "grade/exams/Startup.h"
+#include "framework/startup/AppInfo.h"
+#include "grade/shell/Startup.h"
 #include "platform/ui/Application.h"
 
 int main(int argc, char** argv)

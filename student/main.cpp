@@ -1,6 +1,6 @@
-#include "framework/AppInfo.h"
+#include "framework/startup/AppInfo.h"
 #include "platform/ui/Application.h"
-#include "student/registry/Startup.h"
+#include "student/shell/Startup.h"
 
 int main(int argc, char** argv)
 {

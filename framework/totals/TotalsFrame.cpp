@@ -1,9 +1,9 @@
 #include "framework/totals/TotalsFrame.h"
 
-#include "framework/DDataToExcel.h"
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
-#include "framework/LRepGrid.h"
+#include "framework/export/DDataToExcel.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
+#include "framework/reports/LRepGrid.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBGrid.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/AppInfo.h"
+#include "framework/startup/AppInfo.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Query.h"
 

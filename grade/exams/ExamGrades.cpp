@@ -1,6 +1,6 @@
 #include "grade/exams/ExamGrades.h"
 #include "grade/exams/ExamWork.h"
-#include "grade/exams/SubjectFormula.h"
+#include "grade/subjects/SubjectFormula.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"

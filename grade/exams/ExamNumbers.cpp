@@ -1,6 +1,6 @@
 #include "grade/exams/ExamNumbers.h"
 #include "grade/exams/ExamWork.h"
-#include "grade/exams/GradeHelpers.h"
+#include "grade/shell/GradeHelpers.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"

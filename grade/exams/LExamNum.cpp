@@ -1,10 +1,10 @@
 #include "grade/exams/LExamNum.h"
 #include "grade/exams/ExamWork.h"
-#include "grade/exams/GradeHelpers.h"
+#include "grade/shell/GradeHelpers.h"
 #include "grade/exams/LExamMang.h"
 
-#include "framework/ClassTree.h"
-#include "framework/LDml.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/text/Gbk.h"

@@ -2,7 +2,7 @@
 #include "grade/exams/ExamWork.h"
 #include "grade/exams/LExamMang.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"

@@ -1,8 +1,8 @@
 #include "grade/exams/LNewExam.h"
-#include "grade/exams/GradeHelpers.h"
+#include "grade/shell/GradeHelpers.h"
 #include "grade/exams/TakingPart.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/WaitCursor.h"

@@ -2,7 +2,7 @@
 #include "grade/exams/ExamWork.h"
 #include "grade/exams/OpenList.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Widths.h"

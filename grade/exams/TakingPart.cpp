@@ -1,8 +1,8 @@
 #include "grade/exams/TakingPart.h"
-#include "grade/exams/GradeHelpers.h"
+#include "grade/shell/GradeHelpers.h"
 
-#include "framework/ClassTree.h"
-#include "framework/LDml.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListView.h"

@@ -1,7 +1,7 @@
 #include "grade/statistics/DSelProject.h"
 
-#include "framework/LDml.h"
-#include "grade/exams/GradeHelpers.h"
+#include "framework/startup/LDml.h"
+#include "grade/shell/GradeHelpers.h"
 #include "grade/statistics/DTotals.h"
 #include "grade/statistics/GradeStats.h"
 #include "platform/ui/ListView.h"

@@ -1,6 +1,6 @@
 #include "grade/statistics/DSelProjectAllPass.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "grade/statistics/DTotals.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"

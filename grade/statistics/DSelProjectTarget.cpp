@@ -1,6 +1,6 @@
 #include "grade/statistics/DSelProjectTarget.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "grade/statistics/DTotals.h"
 #include "grade/statistics/GradeStats.h"
 #include "platform/ui/Prompter.h"

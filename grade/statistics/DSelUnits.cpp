@@ -1,8 +1,8 @@
 #include "grade/statistics/DSelUnits.h"
 
-#include "framework/ClassTree.h"
-#include "framework/LDml.h"
-#include "grade/exams/GradeHelpers.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
+#include "grade/shell/GradeHelpers.h"
 #include "grade/statistics/DTotals.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"

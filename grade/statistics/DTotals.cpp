@@ -1,9 +1,9 @@
 #include "grade/statistics/DTotals.h"
 
-#include "framework/ClassTree.h"
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
-#include "grade/exams/GradeHelpers.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
+#include "grade/shell/GradeHelpers.h"
 #include "grade/statistics/DSelProject.h"
 #include "grade/statistics/DSelSubject.h"
 #include "grade/statistics/ScoreBands.h"

@@ -1,6 +1,6 @@
 // The centre's runs of the indicator statistics and the comprehensive analysis.
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
 #include "grade/statistics/DSelProjectAllPass.h"
 #include "grade/statistics/DSelProjectTarget.h"
 #include "grade/statistics/DSelSubjectTarget.h"

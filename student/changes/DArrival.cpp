@@ -1,6 +1,6 @@
 #include "student/changes/DArrival.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"

@@ -1,9 +1,9 @@
 #include "student/changes/DChangeShool.h"
 
-#include "framework/BusyBatch.h"
-#include "framework/ClassTree.h"
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
+#include "framework/helpers/BusyBatch.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/changes/DProcessInfo.h"
-#include "student/registry/DateParts.h"
+#include "student/shell/DateParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "student/changes/DClassMove.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"

@@ -1,6 +1,6 @@
 #include "student/changes/DHortPunish.h"
 
-#include "framework/Helpers.h"
+#include "framework/helpers/Helpers.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TreeView.h"
 

@@ -1,7 +1,7 @@
 #include "student/changes/DLeaving.h"
 
-#include "framework/ClassTree.h"
-#include "framework/LDml.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
 #include "platform/ui/ListView.h"
 #include "student/changes/DProcessInfo.h"
 #include "student/changes/Unconvty.h"

@@ -1,6 +1,6 @@
 #include "student/changes/DProcessInfo.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"

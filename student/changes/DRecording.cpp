@@ -1,7 +1,7 @@
 #include "student/changes/DRecording.h"
 
-#include "framework/BusyBatch.h"
-#include "framework/LDml.h"
+#include "framework/helpers/BusyBatch.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Error.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"

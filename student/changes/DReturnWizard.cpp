@@ -1,7 +1,7 @@
 #include "student/changes/DReturnWizard.h"
 
-#include "framework/ClassTree.h"
-#include "framework/LDml.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"

@@ -1,7 +1,7 @@
 #include "student/changes/DSurprize.h"
 
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TreeView.h"

@@ -1,10 +1,10 @@
 #include "student/changes/KpQueryFrame.h"
 
-#include "framework/ClassTree.h"
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
-#include "framework/LFilter.h"
-#include "framework/LRepGrid.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
+#include "framework/filter/LFilter.h"
+#include "framework/reports/LRepGrid.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
-#include "student/registry/UnitCodes.h"
+#include "student/structure/UnitCodes.h"
 
 #include <QActionGroup>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "student/changes/SchoolMoves.h"
 
-#include "framework/ClassTree.h"
-#include "framework/StudentNo.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/codes/StudentNo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"

@@ -6,7 +6,7 @@
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 #include "platform/text/Dates.h"
-#include "student/registry/UnitCodes.h"
+#include "student/structure/UnitCodes.h"
 
 namespace rolvane {
 

@@ -1,9 +1,9 @@
 #include "student/records/CardFrame.h"
 
-#include "framework/ClassTree.h"
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
-#include "framework/LFilter.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
+#include "framework/filter/LFilter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
@@ -15,7 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
-#include "student/registry/UnitCodes.h"
+#include "student/structure/UnitCodes.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "student/records/DKpgl.h"
 
-#include "framework/ClassTree.h"
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
-#include "framework/LRepGrid.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
+#include "framework/reports/LRepGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"

@@ -1,8 +1,8 @@
 #include "student/records/DKpglPL.h"
 
-#include "framework/DataDict.h"
-#include "framework/LDml.h"
-#include "framework/ValueTable.h"
+#include "framework/helpers/DataDict.h"
+#include "framework/startup/LDml.h"
+#include "framework/batch/ValueTable.h"
 #include "platform/db/Query.h"
 #include "student/records/CardFrame.h"
 

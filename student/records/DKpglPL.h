@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/LMultIpt.h"
+#include "framework/batch/LMultIpt.h"
 
 namespace rolvane {
 

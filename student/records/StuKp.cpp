@@ -1,7 +1,7 @@
 #include "student/records/StuKp.h"
 
-#include "framework/ClassTree.h"
-#include "framework/LDml.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
-#include "student/registry/UnitCodes.h"
+#include "student/structure/UnitCodes.h"
 
 #include <QAction>
 #include <QDir>

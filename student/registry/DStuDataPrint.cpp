@@ -1,6 +1,6 @@
 #include "student/registry/DStuDataPrint.h"
 
-#include "framework/Formyl.h"
+#include "framework/reports/Formyl.h"
 #include "platform/report/Document.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/WaitCursor.h"

@@ -1,15 +1,15 @@
 #include "student/registry/DStuMangQy.h"
 
-#include "framework/DataDict.h"
-#include "framework/LDml.h"
+#include "framework/helpers/DataDict.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/image/Image.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
-#include "student/registry/DataLink.h"
-#include "student/registry/UnitCodes.h"
+#include "student/shell/DataLink.h"
+#include "student/structure/UnitCodes.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "student/registry/LPhotoIn.h"
 
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
 #include "platform/image/Image.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WaitCursor.h"
-#include "student/registry/DataLink.h"
+#include "student/shell/DataLink.h"
 #include "student/registry/LStuMang.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "student/registry/LSetTitle.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"

@@ -1,14 +1,14 @@
 #include "student/registry/LStuMang.h"
 
-#include "framework/LRepGrid.h"
+#include "framework/reports/LRepGrid.h"
 
-#include "framework/ClassTree.h"
-#include "framework/DDataToExcel.h"
-#include "framework/DataDict.h"
-#include "framework/Helpers.h"
-#include "framework/LDml.h"
-#include "framework/LFilter.h"
-#include "framework/LMultIpt.h"
+#include "framework/helpers/ClassTree.h"
+#include "framework/export/DDataToExcel.h"
+#include "framework/helpers/DataDict.h"
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
+#include "framework/filter/LFilter.h"
+#include "framework/batch/LMultIpt.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
@@ -21,7 +21,7 @@
 #include "student/registry/DStuDataPrint.h"
 #include "student/registry/LPhotoIn.h"
 #include "student/registry/LSetTitle.h"
-#include "student/registry/UnitCodes.h"
+#include "student/structure/UnitCodes.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

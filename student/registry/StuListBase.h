@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/DataDict.h"
+#include "framework/helpers/DataDict.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>

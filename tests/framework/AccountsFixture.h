@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "framework/accounts/Password.h"
 #include "support/Installation.h"
 #include "support/Seams.h"

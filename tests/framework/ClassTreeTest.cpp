@@ -1,4 +1,4 @@
-#include "framework/ClassTree.h"
+#include "framework/helpers/ClassTree.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"

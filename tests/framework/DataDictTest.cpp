@@ -1,4 +1,4 @@
-#include "framework/DataDict.h"
+#include "framework/helpers/DataDict.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

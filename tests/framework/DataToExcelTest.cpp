@@ -1,4 +1,4 @@
-#include "framework/DDataToExcel.h"
+#include "framework/export/DDataToExcel.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/excel/Application.h"
 #include "platform/excel/Workbook.h"

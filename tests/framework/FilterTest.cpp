@@ -1,4 +1,4 @@
-#include "framework/LFilter.h"
+#include "framework/filter/LFilter.h"
 
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"

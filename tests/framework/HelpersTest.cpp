@@ -1,4 +1,4 @@
-#include "framework/Helpers.h"
+#include "framework/helpers/Helpers.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/text/IniFile.h"

@@ -1,4 +1,4 @@
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "framework/accounts/Password.h"
 #include "platform/db/Files.h"
 #include "platform/db/Protected.h"

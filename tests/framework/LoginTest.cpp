@@ -1,8 +1,8 @@
 #include "AccountsFixture.h"
 
-#include "framework/LGetPwd.h"
-#include "framework/LLogin.h"
-#include "framework/LNewUser.h"
+#include "framework/accounts/LGetPwd.h"
+#include "framework/accounts/LLogin.h"
+#include "framework/accounts/LNewUser.h"
 #include "platform/text/IniFile.h"
 
 #include <QComboBox>

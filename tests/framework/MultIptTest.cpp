@@ -1,4 +1,4 @@
-#include "framework/LMultIpt.h"
+#include "framework/batch/LMultIpt.h"
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"

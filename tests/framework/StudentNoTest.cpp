@@ -1,4 +1,4 @@
-#include "framework/StudentNo.h"
+#include "framework/codes/StudentNo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "support/Installation.h"

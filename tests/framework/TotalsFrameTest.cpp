@@ -1,5 +1,5 @@
-#include "framework/LDml.h"
-#include "framework/LRepGrid.h"
+#include "framework/startup/LDml.h"
+#include "framework/reports/LRepGrid.h"
 #include "framework/totals/TotalsFrame.h"
 #include "platform/ui/DBGrid.h"
 #include "support/Installation.h"

@@ -1,9 +1,9 @@
 #include "AccountsFixture.h"
 
-#include "framework/LAddUser.h"
-#include "framework/LEditPwd.h"
-#include "framework/LUsers.h"
-#include "framework/RunWindow.h"
+#include "framework/accounts/LAddUser.h"
+#include "framework/accounts/LEditPwd.h"
+#include "framework/accounts/LUsers.h"
+#include "framework/startup/RunWindow.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TextLimit.h"
 

@@ -1,4 +1,4 @@
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "grade/exams/DSetIfNoPassExam.h"
 #include "grade/exams/DSetIfPassExam.h"
 #include "grade/exams/ExamWork.h"

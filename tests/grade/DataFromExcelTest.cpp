@@ -1,5 +1,5 @@
-#include "framework/LDml.h"
-#include "grade/exams/DDataFromExcel.h"
+#include "framework/startup/LDml.h"
+#include "grade/transfer/DDataFromExcel.h"
 #include "grade/exams/ExamWork.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "grade/exams/ExamTables.h"
 #include "grade/statistics/DSelProject.h"
 #include "grade/statistics/DSelProjectAllPass.h"

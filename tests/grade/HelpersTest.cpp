@@ -1,7 +1,7 @@
-#include "grade/exams/GradeHelpers.h"
+#include "grade/shell/GradeHelpers.h"
 
-#include "framework/LRepGrid.h"
-#include "framework/LReportG.h"
+#include "framework/reports/LRepGrid.h"
+#include "framework/reports/LReportG.h"
 
 #include "platform/db/Connection.h"
 #include "platform/ui/DBGrid.h"

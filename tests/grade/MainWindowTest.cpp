@@ -1,5 +1,5 @@
-#include "framework/LDml.h"
-#include "grade/exams/LMain.h"
+#include "framework/startup/LDml.h"
+#include "grade/shell/LMain.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
 

@@ -1,5 +1,5 @@
-#include "framework/LLogin.h"
-#include "grade/exams/Startup.h"
+#include "framework/accounts/LLogin.h"
+#include "grade/shell/Startup.h"
 #include "platform/text/IniFile.h"
 #include "support/Installation.h"
 #include "support/Seams.h"

@@ -1,6 +1,6 @@
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "grade/exams/ExamTables.h"
-#include "grade/exams/SubjectFormula.h"
+#include "grade/subjects/SubjectFormula.h"
 #include "platform/db/Error.h"
 #include "support/Installation.h"
 #include "support/Seams.h"

@@ -1,7 +1,7 @@
 #include "student/records/DKpgl.h"
 #include "student/records/StuKp.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/excel/Application.h"
 #include "platform/excel/Package.h"
 #include "platform/excel/Workbook.h"

@@ -1,7 +1,7 @@
 #include "student/records/DKpgl.h"
 #include "student/records/DKpglPL.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"

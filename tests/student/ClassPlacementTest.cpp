@@ -7,7 +7,7 @@
 #include "student/changes/DSduMlg.h"
 #include "student/changes/DSkipGrade.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"

@@ -1,8 +1,8 @@
-#include "framework/LBakDB.h"
-#include "framework/LDml.h"
-#include "framework/LRestoreDB.h"
-#include "student/registry/ClearData.h"
-#include "student/registry/LMain.h"
+#include "framework/backup/LBakDB.h"
+#include "framework/startup/LDml.h"
+#include "framework/backup/LRestoreDB.h"
+#include "student/shell/ClearData.h"
+#include "student/shell/LMain.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
 

@@ -1,9 +1,9 @@
-#include "student/registry/LClsOver.h"
-#include "student/registry/LOverStuD.h"
+#include "student/graduation/LClsOver.h"
+#include "student/graduation/LOverStuD.h"
 
 #include "SchoolFixture.h"
-#include "framework/LFilter.h"
-#include "framework/LRepGrid.h"
+#include "framework/filter/LFilter.h"
+#include "framework/reports/LRepGrid.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 

@@ -1,4 +1,4 @@
-#include "student/registry/LMain.h"
+#include "student/shell/LMain.h"
 
 #include "support/Seams.h"
 

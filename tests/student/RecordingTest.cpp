@@ -3,8 +3,8 @@
 #include "student/changes/DSduMlg.h"
 #include "student/changes/DStuPunish.h"
 
-#include "framework/BusyBatch.h"
-#include "framework/LDml.h"
+#include "framework/helpers/BusyBatch.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Error.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"

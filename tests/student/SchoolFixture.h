@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"

@@ -4,7 +4,7 @@
 #include "student/changes/DSduMlg.h"
 #include "student/changes/SchoolMoves.h"
 
-#include "framework/LDml.h"
+#include "framework/startup/LDml.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/ListView.h"

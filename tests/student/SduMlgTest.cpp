@@ -4,9 +4,9 @@
 #include "student/changes/DStopClass.h"
 #include "student/changes/Unconvty.h"
 
-#include "framework/LDml.h"
-#include "student/registry/LMain.h"
-#include "framework/LFilter.h"
+#include "framework/startup/LDml.h"
+#include "student/shell/LMain.h"
+#include "framework/filter/LFilter.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"

@@ -1,6 +1,6 @@
 #include "student/registry/LSetTitle.h"
 
-#include "framework/DataDict.h"
+#include "framework/helpers/DataDict.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"

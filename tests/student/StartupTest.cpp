@@ -1,7 +1,7 @@
-#include "framework/LLogin.h"
-#include "framework/RuntimeSchema.h"
+#include "framework/accounts/LLogin.h"
+#include "framework/startup/RuntimeSchema.h"
 #include "platform/text/IniFile.h"
-#include "student/registry/Startup.h"
+#include "student/shell/Startup.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
 

@@ -1,7 +1,7 @@
 #include "student/registry/DStuMangQy.h"
 
 #include "SchoolFixture.h"
-#include "framework/LFilter.h"
+#include "framework/filter/LFilter.h"
 #include "platform/image/Image.h"
 #include "platform/ui/DBGrid.h"
 

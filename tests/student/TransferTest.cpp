@@ -1,9 +1,9 @@
-#include "student/registry/DDBentry.h"
-#include "student/registry/DDbOut.h"
+#include "student/transfer/DDBentry.h"
+#include "student/transfer/DDbOut.h"
 #include "student/changes/DProcessInfo.h"
 
 #include "SchoolFixture.h"
-#include "framework/RuntimeSchema.h"
+#include "framework/startup/RuntimeSchema.h"
 #include "platform/db/Query.h"
 #include "platform/db/Files.h"
 #include "platform/db/Protected.h"

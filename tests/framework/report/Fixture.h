@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/LRepGrid.h"
-#include "framework/LReportG.h"
+#include "framework/reports/LRepGrid.h"
+#include "framework/reports/LReportG.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/report/Document.h"
 #include "platform/ui/DBGrid.h"

@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
-#include "framework/DoRepInfo.h"
-#include "framework/Formyl.h"
+#include "framework/reports/DoRepInfo.h"
+#include "framework/reports/Formyl.h"
 #include "platform/report/PreviewControl.h"
 #include "platform/ui/Modal.h"
 #include "support/Seams.h"

@@ -1,4 +1,4 @@
-#include "framework/LRepInfo.h"
+#include "framework/reports/LRepInfo.h"
 #include "platform/text/Gbk.h"
 
 #include <QFile>

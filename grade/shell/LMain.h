@@ -1,0 +1,100 @@
+#pragma once
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace db { class Command; class Query; }
+
+namespace markvane {
+
+// Whether the framework carries the backup and restore windows; their commands stay disabled until it does.
+#if __has_include("framework/backup/LBakDB.h") && __has_include("framework/backup/LRestoreDB.h")
+inline constexpr bool HaveBackupWindows = true;
+#else
+inline constexpr bool HaveBackupWindows = false;
+#endif
+
+class TLMainF;
+extern TLMainF* LMainF;
+
+// The paint box that tiles the main window's background picture.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaintBox(TLMainF* owner);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    TLMainF* owner_;
+};
+
+// The grade program's main window: the menu hub with tool bar, tiled background and a status bar
+// that shows the hint of whatever the pointer is over.
+class TLMainF : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TLMainF(QWidget* parent = nullptr);
+    ~TLMainF() override;
+
+    const QImage& BackgroundBmp() const { return background_; }
+    void setBackgroundBmp(const QImage& bmp);
+
+    // Where the tiles of a picture go in a paint box: rows from the top left corner until a row
+    // would start below the box.
+    static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box);
+
+    // Menu item or tool button by name (tool buttons are named "ToolButtonN", their actions too).
+    QAction* command(const QString& name) const;
+    QToolButton* toolButton(const QString& name) const;
+
+    // What the login calls: user management and its tool button only for administrators.
+    void enableUserManagement(bool superUser);
+
+    QAction* U1 = nullptr; // "用户管理(&U)"
+    QToolButton* ToolButton1 = nullptr;
+    QLabel* StatusBar1 = nullptr; // the status bar's one panel
+    QScrollArea* ScrollBox1 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+
+    // Commands, each shared by a menu item and its tool button.
+    void EditPwdClick();
+    void UsersClick();
+    void ExitClick() { close(); }
+    void CustomItem4Click();  // exam workbench
+    void CustomItem19Click(); // registration books
+    void CustomItem11Click(); // code tables
+    void CustomItem13Click(); // subject template
+    void CustomItem15Click(); // teacher codes
+    void CustomItem3Click();  // grade statistics centre
+    void CustomItem18Click(); // grades from Excel
+    void CustomItem6Click();  // backup
+    void CustomItem7Click();  // restore
+    void CustomItem23Click(); // compaction of the school database
+    void CustomItem10Click(); // grade data transfer out
+    void CustomItem9Click();  // grade data transfer in
+    void CustomItem20Click(); // registration data transfer out
+    void CustomItem21Click(); // registration data transfer in
+    void CustomItem14Click(); // clear-all of the grade data
+    void HelpTip();
+    void AboutClick();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void buildMenus();
+    QImage background_;
+};
+
+// Drops every exam's grade table and deletes its CExam row, exam by exam, then the teachers and
+// every subject but the template's. Raises at the first refused statement; what was done stays.
+void ClearGradeData(db::Query& exams, db::Command& command);
+
+} // namespace markvane

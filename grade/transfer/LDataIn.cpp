@@ -1,0 +1,214 @@
+#include "grade/transfer/LDataIn.h"
+
+#include "framework/startup/LDml.h"
+#include "grade/transfer/LDataInMsg.h"
+#include "platform/db/Error.h"
+#include "platform/ui/Prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace markvane {
+
+namespace {
+const QString NotImported = QStringLiteral("不转入");
+QIcon mapIcon(int image)
+{
+    QStyle* s = QApplication::style();
+    switch (image) {
+    case 0: return s->standardIcon(QStyle::SP_FileIcon);
+    case 1: return s->standardIcon(QStyle::SP_DialogApplyButton);
+    default: return s->standardIcon(QStyle::SP_DialogCancelButton);
+    }
+}
+} // namespace
+
+TLDataInF::TLDataInF(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LDataInF"));
+    setWindowTitle(QStringLiteral("数据转入"));
+    auto* v = new QVBoxLayout(this);
+    Banner = new QLabel(QStringLiteral("转入学生考试成绩数据，以实现数据上报或数据汇集。"), this);
+    v->addWidget(Banner);
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("源数据："), this), 0, 0);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    g->addWidget(Edit1, 0, 1);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("…"));
+    g->addWidget(SpeedButton1, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("转入到："), this), 1, 0);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    g->addWidget(ComboBox1, 1, 1, 1, 2);
+    v->addLayout(g);
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setHeaderLabels({QStringLiteral("源科目"), QStringLiteral("->"), QStringLiteral("目标科目")});
+    ListView1->setColumnWidth(0, 200);
+    ListView1->setColumnWidth(1, 30);
+    ListView1->setColumnWidth(2, 200);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    v->addWidget(ListView1, 1);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* no1 = PopupMenu1->addAction(mapIcon(2), NotImported);
+    no1->setObjectName(QStringLiteral("NO1"));
+    connect(no1, &QAction::triggered, this, [this] { NO1Click(QString()); });
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(p)); });
+
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    Button1 = new QPushButton(QStringLiteral("转入(&I)"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button1->setEnabled(false);
+    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setEnabled(false); // there is no help to show
+    b->addWidget(Button1);
+    b->addWidget(Button2);
+    b->addWidget(Button3);
+    v->addLayout(b);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TLDataInF::SpeedButton1Click);
+    connect(ComboBox1, &QComboBox::activated, this, &TLDataInF::ComboBox1Change);
+    connect(Button1, &QPushButton::clicked, this, &TLDataInF::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    resize(520, 420);
+
+    db::Query& exams = LDmlF->LQyExams;
+    if (!exams.active())
+        exams.open();
+    for (exams.first(); !exams.eof(); exams.next()) {
+        ComboBox1->addItem(exams.fieldByName(QStringLiteral("ExamName")).asString());
+        ExamIDs << exams.fieldByName(QStringLiteral("ID")).asString();
+    }
+    ComboBox1->setCurrentIndex(-1);
+}
+
+TLDataInF::~TLDataInF()
+{
+    delete LastLog.data();
+    ADOConnIn.close();
+    if (LDmlF)
+        LDmlF->LQyExams.close();
+}
+
+SubjectMap TLDataInF::subjectMap() const
+{
+    SubjectMap map;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        const QString target = item->text(2);
+        map.append({item->text(0), target == NotImported ? QString() : target});
+    }
+    return map;
+}
+
+void TLDataInF::NO1Click(const QString& target)
+{
+    for (QTreeWidgetItem* item : ListView1->selectedItems()) {
+        item->setText(2, target.isEmpty() ? NotImported : target);
+        item->setIcon(2, mapIcon(target.isEmpty() ? 2 : 1));
+    }
+}
+
+void TLDataInF::SpeedButton1Click()
+{
+    const QString path = ui::Prompter::current().openFile(QString(), QStringLiteral("Access File(*.MDB)|*.MDB"),
+                                                          LDmlF->DBOutPath);
+    if (!path.isEmpty())
+        Edit1->setText(path);
+}
+
+bool TLDataInF::OpenSourceFile()
+{
+    try {
+        SourceTable = OpenGradeTransferFile(ADOConnIn, Edit1->text());
+        return true;
+    } catch (const db::Error& e) {
+        SourceTable.clear();
+        ui::info(e.userMessage(), QStringLiteral("提示"));
+        return false;
+    }
+}
+
+void TLDataInF::ComboBox1Change()
+{
+    if (Edit1->text().isEmpty()) {
+        ui::info(QStringLiteral("请先选择源数据！"), QStringLiteral("提示"));
+        ComboBox1->setCurrentIndex(-1);
+        return;
+    }
+    if (!OpenSourceFile()) {
+        ListView1->clear();
+        Button1->setEnabled(false);
+        return;
+    }
+    const int examId = ExamIDs.value(ComboBox1->currentIndex()).toInt();
+    const QString dstTable =
+        LDmlF->ADOConnShared.scalar(QStringLiteral("Select GradeTableName From CExam where ID=:I"), {{"I", examId}})
+            .toString();
+    const QStringList targets = GradeSubjectColumnsOf(LDmlF->ADOConnShared, dstTable);
+    ListView1->clear();
+    for (const auto& [src, tgt] : DefaultSubjectMap(GradeSubjectColumnsOf(ADOConnIn, SourceTable), targets)) {
+        auto* item = new QTreeWidgetItem(ListView1, {src, QStringLiteral("->"), tgt.isEmpty() ? NotImported : tgt});
+        item->setIcon(0, mapIcon(0));
+        item->setIcon(2, mapIcon(tgt.isEmpty() ? 2 : 1));
+    }
+    const QList<QAction*> actions = PopupMenu1->actions();
+    for (int i = 2; i < actions.size(); ++i)
+        delete actions[i];
+    for (const QString& t : targets) {
+        QAction* a = PopupMenu1->addAction(mapIcon(1), t);
+        connect(a, &QAction::triggered, this, [this, t] { NO1Click(t); });
+    }
+    Button1->setEnabled(true);
+}
+
+void TLDataInF::Button1Click()
+{
+    if (!ui::ask(QStringLiteral("真的要转入数据吗？"), QStringLiteral("提示")))
+        return;
+    Button1->setEnabled(false);
+    auto* log = new TLDataInMsgF(this);
+    LastLog = log;
+    log->show();
+    const int examId = ExamIDs.value(ComboBox1->currentIndex()).toInt();
+    ImportProgress progress;
+    progress.restart = [log](int max) {
+        log->ProgressBar1->setMaximum(max);
+        log->ProgressBar1->setValue(0);
+        log->ProgressBar1->repaint();
+    };
+    progress.step = [log] { log->ProgressBar1->setValue(log->ProgressBar1->value() + 1); };
+    try {
+        ImportGradeData(LDmlF->ADOConnShared, ADOConnIn, SourceTable, examId, ComboBox1->currentText(), subjectMap(),
+                        [log](const QString& text, int image) { log->addLine(text, image); }, progress);
+    } catch (const db::Error& e) {
+        ui::error(e.userMessage());
+    }
+}
+
+} // namespace markvane

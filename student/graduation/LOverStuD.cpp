@@ -1,0 +1,157 @@
+#include "student/graduation/LOverStuD.h"
+
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
+#include "platform/image/Image.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TreeView.h"
+#include "student/structure/UnitCodes.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rolvane {
+
+QString GraduateStatement(const QString& unitCode)
+{
+    return QStringLiteral("Select * From XOverStudents Where ClassID in (Select ID from XClassStru where ")
+        + UnitBranchCondition(unitCode) + QStringLiteral(")");
+}
+
+TLOverStuDF::TLOverStuDF(QWidget* owner)
+    : TStuListBase({TDictGridWindow::Graduates, 2, QStringLiteral("OverStudtnes.Flt"),
+                    QStringLiteral("OverStudentsMang.rep"), QStringLiteral("报表管理器 -- 毕业学生学籍报表"), true},
+                   owner)
+{
+    setObjectName(QStringLiteral("LOverStuDF"));
+    setWindowTitle(QStringLiteral("毕业学生管理"));
+    DBGrid1->setRowSelect(true);
+    using S = QStyle;
+    ToolButton1 = addTool("ToolButton1", QStringLiteral("按回车键右移"), S::SP_ArrowRight);
+    ToolButton2 = addTool("ToolButton2", QStringLiteral("按回车键下移"), S::SP_ArrowDown);
+    ToolBar1->addSeparator();
+    ToolButton3 = addTool("ToolButton3", QStringLiteral("学生照片游览"), S::SP_DesktopIcon);
+    ToolButton4 = addTool("ToolButton4", QStringLiteral("数据过滤"), S::SP_FileDialogContentsView);
+    ToolButton5 = addSortTool("ToolButton5", QStringLiteral("排序方式"));
+    ToolButton6 = addTool("ToolButton6", QStringLiteral("设置数据网格"), S::SP_FileDialogDetailedView);
+    ToolButton7 = addTool("ToolButton7", QStringLiteral("数据打印"), S::SP_FileIcon);
+    ToolBar1->addSeparator();
+    ToolButton8 = addTool("ToolButton8", QStringLiteral("帮助"), S::SP_DialogHelpButton);
+    ToolButton9 = addTool("ToolButton9", QStringLiteral("退出"), S::SP_DialogCloseButton);
+    N_EnterRight = addItem("N_EnterRight", QStringLiteral("回车右移(&R)"));
+    N_EnterDown = addItem("N_EnterDown", QStringLiteral("回车下移(&B)"));
+    PopupMenu1->addSeparator();
+    N_Photo = addItem("N_Photo", QStringLiteral("照片游览(&H)"));
+    N_Filter = addItem("N_Filter", QStringLiteral("数据过滤(&L)"));
+    PopupMenu1->addMenu(N_Sort);
+    PopupMenu1->addSeparator();
+    N_Print = addItem("N_Print", QStringLiteral("数据打印(&P)"));
+    enterButtons_ = {ToolButton1, ToolButton2};
+    enterItems_ = {N_EnterRight, N_EnterDown};
+    finishLayout();
+
+    auto run = [this](auto* sender, auto signal, void (TLOverStuDF::*command)()) {
+        connect(sender, signal, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
+    };
+    run(ToolButton3, &QToolButton::clicked, &TLOverStuDF::showPhotos);
+    run(N_Photo, &QAction::triggered, &TLOverStuDF::showPhotos);
+    run(ToolButton4, &QToolButton::clicked, &TLOverStuDF::filterData);
+    run(N_Filter, &QAction::triggered, &TLOverStuDF::filterData);
+    run(ToolButton6, &QToolButton::clicked, &TLOverStuDF::setGrid);
+    run(ToolButton7, &QToolButton::clicked, &TLOverStuDF::printData);
+    run(N_Print, &QAction::triggered, &TLOverStuDF::printData);
+    run(ToolButton8, &QToolButton::clicked, &TLOverStuDF::showHelp);
+    connect(ToolButton9, &QToolButton::clicked, this, &QDialog::close);
+
+    openFirstLeaf();
+    // Graduated classes show the class picture.
+    for (ui::TreeNode* n : TreeView1->allNodes()) {
+        const auto* info = n->dataAs<TClassTreeNodeInfo>();
+        if (info && info->CodeKind != 0 && info->CodeKind != -1 && n->parent())
+            TreeView1->setImageIndex(n, 2);
+    }
+}
+
+QString TLOverStuDF::statementFor(const QString& unitCode) const { return GraduateStatement(unitCode); }
+
+void TLOverStuDF::closeEvent(QCloseEvent* e)
+{
+    guarded([this] { SaveGridLayout(); });
+    TStuListBase::closeEvent(e);
+}
+
+void TLOverStuDF::showPhotos()
+{
+    TLPhotoViewF view(&ClientDataSet1, this);
+    ui::showModal(view);
+}
+
+// ---- TLPhotoViewF ----
+
+TLPhotoViewF::TLPhotoViewF(db::Dataset* dataset, QWidget* owner) : QDialog(owner), dataset_(dataset)
+{
+    setObjectName(QStringLiteral("LPhotoViewF"));
+    setWindowTitle(QStringLiteral("学生照片游览"));
+    auto* l = new QVBoxLayout(this);
+    DBCtrlGrid1 = new QScrollArea(this);
+    DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
+    DBCtrlGrid1->setWidgetResizable(true);
+    auto* inner = new QWidget(DBCtrlGrid1);
+    grid_ = new QGridLayout(inner);
+    DBCtrlGrid1->setWidget(inner);
+    l->addWidget(DBCtrlGrid1);
+    ui::fillScreen(*this);
+    fill();
+}
+
+TLPhotoViewF::~TLPhotoViewF() = default;
+
+void TLPhotoViewF::fill()
+{
+    if (!dataset_ || !dataset_->active())
+        return;
+    const db::Field* no = dataset_->findField(QStringLiteral("StudentNo"));
+    const db::Field* sex = dataset_->findField(QStringLiteral("Sex"));
+    const db::Field* name = dataset_->findField(QStringLiteral("Name"));
+    const db::Field* photo = dataset_->findField(QStringLiteral("Photo"));
+    auto text = [this](const db::Field* f, int row) { return f ? dataset_->displayTextAt(row, f->index()) : QString(); };
+    for (int row = 0; row < dataset_->rowCount(); ++row) {
+        auto* p = new QFrame(grid_->parentWidget());
+        p->setFrameShape(QFrame::StyledPanel);
+        auto* v = new QVBoxLayout(p);
+        auto* n = new QLabel(text(name, row), p);
+        n->setObjectName(QStringLiteral("Name"));
+        QFont f = n->font();
+        f.setBold(true);
+        n->setFont(f);
+        n->setStyleSheet(QStringLiteral("color: blue"));
+        v->addWidget(new QLabel(QStringLiteral("学号：") + text(no, row), p));
+        v->addWidget(new QLabel(QStringLiteral("性别：") + text(sex, row), p));
+        v->addWidget(n);
+        auto* pic = new QLabel(p);
+        pic->setObjectName(QStringLiteral("Photo"));
+        pic->setFixedSize(120, 160);
+        pic->setScaledContents(true);
+        if (photo) {
+            const QImage img = image::fromBmpBytes(dataset_->valueAt(row, photo->index()).toByteArray());
+            if (!img.isNull())
+                pic->setPixmap(QPixmap::fromImage(img));
+        }
+        v->addWidget(pic);
+        grid_->addWidget(p, row / 5, row % 5);
+        panels_.push_back(p);
+    }
+}
+
+} // namespace rolvane

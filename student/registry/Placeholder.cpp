@@ -1,2 +1,0 @@
-// The student program's windows grow in this folder.
-namespace student { int registryUnit() { return 0; } }

@@ -1,0 +1,220 @@
+#include "student/statistics/LSeleTtlClass.h"
+
+#include "framework/helpers/ClassTree.h"
+#include "framework/startup/LDml.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/TreeView.h"
+
+#include <QAbstractItemView>
+#include <QDropEvent>
+#include <QListView>
+#include <QTreeView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rolvane {
+
+TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("LSeleTtlClassF"));
+    setWindowTitle(QStringLiteral("选择统计单位"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("请在下面的列表中添加要能加统计的班级单位。"), this));
+
+    auto* lists = new QHBoxLayout;
+    TreeView1 = new ui::TreeView(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (LDmlF)
+        TreeView1->setImages(LDmlF->ClassTreeImageList);
+    TreeView1->setMinimumSize(220, 300);
+    lists->addWidget(TreeView1, 1);
+
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    lists->addWidget(SpeedButton1);
+
+    ListView1 = new ui::ListView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    SetupUnitList(*ListView1);
+    lists->addWidget(ListView1, 1);
+    layout->addLayout(lists, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
+    D1->setObjectName(QStringLiteral("D1"));
+    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
+    A1->setObjectName(QStringLiteral("A1"));
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(ListView1->mapToGlobal(p)); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Button1 = new QPushButton(QStringLiteral("执行(&E)"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button1->setEnabled(false);
+    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (TreeView1->currentNode())
+            AddSelectedUnit();
+    });
+    AcceptTreeDrops(*ListView1, *TreeView1, [this] { AddSelectedUnit(); });
+    connect(D1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteSelected);
+    connect(A1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteAll);
+    connect(Button1, &QPushButton::clicked, this, &TLSeleTtlClassF::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    FillUnitTree(*TreeView1);
+}
+
+bool AddTreeUnitToList(ui::TreeView& tree, ui::ListView& list)
+{
+    ui::TreeNode* node = tree.currentNode();
+    auto* info = node ? node->dataAs<TClassTreeNodeInfo>() : nullptr;
+    if (!info)
+        return false;
+    for (int i = 0; i < list.count(); ++i) {
+        auto* listed = list.item(i).dataAs<TClassTreeNodeInfo>();
+        if (listed && listed->UnitCode == info->UnitCode) {
+            ui::info(QStringLiteral("不能加入已在列表中的班级单位！"));
+            return false;
+        }
+    }
+    ui::ListItem it;
+    it.caption = node->text(0);
+    it.imageIndex = tree.imageIndex(node);
+    auto copy = std::make_shared<TClassTreeNodeInfo>();
+    copy->UnitCode = info->UnitCode;
+    it.data = copy;
+    list.addItem(it);
+    return true;
+}
+
+void ListedUnits(const ui::ListView& list, QStringList& codes, QStringList& names)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const ui::ListItem& it = list.item(i);
+        if (auto* info = it.dataAs<TClassTreeNodeInfo>()) {
+            codes << info->UnitCode;
+            names << it.caption;
+        }
+    }
+}
+
+void SetupUnitList(ui::ListView& list)
+{
+    list.setViewStyle(ui::ListView::ViewStyle::Report);
+    list.setColumns({QStringLiteral("确定参加统计的班级单位")}, {170});
+    list.setMultiSelect(true);
+    list.setCaptionEditing(true);
+    if (LDmlF)
+        list.setImages(LDmlF->ClassTreeImageList);
+    list.setMinimumSize(190, 300);
+}
+
+void FillUnitTree(ui::TreeView& tree)
+{
+    if (!LDmlF)
+        return;
+    BuildClassTree(&LDmlF->ADOConnShared, &tree, 1);
+    if (QTreeWidgetItem* first = tree.topLevelItem(0))
+        first->setExpanded(true);
+}
+
+namespace {
+class TreeDropFilter : public QObject {
+public:
+    TreeDropFilter(QObject* parent, ui::TreeView* tree, std::function<void()> onDrop)
+        : QObject(parent), tree_(tree), onDrop_(std::move(onDrop))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->source() != tree_)
+                return false;
+            d->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->source() != tree_)
+                return false;
+            d->setDropAction(Qt::IgnoreAction); // the node stays in the tree
+            d->accept();
+            onDrop_();
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, e);
+        }
+    }
+
+private:
+    ui::TreeView* tree_;
+    std::function<void()> onDrop_;
+};
+} // namespace
+
+void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop)
+{
+    tree.setDragEnabled(true);
+    tree.setDragDropMode(QAbstractItemView::DragOnly);
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list.reportView()),
+                                 static_cast<QAbstractItemView*>(list.iconView())}) {
+        if (!v)
+            continue;
+        v->viewport()->setAcceptDrops(true);
+        v->viewport()->installEventFilter(new TreeDropFilter(v, &tree, onDrop));
+    }
+}
+
+void TLSeleTtlClassF::AddSelectedUnit()
+{
+    AddTreeUnitToList(*TreeView1, *ListView1);
+    updateRun();
+}
+
+void TLSeleTtlClassF::DeleteSelected()
+{
+    const QList<int> rows = ListView1->selectedRows();
+    for (auto r = rows.crbegin(); r != rows.crend(); ++r)
+        ListView1->removeItem(*r);
+    updateRun();
+}
+
+void TLSeleTtlClassF::DeleteAll()
+{
+    ListView1->clear();
+    updateRun();
+}
+
+void TLSeleTtlClassF::updateRun() { Button1->setEnabled(ListView1->count() > 0); }
+
+void TLSeleTtlClassF::Button1Click()
+{
+    ListedUnits(*ListView1, UnitCodes, UnitNames);
+    Confirmed = true;
+    accept();
+}
+
+} // namespace rolvane

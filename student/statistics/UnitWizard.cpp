@@ -1,0 +1,144 @@
+#include "student/statistics/UnitWizard.h"
+
+#include "framework/startup/LDml.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
+#include "student/statistics/LSeleTtlClass.h"
+#include "student/statistics/LTotals.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rolvane {
+
+TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, const QString& welcome, QWidget* owner,
+                           bool centred)
+    : QDialog(owner), ADOQuery1(LDmlF ? &LDmlF->ADOConnShared : nullptr)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    layout->addWidget(Notebook1);
+
+    Step1 = new QWidget;
+    Step1->setObjectName(QStringLiteral("Step1"));
+    auto* p1 = new QVBoxLayout(Step1);
+    if (!welcome.isEmpty()) {
+        auto* w = new QLabel(welcome, Step1);
+        w->setWordWrap(true);
+        p1->addWidget(w);
+    }
+    p1->addWidget(new QLabel(QStringLiteral("第一步，请设置要参加统计的班级单位。"), Step1));
+    auto* lists = new QHBoxLayout;
+    TreeView1 = new ui::TreeView(Step1);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    if (LDmlF)
+        TreeView1->setImages(LDmlF->ClassTreeImageList);
+    TreeView1->setMinimumSize(240, 300);
+    lists->addWidget(TreeView1, 1);
+    SpeedButton1 = new QToolButton(Step1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    lists->addWidget(SpeedButton1);
+    ListView1 = new ui::ListView(Step1);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    SetupUnitList(*ListView1);
+    lists->addWidget(ListView1, 1);
+    p1->addLayout(lists, 1);
+    PopupMenu1 = new QMenu(this);
+    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
+    D1->setObjectName(QStringLiteral("D1"));
+    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
+    A1->setObjectName(QStringLiteral("A1"));
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(ListView1->mapToGlobal(p)); });
+    auto* b1 = new QHBoxLayout;
+    b1->addStretch();
+    Button1 = new QPushButton(QStringLiteral("下一步&>>"), Step1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setEnabled(false);
+    Button2 = new QPushButton(QStringLiteral("取消(&C)"), Step1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    b1->addWidget(Button1);
+    b1->addWidget(Button2);
+    p1->addLayout(b1);
+    Notebook1->addWidget(Step1);
+
+    Step2 = new QWidget;
+    Step2->setObjectName(QStringLiteral("Step2"));
+    Step2Layout = new QVBoxLayout(Step2);
+    Button3 = new QPushButton(QStringLiteral("<&<上一步"), Step2);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button4 = new QPushButton(QStringLiteral("执行(&E)"), Step2);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button5 = new QPushButton(QStringLiteral("取消(&C)"), Step2);
+    Button5->setObjectName(QStringLiteral("Button5"));
+    Notebook1->addWidget(Step2);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (TreeView1->currentNode()) {
+            AddTreeUnitToList(*TreeView1, *ListView1);
+            updateNext();
+        }
+    });
+    AcceptTreeDrops(*ListView1, *TreeView1, [this] {
+        AddTreeUnitToList(*TreeView1, *ListView1);
+        updateNext();
+    });
+    connect(D1, &QAction::triggered, this, [this] {
+        const QList<int> rows = ListView1->selectedRows();
+        for (auto r = rows.crbegin(); r != rows.crend(); ++r)
+            ListView1->removeItem(*r);
+        updateNext();
+    });
+    connect(A1, &QAction::triggered, this, [this] {
+        ListView1->clear();
+        updateNext();
+    });
+    connect(Button1, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step1); });
+    connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
+
+    FillUnitTree(*TreeView1);
+    if (!centred)
+        return;
+    // Centred on the desktop.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        resize(620, 460);
+        move(s->availableGeometry().center() - rect().center());
+    }
+}
+
+void TUnitWizardF::addStep2Buttons()
+{
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(Button3);
+    b->addWidget(Button4);
+    b->addWidget(Button5);
+    Step2Layout->addLayout(b);
+}
+
+TLTotalsF* TUnitWizardF::centre() const
+{
+    if (LTotalsF)
+        return LTotalsF;
+    return qobject_cast<TLTotalsF*>(parent());
+}
+
+void TUnitWizardF::updateNext() { Button1->setEnabled(ListView1->count() > 0); }
+
+} // namespace rolvane

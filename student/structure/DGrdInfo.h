@@ -1,0 +1,23 @@
+#pragma once
+#include "student/structure/NoRuleDialog.h"
+
+namespace rolvane {
+
+// The grade attributes dialog "年级属性" for the structure window's selected category: its dates
+// and number rules, given on OK to the category and every node below it.
+class TDGrdInfoF : public TNoRuleDialog {
+    Q_OBJECT
+public:
+    explicit TDGrdInfoF(QWidget* parent = nullptr);
+    int unitId() const { return unitId_; }
+    QString unitCode() const { return unitCode_; }
+    void accept() override;
+
+private:
+    int unitId_ = 0;
+    QString unitCode_;
+};
+
+extern TDGrdInfoF* DGrdInfoF;
+
+} // namespace rolvane

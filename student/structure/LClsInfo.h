@@ -1,0 +1,20 @@
+#pragma once
+#include "student/structure/NoRuleDialog.h"
+
+namespace rolvane {
+
+// The class attributes dialog "班级属性" for the structure window's selected class.
+class TLClsInfoF : public TNoRuleDialog {
+    Q_OBJECT
+public:
+    explicit TLClsInfoF(QWidget* parent = nullptr);
+    int unitId() const { return unitId_; }
+    void accept() override;
+
+private:
+    int unitId_ = 0;
+};
+
+extern TLClsInfoF* LClsInfoF;
+
+} // namespace rolvane
