@@ -11,6 +11,7 @@
 #include "grade/statistics/DTotals.h"
 
 #include "framework/AppInfo.h"
+#include "framework/CommandTable.h"
 #include "framework/Helpers.h"
 #include "framework/LAbout.h"
 #include "framework/LCodes.h"
@@ -33,17 +34,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,26 +51,10 @@ TLMainF* LMainF = nullptr;
 
 namespace {
 
-using Handler = void (TLMainF::*)();
+using Command = fw::MenuCommand<TLMainF>;
+using Menu = fw::CommandMenu<TLMainF>;
 
-// One menu item; a tool-button twin runs the same handler with its own hint.
-struct Command {
-    const char* name;       // objectName of the menu item
-    const char* caption;    // "-" for a separator
-    const char* hint;
-    const char* button;     // tool button name or nullptr
-    const char* buttonHint;
-    QStyle::StandardPixmap icon;
-    Handler handler;        // nullptr: its window is not part of this program yet; the item is disabled
-};
-
-struct Menu {
-    const char* name;
-    const char* caption;
-    std::vector<Command> items;
-};
-
-const Command Sep{"", "-", "", nullptr, nullptr, QStyle::SP_CustomBase, nullptr};
+const Command Sep = fw::CommandSeparator<TLMainF>;
 
 std::vector<Menu> menus()
 {
@@ -215,50 +197,7 @@ TLMainF::~TLMainF()
 
 void TLMainF::buildMenus()
 {
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setIconSize(QSize(24, 24));
-    std::map<QString, QAction*> buttons;
-
-    for (const Menu& m : menus()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
-        menu->setObjectName(QString::fromLatin1(m.name));
-        for (const Command& c : m.items) {
-            if (QString::fromUtf8(c.caption) == QLatin1String("-")) {
-                menu->addSeparator();
-                continue;
-            }
-            const QIcon icon = style()->standardIcon(c.icon);
-            QAction* a = menu->addAction(icon, QString::fromUtf8(c.caption));
-            a->setObjectName(QString::fromLatin1(c.name));
-            a->setStatusTip(QString::fromUtf8(c.hint));
-            a->setEnabled(c.handler != nullptr);
-            if (c.handler)
-                connect(a, &QAction::triggered, this, c.handler);
-            if (c.button) {
-                auto* t = new QAction(icon, QString::fromUtf8(c.buttonHint), this);
-                t->setObjectName(QString::fromLatin1(c.button));
-                t->setToolTip(QString::fromUtf8(c.buttonHint));
-                t->setStatusTip(QString::fromUtf8(c.buttonHint));
-                t->setEnabled(c.handler != nullptr);
-                if (c.handler)
-                    connect(t, &QAction::triggered, this, c.handler);
-                buttons[t->objectName()] = t;
-            }
-        }
-    }
-    for (const char* name : ToolOrder) {
-        if (QLatin1String(name) == QLatin1String("-")) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* t = buttons.at(QString::fromLatin1(name));
-        bar->addAction(t);
-        if (QWidget* w = bar->widgetForAction(t))
-            w->setObjectName(t->objectName());
-    }
+    fw::buildCommandTable(*this, menus(), ToolOrder);
     U1 = command(QStringLiteral("U1"));
     ToolButton1 = toolButton(QStringLiteral("ToolButton1"));
 }
@@ -267,11 +206,7 @@ QAction* TLMainF::command(const QString& name) const { return findChild<QAction*
 
 QToolButton* TLMainF::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
 
-void TLMainF::enableUserManagement(bool superUser)
-{
-    U1->setEnabled(superUser);
-    command(QStringLiteral("ToolButton1"))->setEnabled(superUser);
-}
+void TLMainF::enableUserManagement(bool superUser) { fw::enableUserManagement(*this, superUser); }
 
 void TLMainF::setBackgroundBmp(const QImage& bmp)
 {

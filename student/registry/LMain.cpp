@@ -1,6 +1,7 @@
 #include "student/registry/LMain.h"
 
 #include "framework/AppInfo.h"
+#include "framework/CommandTable.h"
 #include "framework/Helpers.h"
 #include "framework/LAbout.h"
 #include "framework/LBakDB.h"
@@ -37,7 +38,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -54,38 +54,22 @@ TLMainF* LMainF = nullptr;
 
 namespace {
 
-using Handler = void (TLMainF::*)();
+using Command = fw::MenuCommand<TLMainF>;
+using Menu = fw::CommandMenu<TLMainF>;
 
-// One menu item; a tool-button twin runs the same handler with its own hint.
-struct Command {
-    const char* name;      // objectName of the menu item
-    const char* caption;   // "-" for a separator
-    const char* hint;
-    const char* button;    // tool button name or nullptr
-    const char* buttonHint;
-    QStyle::StandardPixmap icon;
-    Handler handler;       // nullptr: the window comes with a later release; the item is disabled
-    bool hidden = false;
-};
-
-struct Menu {
-    const char* caption;
-    std::vector<Command> items;
-};
-
-const Command Sep{"", "-", "", nullptr, nullptr, QStyle::SP_CustomBase, nullptr};
+const Command Sep = fw::CommandSeparator<TLMainF>;
 
 std::vector<Menu> menus()
 {
     using S = QStyle;
     return {
-        {"系统(&S)",
+        {nullptr, "系统(&S)",
          {{"N_EditPwd", "修改密码(&L)", "修改当前登录用户的用户密码。", nullptr, nullptr, S::SP_DialogApplyButton, &TLMainF::editPassword},
           {"U1", "用户管理(&U)", "管理Halvern系统用户", "ToolButton1", "用户管理", S::SP_DirHomeIcon, &TLMainF::manageUsers},
           Sep,
           {"N_Exit", "退出系统(&Q)", "退出Halvern学籍管理系统", "ToolButton17", "退出系统", S::SP_DialogCloseButton,
            &TLMainF::exitProgram}}},
-        {"基础数据管理(&B)",
+        {nullptr, "基础数据管理(&B)",
          {{"N_Codes", "代码数据管理(&C)", "管理系统中所用到的代码数据。", "ToolButton4", "代码管理", S::SP_FileDialogListView,
            &TLMainF::showCodes},
           {"N_UnitSet", "班级机构管理(&U)", "用户单位设置，配置班级属性。", "ToolButton3", "班级机构管理", S::SP_DirOpenIcon,
@@ -95,7 +79,7 @@ std::vector<Menu> menus()
            &TLMainF::showDataCfg, true},
           {"N_StateCfg", "学生状态配置(&Y)", "配置系统动作发生时学生的状态。", nullptr, nullptr, S::SP_FileDialogDetailedView,
            &TLMainF::showStateCfg}}},
-        {"学籍数据管理(&M)",
+        {nullptr, "学籍数据管理(&M)",
          {{"N_ToSchl", "学生入学管理(&I)", "学生入学管理。", "ToolButton12", "学生入学管理", S::SP_FileDialogNewFolder, &TLMainF::showToSchl},
           {"N_ToShl", "学生入籍管理(&J)", "对入学的学生进行分班、自动分配学号，并进行入籍处理。", "ToolButton7", "学生入籍管理",
            S::SP_ArrowRight, &TLMainF::showToShl},
@@ -104,13 +88,13 @@ std::vector<Menu> menus()
           {"N_Kpgl", "学籍卡片管理(&S)", "学生卡片管理，可生成学生学籍卡片。", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showKpgl},
           {"N_Health", "学生健康管理(&H)", "", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showHealth},
           {"N_Sign", "学生报名登记(&S)", "", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showSign}}},
-        {"日常工作管理(&G)",
+        {nullptr, "日常工作管理(&G)",
          {{"N_SduMlg", "学生日常管理(&R)", "管理学生日常信息，进行学生异动处理。", "ToolButton15", "学生日常管理",
            S::SP_BrowserReload, &TLMainF::showSduMlg},
           Sep,
           {"N_ClsOver", "班级毕业管理(&B)", "对可毕业的班级进行毕业处理。", "ToolButton14", "班级毕业管理", S::SP_DialogYesButton, &TLMainF::showClsOver},
           {"N_OverStu", "毕业学生管理(&O)", "管理已毕业班级的学生信息。", nullptr, nullptr, S::SP_DirClosedIcon, &TLMainF::showOverStu}}},
-        {"数据查询统计(&D)",
+        {nullptr, "数据查询统计(&D)",
          {{"N_StuMangQy", "基本情况查询(&Q)", "查询各种数据。", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showStuMangQy},
           {"N_KpglQy", "学籍卡片查询(&K)", "", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showKpglQy},
           Sep,
@@ -119,7 +103,7 @@ std::vector<Menu> menus()
           Sep,
           {"N_Totals", "数据统计中心(&T)", "数据统计，成生各种统计报表。", "ToolButton10", "数据统计中心", S::SP_ComputerIcon,
            &TLMainF::showTotals}}},
-        {"数据综合管理(&Z)",
+        {nullptr, "数据综合管理(&Z)",
          {{"N_BakDB", "数据备份(&B)", "备份用户数据。", "ToolButton19", "数据备份", S::SP_DialogSaveButton,
            &TLMainF::showBakDB},
           {"N_RestoreDB", "数据恢复(&R)", "恢复用户数据。", "ToolButton20", "数据恢复", S::SP_DialogOpenButton,
@@ -131,7 +115,7 @@ std::vector<Menu> menus()
           {"N_Compact", "数据压缩(&Z)", "", nullptr, nullptr, S::SP_DriveHDIcon, &TLMainF::compactDatabase},
           Sep,
           {"N_ClearData", "数据清空(&C)", "", nullptr, nullptr, S::SP_TrashIcon, &TLMainF::clearData}}},
-        {"系统帮助(&H)",
+        {nullptr, "系统帮助(&H)",
          {{"N_Help", "帮助主题(&T)", "帮助主题。", "ToolButton16", "帮助", S::SP_DialogHelpButton, &TLMainF::showHelp},
           {"N_HelpIndex", "索引…(&I)", "帮助索引。", nullptr, nullptr, S::SP_DialogHelpButton, nullptr, true},
           Sep,
@@ -220,50 +204,7 @@ TLMainF::~TLMainF()
 
 void TLMainF::buildMenus()
 {
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setIconSize(QSize(24, 24));
-    std::map<QString, QAction*> buttons;
-
-    for (const Menu& m : menus()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
-        for (const Command& c : m.items) {
-            if (QString::fromUtf8(c.caption) == QLatin1String("-")) {
-                menu->addSeparator();
-                continue;
-            }
-            const QIcon icon = style()->standardIcon(c.icon);
-            QAction* a = menu->addAction(icon, QString::fromUtf8(c.caption));
-            a->setObjectName(QString::fromLatin1(c.name));
-            a->setStatusTip(QString::fromUtf8(c.hint));
-            a->setVisible(!c.hidden);
-            a->setEnabled(c.handler != nullptr);
-            if (c.handler)
-                connect(a, &QAction::triggered, this, c.handler);
-            if (c.button) {
-                auto* t = new QAction(icon, QString::fromUtf8(c.buttonHint), this);
-                t->setObjectName(QString::fromLatin1(c.button));
-                t->setToolTip(QString::fromUtf8(c.buttonHint));
-                t->setStatusTip(QString::fromUtf8(c.buttonHint));
-                t->setEnabled(c.handler != nullptr);
-                if (c.handler)
-                    connect(t, &QAction::triggered, this, c.handler);
-                buttons[t->objectName()] = t;
-            }
-        }
-    }
-    for (const char* name : ToolOrder) {
-        if (QLatin1String(name) == QLatin1String("-")) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* t = buttons.at(QString::fromLatin1(name));
-        bar->addAction(t);
-        if (QWidget* w = bar->widgetForAction(t))
-            w->setObjectName(t->objectName());
-    }
+    fw::buildCommandTable(*this, menus(), ToolOrder);
     U1 = command(QStringLiteral("U1"));
     ToolButton1 = toolButton(QStringLiteral("ToolButton1"));
 }
@@ -271,6 +212,8 @@ void TLMainF::buildMenus()
 QAction* TLMainF::command(const QString& name) const { return findChild<QAction*>(name); }
 
 QToolButton* TLMainF::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
+
+void TLMainF::enableUserManagement(bool superUser) { fw::enableUserManagement(*this, superUser); }
 
 void TLMainF::setBackgroundBmp(const QImage& bmp)
 {

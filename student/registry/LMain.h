@@ -46,6 +46,9 @@ public:
     QAction* command(const QString& name) const;
     QToolButton* toolButton(const QString& name) const;
 
+    // What the login calls: user management and its tool button only for administrators.
+    void enableUserManagement(bool superUser);
+
     QAction* U1 = nullptr;          // "用户管理(&U)"
     QToolButton* ToolButton1 = nullptr;
     QLabel* StatusBar1 = nullptr;   // the status bar's one panel
