@@ -15,12 +15,11 @@
 #include "framework/Helpers.h"
 #include "framework/LAbout.h"
 #include "framework/LCodes.h"
-#include "framework/LCompactDB.h"
 #include "framework/LDml.h"
 #include "framework/LEditPwd.h"
 #include "framework/LUsers.h"
+#include "framework/MainShell.h"
 #include "framework/RunWindow.h"
-#include "platform/db/Files.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
@@ -31,14 +30,8 @@
 #include "framework/LRestoreDB.h"
 #endif
 
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -127,29 +120,12 @@ TPaintBox::TPaintBox(TLMainF* owner) : QWidget(owner), owner_(owner)
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
-    const QImage& bmp = owner_->BackgroundBmp();
-    if (bmp.isNull())
-        return;
-    QPainter p(this);
-    for (const QPoint& pt : TLMainF::tilePositions(bmp.size(), size()))
-        p.drawImage(pt, bmp);
+    fw::paintTiles(*this, owner_->BackgroundBmp(), 0);
 }
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {
-    QList<QPoint> out;
-    if (bitmap.width() <= 0 || bitmap.height() <= 0)
-        return out;
-    int x = 0, y = 0;
-    do {
-        out << QPoint(x, y);
-        x += bitmap.width();
-        if (x > box.width()) {
-            x = 0;
-            y += bitmap.height();
-        }
-    } while (y <= box.height());
-    return out;
+    return fw::tilePositions(bitmap, box, 0);
 }
 
 TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
@@ -166,27 +142,15 @@ TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
     ui::fillScreen(*this);
     ui::WaitCursor wait;
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
     PaintBox1 = new TPaintBox(this);
-    ScrollBox1->setWidget(PaintBox1);
-    setCentralWidget(ScrollBox1);
-
     StatusBar1 = new QLabel(QStringLiteral("就绪。"), this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setMinimumWidth(100);
-    statusBar()->addWidget(StatusBar1, 1);
+    ScrollBox1 = fw::setUpMainArea(*this, PaintBox1, StatusBar1);
 
     buildMenus();
 
-    if (LDmlF) {
-        const QString bg = LDmlF->SystemPath + QStringLiteral("Background.bmp");
-        QImage img;
-        if (QFileInfo(bg).isFile() && img.load(bg))
-            setBackgroundBmp(img);
-    }
+    const QImage bg = fw::loadBackground();
+    if (!bg.isNull())
+        setBackgroundBmp(bg);
 }
 
 TLMainF::~TLMainF()
@@ -216,11 +180,8 @@ void TLMainF::setBackgroundBmp(const QImage& bmp)
 
 bool TLMainF::event(QEvent* e)
 {
-    if (e->type() == QEvent::StatusTip) {
-        // Every new hint replaces the panel's text, an empty one too.
-        StatusBar1->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    if (fw::showStatusTip(e, StatusBar1))
         return true;
-    }
     return QMainWindow::event(e);
 }
 
@@ -315,25 +276,7 @@ void TLMainF::CustomItem21Click()
     ui::showModal(w);
 }
 
-void TLMainF::CustomItem23Click()
-{
-    if (!LDmlF)
-        return;
-    TLCompactDBF wait(this);
-    wait.showAndPaint();
-    // Closing the connection closes every dataset open on it.
-    LDmlF->ADOConnShared.close();
-    bool done;
-    QString why;
-    {
-        ui::WaitCursor hourglass;
-        done = db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
-                                   LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"), &why);
-    }
-    if (!done)
-        ui::info(QStringLiteral("未能成功压缩数据！") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
-    LDmlF->ADOConnShared.open();
-}
+void TLMainF::CustomItem23Click() { fw::compactSharedDatabase(this, true); }
 
 void ClearGradeData(db::Query& exams, db::Command& command)
 {
@@ -371,11 +314,7 @@ void TLMainF::CustomItem14Click()
                      : QStringLiteral("在清空数据过程中发生错误，系统有可能不能正常使用，请恢复以前的数据备份！"));
 }
 
-void TLMainF::HelpTip()
-{
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
-}
+void TLMainF::HelpTip() { fw::showHelpFile(this); }
 
 void TLMainF::AboutClick() { fw::runWindow<TLAboutF>(fw::Program::Grade, nullptr); }
 

@@ -6,13 +6,12 @@
 #include "framework/LAbout.h"
 #include "framework/LBakDB.h"
 #include "framework/LCodes.h"
-#include "framework/LCompactDB.h"
 #include "framework/LDml.h"
 #include "framework/LEditPwd.h"
 #include "framework/LRestoreDB.h"
 #include "framework/LUsers.h"
+#include "framework/MainShell.h"
 #include "framework/RunWindow.h"
-#include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/Screen.h"
 #include "student/changes/DHortPunish.h"
@@ -34,15 +33,9 @@
 #include "student/registry/LUnitSet.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -139,29 +132,12 @@ TPaintBox::TPaintBox(TLMainF* owner) : QWidget(owner), owner_(owner)
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
-    const QImage& bmp = owner_->BackgroundBmp();
-    if (bmp.isNull())
-        return;
-    QPainter p(this);
-    for (const QPoint& pt : TLMainF::tilePositions(bmp.size(), size()))
-        p.drawImage(pt, bmp);
+    fw::paintTiles(*this, owner_->BackgroundBmp(), -1);
 }
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {
-    QList<QPoint> out;
-    if (bitmap.width() <= 0 || bitmap.height() <= 0)
-        return out;
-    int x = -1, y = 0;
-    do {
-        out << QPoint(x, y);
-        x += bitmap.width();
-        if (x > box.width()) {
-            x = 0;
-            y += bitmap.height();
-        }
-    } while (y <= box.height());
-    return out;
+    return fw::tilePositions(bitmap, box, -1);
 }
 
 TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
@@ -170,30 +146,18 @@ TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(fw::programTitle(fw::Program::Student));
     LMainF = this;
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
     PaintBox1 = new TPaintBox(this);
-    ScrollBox1->setWidget(PaintBox1);
-    setCentralWidget(ScrollBox1);
-
     StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setMinimumWidth(100);
-    statusBar()->addWidget(StatusBar1, 1);
+    ScrollBox1 = fw::setUpMainArea(*this, PaintBox1, StatusBar1);
 
     buildMenus();
 
     // The whole work area of the screen.
     ui::fillScreen(*this);
 
-    if (LDmlF) {
-        const QString bg = LDmlF->SystemPath + QStringLiteral("Background.bmp");
-        QImage img;
-        if (QFileInfo(bg).isFile() && img.load(bg))
-            setBackgroundBmp(img);
-    }
+    const QImage bg = fw::loadBackground();
+    if (!bg.isNull())
+        setBackgroundBmp(bg);
 }
 
 TLMainF::~TLMainF()
@@ -223,11 +187,8 @@ void TLMainF::setBackgroundBmp(const QImage& bmp)
 
 bool TLMainF::event(QEvent* e)
 {
-    if (e->type() == QEvent::StatusTip) {
-        // Every new hint replaces the panel's text.
-        StatusBar1->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    if (fw::showStatusTip(e, StatusBar1))
         return true;
-    }
     return QMainWindow::event(e);
 }
 
@@ -238,26 +199,9 @@ void TLMainF::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void TLMainF::compactDatabase()
-{
-    if (!LDmlF)
-        return;
-    TLCompactDBF wait(this);
-    wait.showAndPaint();
-    // Closing the connection closes every dataset open on it.
-    LDmlF->ADOConnShared.close();
-    QString why;
-    if (!db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
-                             LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"), &why))
-        ui::info(QStringLiteral("未能成功压缩数据！") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
-    LDmlF->ADOConnShared.open();
-}
+void TLMainF::compactDatabase() { fw::compactSharedDatabase(this, false); }
 
-void TLMainF::showHelp()
-{
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
-}
+void TLMainF::showHelp() { fw::showHelpFile(this); }
 
 void TLMainF::showAbout() { fw::runWindow<TLAboutF>(fw::Program::Student, nullptr); }
 
@@ -306,10 +250,7 @@ TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
     help->setObjectName(QStringLiteral("ToolButtonHelp"));
     QAction* close = bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("ToolButtonClose"));
-    connect(help, &QAction::triggered, this, [this] {
-        if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-            ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
-    });
+    connect(help, &QAction::triggered, this, [this] { fw::showHelpFile(this); });
     connect(close, &QAction::triggered, this, &QDialog::reject);
     l->addWidget(bar);
     auto* list = new QListWidget(this);

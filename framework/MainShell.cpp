@@ -1,0 +1,111 @@
+#include "framework/MainShell.h"
+
+#include "framework/Helpers.h"
+#include "framework/LCompactDB.h"
+#include "framework/LDml.h"
+#include "platform/db/Files.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include <optional>
+
+namespace fw {
+
+QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box, int firstRowX)
+{
+    QList<QPoint> out;
+    if (bitmap.width() <= 0 || bitmap.height() <= 0)
+        return out;
+    int x = firstRowX, y = 0;
+    do {
+        out << QPoint(x, y);
+        x += bitmap.width();
+        if (x > box.width()) {
+            x = 0;
+            y += bitmap.height();
+        }
+    } while (y <= box.height());
+    return out;
+}
+
+void paintTiles(QWidget& box, const QImage& bmp, int firstRowX)
+{
+    if (bmp.isNull())
+        return;
+    QPainter p(&box);
+    for (const QPoint& pt : tilePositions(bmp.size(), box.size(), firstRowX))
+        p.drawImage(pt, bmp);
+}
+
+QScrollArea* setUpMainArea(QMainWindow& window, QWidget* paintBox, QLabel* statusPanel)
+{
+    auto* scroll = new QScrollArea(&window);
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(paintBox);
+    window.setCentralWidget(scroll);
+
+    statusPanel->setObjectName(QStringLiteral("StatusBar1"));
+    statusPanel->setMinimumWidth(100);
+    window.statusBar()->addWidget(statusPanel, 1);
+    return scroll;
+}
+
+QImage loadBackground()
+{
+    QImage img;
+    if (!LDmlF)
+        return img;
+    const QString bg = LDmlF->SystemPath + QStringLiteral("Background.bmp");
+    if (QFileInfo(bg).isFile() && img.load(bg))
+        return img;
+    return QImage();
+}
+
+bool showStatusTip(QEvent* e, QLabel* statusPanel)
+{
+    if (e->type() != QEvent::StatusTip)
+        return false;
+    // Every new hint replaces the panel's text.
+    statusPanel->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+}
+
+void compactSharedDatabase(QWidget* parent, bool hourglass)
+{
+    if (!LDmlF)
+        return;
+    TLCompactDBF wait(parent);
+    wait.showAndPaint();
+    // Closing the connection closes every dataset open on it.
+    LDmlF->ADOConnShared.close();
+    bool done;
+    QString why;
+    {
+        std::optional<ui::WaitCursor> cursor;
+        if (hourglass)
+            cursor.emplace();
+        done = db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
+                                   LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"), &why);
+    }
+    if (!done)
+        ui::info(QStringLiteral("未能成功压缩数据！") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+    LDmlF->ADOConnShared.open();
+}
+
+void showHelpFile(QWidget* parent)
+{
+    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
+        ShowHtmlHelp(parent, LDmlF->HelpFile, 0, 0);
+}
+
+} // namespace fw
