@@ -1,6 +1,7 @@
 #include "framework/MainShell.h"
 
 #include "framework/Helpers.h"
+#include "framework/CommandTable.h"
 #include "framework/LCompactDB.h"
 #include "framework/LDml.h"
 #include "platform/db/Files.h"
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QToolButton>
 
 #include <optional>
 
@@ -43,21 +45,6 @@ void paintTiles(QWidget& box, const QImage& bmp, int firstRowX)
     QPainter p(&box);
     for (const QPoint& pt : tilePositions(bmp.size(), box.size(), firstRowX))
         p.drawImage(pt, bmp);
-}
-
-QScrollArea* setUpMainArea(QMainWindow& window, QWidget* paintBox, QLabel* statusPanel)
-{
-    auto* scroll = new QScrollArea(&window);
-    scroll->setObjectName(QStringLiteral("ScrollBox1"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(paintBox);
-    window.setCentralWidget(scroll);
-
-    statusPanel->setObjectName(QStringLiteral("StatusBar1"));
-    statusPanel->setMinimumWidth(100);
-    window.statusBar()->addWidget(statusPanel, 1);
-    return scroll;
 }
 
 QImage loadBackground()
@@ -106,6 +93,55 @@ void showHelpFile(QWidget* parent)
 {
     if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
         ShowHtmlHelp(parent, LDmlF->HelpFile, 0, 0);
+}
+
+void TMainShell::setBackgroundBmp(const QImage& bmp)
+{
+    background_ = bmp;
+    if (paintBox_)
+        paintBox_->update();
+}
+
+QAction* TMainShell::command(const QString& name) const { return findChild<QAction*>(name); }
+
+QToolButton* TMainShell::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
+
+void TMainShell::enableUserManagement(bool superUser) { fw::enableUserManagement(*this, superUser); }
+
+void TMainShell::setUpMainArea(QWidget* paintBox, const QString& status)
+{
+    paintBox_ = paintBox;
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidget(paintBox);
+    setCentralWidget(ScrollBox1);
+
+    StatusBar1 = new QLabel(status, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setMinimumWidth(100);
+    statusBar()->addWidget(StatusBar1, 1);
+}
+
+void TMainShell::findUserCommands()
+{
+    U1 = command(QStringLiteral("U1"));
+    ToolButton1 = toolButton(QStringLiteral("ToolButton1"));
+}
+
+void TMainShell::showInstalledBackground()
+{
+    const QImage bg = loadBackground();
+    if (!bg.isNull())
+        setBackgroundBmp(bg);
+}
+
+bool TMainShell::event(QEvent* e)
+{
+    if (showStatusTip(e, StatusBar1))
+        return true;
+    return QMainWindow::event(e);
 }
 
 } // namespace fw

@@ -1,14 +1,15 @@
 #pragma once
 #include <QImage>
 #include <QList>
+#include <QMainWindow>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 
 class QEvent;
 class QLabel;
-class QMainWindow;
 class QScrollArea;
+class QToolButton;
 class QWidget;
 
 namespace fw {
@@ -24,9 +25,6 @@ QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box, int firstRowX
 // Paints bmp over box in tiles.
 void paintTiles(QWidget& box, const QImage& bmp, int firstRowX);
 
-// Puts paintBox into a scroll box as the window's centre and the panel into its status bar.
-QScrollArea* setUpMainArea(QMainWindow& window, QWidget* paintBox, QLabel* statusPanel);
-
 // The installation's "Background.bmp"; null when there is none or it does not load.
 QImage loadBackground();
 
@@ -38,5 +36,40 @@ void compactSharedDatabase(QWidget* parent, bool hourglass);
 
 // The help file, when the installation has one.
 void showHelpFile(QWidget* parent);
+
+// The part of a program's main window that both programs share: the background picture, the hint
+// panel, finding commands by name and the rights a login grants.
+class TMainShell : public QMainWindow {
+    Q_OBJECT
+public:
+    const QImage& BackgroundBmp() const { return background_; }
+    void setBackgroundBmp(const QImage& bmp);
+
+    // Menu item or tool button by name (tool buttons are named "ToolButtonN", their actions too).
+    QAction* command(const QString& name) const;
+    QToolButton* toolButton(const QString& name) const;
+
+    // What the login calls: user management and its tool button only for administrators.
+    void enableUserManagement(bool superUser);
+
+    QAction* U1 = nullptr; // "用户管理(&U)"
+    QToolButton* ToolButton1 = nullptr;
+    QLabel* StatusBar1 = nullptr; // the status bar's one panel
+    QScrollArea* ScrollBox1 = nullptr;
+
+protected:
+    using QMainWindow::QMainWindow;
+    // The scroll box around paintBox, which shows the background, and the hint panel with its first text.
+    void setUpMainArea(QWidget* paintBox, const QString& status);
+    // After the command table is built.
+    void findUserCommands();
+    // The installation's background, when it has one.
+    void showInstalledBackground();
+    bool event(QEvent* e) override;
+
+private:
+    QImage background_;
+    QWidget* paintBox_ = nullptr;
+};
 
 } // namespace fw

@@ -128,7 +128,7 @@ QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
     return fw::tilePositions(bitmap, box, 0);
 }
 
-TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
+TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
 {
     setObjectName(QStringLiteral("LMainF"));
     setWindowTitle(fw::programTitle(fw::Program::Grade));
@@ -143,14 +143,11 @@ TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
     ui::WaitCursor wait;
 
     PaintBox1 = new TPaintBox(this);
-    StatusBar1 = new QLabel(QStringLiteral("就绪。"), this);
-    ScrollBox1 = fw::setUpMainArea(*this, PaintBox1, StatusBar1);
+    setUpMainArea(PaintBox1, QStringLiteral("就绪。"));
 
     buildMenus();
 
-    const QImage bg = fw::loadBackground();
-    if (!bg.isNull())
-        setBackgroundBmp(bg);
+    showInstalledBackground();
 }
 
 TLMainF::~TLMainF()
@@ -162,27 +159,7 @@ TLMainF::~TLMainF()
 void TLMainF::buildMenus()
 {
     fw::buildCommandTable(*this, menus(), ToolOrder);
-    U1 = command(QStringLiteral("U1"));
-    ToolButton1 = toolButton(QStringLiteral("ToolButton1"));
-}
-
-QAction* TLMainF::command(const QString& name) const { return findChild<QAction*>(name); }
-
-QToolButton* TLMainF::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
-
-void TLMainF::enableUserManagement(bool superUser) { fw::enableUserManagement(*this, superUser); }
-
-void TLMainF::setBackgroundBmp(const QImage& bmp)
-{
-    background_ = bmp;
-    PaintBox1->update();
-}
-
-bool TLMainF::event(QEvent* e)
-{
-    if (fw::showStatusTip(e, StatusBar1))
-        return true;
-    return QMainWindow::event(e);
+    findUserCommands();
 }
 
 void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }

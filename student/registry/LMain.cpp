@@ -140,24 +140,21 @@ QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
     return fw::tilePositions(bitmap, box, -1);
 }
 
-TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
+TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
 {
     setObjectName(QStringLiteral("LMainF"));
     setWindowTitle(fw::programTitle(fw::Program::Student));
     LMainF = this;
 
     PaintBox1 = new TPaintBox(this);
-    StatusBar1 = new QLabel(this);
-    ScrollBox1 = fw::setUpMainArea(*this, PaintBox1, StatusBar1);
+    setUpMainArea(PaintBox1, QString());
 
     buildMenus();
 
     // The whole work area of the screen.
     ui::fillScreen(*this);
 
-    const QImage bg = fw::loadBackground();
-    if (!bg.isNull())
-        setBackgroundBmp(bg);
+    showInstalledBackground();
 }
 
 TLMainF::~TLMainF()
@@ -169,27 +166,7 @@ TLMainF::~TLMainF()
 void TLMainF::buildMenus()
 {
     fw::buildCommandTable(*this, menus(), ToolOrder);
-    U1 = command(QStringLiteral("U1"));
-    ToolButton1 = toolButton(QStringLiteral("ToolButton1"));
-}
-
-QAction* TLMainF::command(const QString& name) const { return findChild<QAction*>(name); }
-
-QToolButton* TLMainF::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
-
-void TLMainF::enableUserManagement(bool superUser) { fw::enableUserManagement(*this, superUser); }
-
-void TLMainF::setBackgroundBmp(const QImage& bmp)
-{
-    background_ = bmp;
-    PaintBox1->update();
-}
-
-bool TLMainF::event(QEvent* e)
-{
-    if (fw::showStatusTip(e, StatusBar1))
-        return true;
-    return QMainWindow::event(e);
+    findUserCommands();
 }
 
 void TLMainF::closeEvent(QCloseEvent* e)
