@@ -38,15 +38,6 @@ QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box, int firstRowX
     return out;
 }
 
-void paintTiles(QWidget& box, const QImage& bmp, int firstRowX)
-{
-    if (bmp.isNull())
-        return;
-    QPainter p(&box);
-    for (const QPoint& pt : tilePositions(bmp.size(), box.size(), firstRowX))
-        p.drawImage(pt, bmp);
-}
-
 QImage loadBackground()
 {
     QImage img;
@@ -142,6 +133,21 @@ bool TMainShell::event(QEvent* e)
     if (showStatusTip(e, StatusBar1))
         return true;
     return QMainWindow::event(e);
+}
+
+TTilePaintBox::TTilePaintBox(TMainShell* owner, int firstRowX) : QWidget(owner), owner_(owner), firstRowX_(firstRowX)
+{
+    setObjectName(QStringLiteral("PaintBox1"));
+}
+
+void TTilePaintBox::paintEvent(QPaintEvent*)
+{
+    const QImage& bmp = owner_->BackgroundBmp();
+    if (bmp.isNull())
+        return;
+    QPainter p(this);
+    for (const QPoint& pt : tilePositions(bmp.size(), size(), firstRowX_))
+        p.drawImage(pt, bmp);
 }
 
 } // namespace fw

@@ -22,9 +22,6 @@ namespace fw {
 // row at 0, until a row would start below the box.
 QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box, int firstRowX);
 
-// Paints bmp over box in tiles.
-void paintTiles(QWidget& box, const QImage& bmp, int firstRowX);
-
 // The installation's "Background.bmp"; null when there is none or it does not load.
 QImage loadBackground();
 
@@ -70,6 +67,20 @@ protected:
 private:
     QImage background_;
     QWidget* paintBox_ = nullptr;
+};
+
+// The paint box that tiles its main window's background picture.
+class TTilePaintBox : public QWidget {
+    Q_OBJECT
+public:
+    TTilePaintBox(TMainShell* owner, int firstRowX);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    TMainShell* owner_;
+    int firstRowX_;
 };
 
 } // namespace fw

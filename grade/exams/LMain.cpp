@@ -113,15 +113,7 @@ const char* const ToolOrder[] = {"ToolButton1",  "-",            "ToolButton3", 
 
 } // namespace
 
-TPaintBox::TPaintBox(TLMainF* owner) : QWidget(owner), owner_(owner)
-{
-    setObjectName(QStringLiteral("PaintBox1"));
-}
-
-void TPaintBox::paintEvent(QPaintEvent*)
-{
-    fw::paintTiles(*this, owner_->BackgroundBmp(), 0);
-}
+TPaintBox::TPaintBox(TLMainF* owner) : fw::TTilePaintBox(owner, 0) {}
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {

@@ -125,15 +125,7 @@ const char* const ToolOrder[] = {"ToolButton1", "-", "ToolButton4", "ToolButton3
 
 } // namespace
 
-TPaintBox::TPaintBox(TLMainF* owner) : QWidget(owner), owner_(owner)
-{
-    setObjectName(QStringLiteral("PaintBox1"));
-}
-
-void TPaintBox::paintEvent(QPaintEvent*)
-{
-    fw::paintTiles(*this, owner_->BackgroundBmp(), -1);
-}
+TPaintBox::TPaintBox(TLMainF* owner) : fw::TTilePaintBox(owner, -1) {}
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {

@@ -14,16 +14,10 @@ class TLMainF;
 extern TLMainF* LMainF;
 
 // The paint box that tiles the main window's background picture.
-class TPaintBox : public QWidget {
+class TPaintBox : public fw::TTilePaintBox {
     Q_OBJECT
 public:
     explicit TPaintBox(TLMainF* owner);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    TLMainF* owner_;
 };
 
 // The student program's main window: the menu hub with tool bar, tiled background and a status
