@@ -11,15 +11,15 @@
 #include "grade/statistics/DTotals.h"
 
 #include "framework/startup/AppInfo.h"
+#include "framework/shell/CommandTable.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LAbout.h"
 #include "framework/codes/LCodes.h"
-#include "framework/backup/LCompactDB.h"
 #include "framework/startup/LDml.h"
 #include "framework/accounts/LEditPwd.h"
 #include "framework/accounts/LUsers.h"
+#include "framework/shell/MainShell.h"
 #include "framework/startup/RunWindow.h"
-#include "platform/db/Files.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
@@ -30,20 +30,11 @@
 #include "framework/backup/LRestoreDB.h"
 #endif
 
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMenuBar>
-#include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,26 +44,10 @@ TLMainF* LMainF = nullptr;
 
 namespace {
 
-using Handler = void (TLMainF::*)();
+using Command = fw::MenuCommand<TLMainF>;
+using Menu = fw::CommandMenu<TLMainF>;
 
-// One menu item; a tool-button twin runs the same handler with its own hint.
-struct Command {
-    const char* name;       // objectName of the menu item
-    const char* caption;    // "-" for a separator
-    const char* hint;
-    const char* button;     // tool button name or nullptr
-    const char* buttonHint;
-    QStyle::StandardPixmap icon;
-    Handler handler;        // nullptr: its window is not part of this program yet; the item is disabled
-};
-
-struct Menu {
-    const char* name;
-    const char* caption;
-    std::vector<Command> items;
-};
-
-const Command Sep{"", "-", "", nullptr, nullptr, QStyle::SP_CustomBase, nullptr};
+const Command Sep = fw::CommandSeparator<TLMainF>;
 
 std::vector<Menu> menus()
 {
@@ -138,39 +113,14 @@ const char* const ToolOrder[] = {"ToolButton1",  "-",            "ToolButton3", 
 
 } // namespace
 
-TPaintBox::TPaintBox(TLMainF* owner) : QWidget(owner), owner_(owner)
-{
-    setObjectName(QStringLiteral("PaintBox1"));
-}
-
-void TPaintBox::paintEvent(QPaintEvent*)
-{
-    const QImage& bmp = owner_->BackgroundBmp();
-    if (bmp.isNull())
-        return;
-    QPainter p(this);
-    for (const QPoint& pt : TLMainF::tilePositions(bmp.size(), size()))
-        p.drawImage(pt, bmp);
-}
+TPaintBox::TPaintBox(TLMainF* owner) : fw::TTilePaintBox(owner, 0) {}
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {
-    QList<QPoint> out;
-    if (bitmap.width() <= 0 || bitmap.height() <= 0)
-        return out;
-    int x = 0, y = 0;
-    do {
-        out << QPoint(x, y);
-        x += bitmap.width();
-        if (x > box.width()) {
-            x = 0;
-            y += bitmap.height();
-        }
-    } while (y <= box.height());
-    return out;
+    return fw::tilePositions(bitmap, box, 0);
 }
 
-TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
+TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
 {
     setObjectName(QStringLiteral("LMainF"));
     setWindowTitle(fw::programTitle(fw::Program::Grade));
@@ -184,27 +134,12 @@ TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
     ui::fillScreen(*this);
     ui::WaitCursor wait;
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
     PaintBox1 = new TPaintBox(this);
-    ScrollBox1->setWidget(PaintBox1);
-    setCentralWidget(ScrollBox1);
-
-    StatusBar1 = new QLabel(QStringLiteral("就绪。"), this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setMinimumWidth(100);
-    statusBar()->addWidget(StatusBar1, 1);
+    setUpMainArea(PaintBox1, QStringLiteral("就绪。"));
 
     buildMenus();
 
-    if (LDmlF) {
-        const QString bg = LDmlF->SystemPath + QStringLiteral("Background.bmp");
-        QImage img;
-        if (QFileInfo(bg).isFile() && img.load(bg))
-            setBackgroundBmp(img);
-    }
+    showInstalledBackground();
 }
 
 TLMainF::~TLMainF()
@@ -215,78 +150,8 @@ TLMainF::~TLMainF()
 
 void TLMainF::buildMenus()
 {
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setIconSize(QSize(24, 24));
-    std::map<QString, QAction*> buttons;
-
-    for (const Menu& m : menus()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
-        menu->setObjectName(QString::fromLatin1(m.name));
-        for (const Command& c : m.items) {
-            if (QString::fromUtf8(c.caption) == QLatin1String("-")) {
-                menu->addSeparator();
-                continue;
-            }
-            const QIcon icon = style()->standardIcon(c.icon);
-            QAction* a = menu->addAction(icon, QString::fromUtf8(c.caption));
-            a->setObjectName(QString::fromLatin1(c.name));
-            a->setStatusTip(QString::fromUtf8(c.hint));
-            a->setEnabled(c.handler != nullptr);
-            if (c.handler)
-                connect(a, &QAction::triggered, this, c.handler);
-            if (c.button) {
-                auto* t = new QAction(icon, QString::fromUtf8(c.buttonHint), this);
-                t->setObjectName(QString::fromLatin1(c.button));
-                t->setToolTip(QString::fromUtf8(c.buttonHint));
-                t->setStatusTip(QString::fromUtf8(c.buttonHint));
-                t->setEnabled(c.handler != nullptr);
-                if (c.handler)
-                    connect(t, &QAction::triggered, this, c.handler);
-                buttons[t->objectName()] = t;
-            }
-        }
-    }
-    for (const char* name : ToolOrder) {
-        if (QLatin1String(name) == QLatin1String("-")) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* t = buttons.at(QString::fromLatin1(name));
-        bar->addAction(t);
-        if (QWidget* w = bar->widgetForAction(t))
-            w->setObjectName(t->objectName());
-    }
-    U1 = command(QStringLiteral("U1"));
-    ToolButton1 = toolButton(QStringLiteral("ToolButton1"));
-}
-
-QAction* TLMainF::command(const QString& name) const { return findChild<QAction*>(name); }
-
-QToolButton* TLMainF::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
-
-void TLMainF::enableUserManagement(bool superUser)
-{
-    U1->setEnabled(superUser);
-    command(QStringLiteral("ToolButton1"))->setEnabled(superUser);
-}
-
-void TLMainF::setBackgroundBmp(const QImage& bmp)
-{
-    background_ = bmp;
-    PaintBox1->update();
-}
-
-bool TLMainF::event(QEvent* e)
-{
-    if (e->type() == QEvent::StatusTip) {
-        // Every new hint replaces the panel's text, an empty one too.
-        StatusBar1->setText(static_cast<QStatusTipEvent*>(e)->tip());
-        return true;
-    }
-    return QMainWindow::event(e);
+    fw::buildCommandTable(*this, menus(), ToolOrder);
+    findUserCommands();
 }
 
 void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }
@@ -380,25 +245,7 @@ void TLMainF::CustomItem21Click()
     ui::showModal(w);
 }
 
-void TLMainF::CustomItem23Click()
-{
-    if (!LDmlF)
-        return;
-    TLCompactDBF wait(this);
-    wait.showAndPaint();
-    // Closing the connection closes every dataset open on it.
-    LDmlF->ADOConnShared.close();
-    bool done;
-    QString why;
-    {
-        ui::WaitCursor hourglass;
-        done = db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
-                                   LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"), &why);
-    }
-    if (!done)
-        ui::info(QStringLiteral("未能成功压缩数据！") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
-    LDmlF->ADOConnShared.open();
-}
+void TLMainF::CustomItem23Click() { fw::compactSharedDatabase(this, true); }
 
 void ClearGradeData(db::Query& exams, db::Command& command)
 {
@@ -436,11 +283,7 @@ void TLMainF::CustomItem14Click()
                      : QStringLiteral("在清空数据过程中发生错误，系统有可能不能正常使用，请恢复以前的数据备份！"));
 }
 
-void TLMainF::HelpTip()
-{
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
-}
+void TLMainF::HelpTip() { fw::showHelpFile(this); }
 
 void TLMainF::AboutClick() { fw::runWindow<TLAboutF>(fw::Program::Grade, nullptr); }
 

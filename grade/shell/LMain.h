@@ -1,12 +1,11 @@
 #pragma once
+#include "framework/shell/MainShell.h"
+
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
 
-class QLabel;
-class QScrollArea;
-class QToolButton;
 
 namespace db { class Command; class Query; }
 
@@ -23,44 +22,24 @@ class TLMainF;
 extern TLMainF* LMainF;
 
 // The paint box that tiles the main window's background picture.
-class TPaintBox : public QWidget {
+class TPaintBox : public fw::TTilePaintBox {
     Q_OBJECT
 public:
     explicit TPaintBox(TLMainF* owner);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    TLMainF* owner_;
 };
 
 // The grade program's main window: the menu hub with tool bar, tiled background and a status bar
 // that shows the hint of whatever the pointer is over.
-class TLMainF : public QMainWindow {
+class TLMainF : public fw::TMainShell {
     Q_OBJECT
 public:
     explicit TLMainF(QWidget* parent = nullptr);
     ~TLMainF() override;
 
-    const QImage& BackgroundBmp() const { return background_; }
-    void setBackgroundBmp(const QImage& bmp);
-
     // Where the tiles of a picture go in a paint box: rows from the top left corner until a row
     // would start below the box.
     static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box);
 
-    // Menu item or tool button by name (tool buttons are named "ToolButtonN", their actions too).
-    QAction* command(const QString& name) const;
-    QToolButton* toolButton(const QString& name) const;
-
-    // What the login calls: user management and its tool button only for administrators.
-    void enableUserManagement(bool superUser);
-
-    QAction* U1 = nullptr; // "用户管理(&U)"
-    QToolButton* ToolButton1 = nullptr;
-    QLabel* StatusBar1 = nullptr; // the status bar's one panel
-    QScrollArea* ScrollBox1 = nullptr;
     TPaintBox* PaintBox1 = nullptr;
 
     // Commands, each shared by a menu item and its tool button.
@@ -86,11 +65,9 @@ public:
     void AboutClick();
 
 protected:
-    bool event(QEvent* e) override;
 
 private:
     void buildMenus();
-    QImage background_;
 };
 
 // Drops every exam's grade table and deletes its CExam row, exam by exam, then the teachers and

@@ -17,15 +17,12 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -39,40 +36,19 @@ namespace {
 const int FieldNameRole = Qt::UserRole;
 const int ColumnRole = Qt::UserRole + 1;
 
-QString stagingHead(int count)
-{
-    return count > 0 ? QStringLiteral("临时数据库导入查看：记录数【:") + QString::number(count) + QStringLiteral("】")
-                     : QStringLiteral("临时数据库导入查看：");
-}
-
 } // namespace
 
-class TDDBFromExcelF::Watch : public db::DatasetObserver {
-public:
-    explicit Watch(TDDBFromExcelF* w) : w_(w) { w_->Staging.addObserver(this); }
-    ~Watch() override { w_->Staging.removeObserver(this); }
-    void datasetReset(db::Dataset&) override { w_->stagingChanged(); }
-    void rowInserted(db::Dataset&, int) override { w_->stagingChanged(); }
-    void rowRemoved(db::Dataset&, int) override { w_->stagingChanged(); }
-    void rowChanged(db::Dataset&, int) override { w_->stagingChanged(); }
-
-private:
-    TDDBFromExcelF* w_;
-};
-
-TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
+TDDBFromExcelF::TDDBFromExcelF(QWidget* parent)
+    : TImportWindow(QStringLiteral("临时数据库导入查看："), parent)
 {
     setObjectName(QStringLiteral("DDBFromExcelF"));
     setWindowTitle(QStringLiteral("从Excel导入数据"));
+    createPieces({QStringLiteral("Excel列"), QStringLiteral("→"), QStringLiteral("字段名称"), QStringLiteral("类型")},
+                 70, QStringLiteral("导入(&O)"));
     auto* top = new QVBoxLayout(this);
-
-    PageControl1 = new QStackedWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     top->addWidget(PageControl1, 1);
 
     // Page 1: the workbook.
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     auto* p1 = new QHBoxLayout(TabSheet1);
     auto* left = new QVBoxLayout;
     Label1 = new QLabel(QStringLiteral("选择导入的Excel文件："));
@@ -104,17 +80,9 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     PageControl1->addWidget(TabSheet1);
 
     // Page 2: pairing, trial run and import.
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     auto* p2 = new QVBoxLayout(TabSheet2);
-    HeadLabel = new QLabel(QStringLiteral("系统字段："));
-    HeadLabel->setObjectName(QStringLiteral("HeadLabel"));
     p2->addWidget(HeadLabel);
     auto* pairing = new QHBoxLayout;
-    ListView1 = new QTreeWidget;
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setHeaderLabels({QStringLiteral("字段名"), QStringLiteral("字段中文名"), QStringLiteral("类型")});
-    ListView1->setRootIsDecorated(false);
     pairing->addWidget(ListView1, 2);
     auto* mid = new QGridLayout;
     auto spin = [](const char* name, int max, int value) {
@@ -138,60 +106,15 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
     mid->addWidget(Button1, 3, 0, 1, 2);
     mid->setRowStretch(4, 1);
     pairing->addLayout(mid);
-    ListView2 = new QTreeWidget;
-    ListView2->setObjectName(QStringLiteral("ListView2"));
-    ListView2->setHeaderLabels(
-        {QStringLiteral("Excel列"), QStringLiteral("→"), QStringLiteral("字段名称"), QStringLiteral("类型")});
-    ListView2->setRootIsDecorated(false);
-    ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView2->setColumnWidth(0, 70);
-    ListView2->setColumnWidth(1, 30);
-    ListView2->setColumnWidth(2, 100);
     pairing->addWidget(ListView2, 2);
     p2->addLayout(pairing, 1);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(PopupMenu1->addAction(QStringLiteral("全清(&A)")), &QAction::triggered, this,
-            [this] { guarded(&TDDBFromExcelF::ClearMappings); });
-    connect(PopupMenu1->addAction(QStringLiteral("删除(&D)")), &QAction::triggered, this,
-            [this] { guarded(&TDDBFromExcelF::DeleteMappings); });
-    connect(ListView2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(ListView2->viewport()->mapToGlobal(p)); });
-
-    Label5 = new QLabel(stagingHead(0));
-    Label5->setObjectName(QStringLiteral("Label5"));
     p2->addWidget(Label5);
-    DBGrid1 = new ui::DBGrid;
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     p2->addWidget(DBGrid1, 2);
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    Button2 = button("Button2", QStringLiteral("尝试导入(&J)"));
-    Button3 = button("Button3", QStringLiteral("导入(&O)"));
-    Button4 = button("Button4", QStringLiteral("删除(&D)"));
-    Button5 = button("Button5", QStringLiteral("清空数据(&A)"));
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->hide();
-    buttons->addWidget(ProgressBar1, 1);
-    p2->addLayout(buttons);
+    p2->addLayout(stagingButtons());
     PageControl1->addWidget(TabSheet2);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    BtnNext = new QPushButton(QStringLiteral("下一步>&>"));
-    BtnNext->setObjectName(QStringLiteral("BtnNext"));
     BtnNext->setEnabled(false);
-    BtnClose = new QPushButton(QStringLiteral("关闭(&C)"));
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    bottom->addWidget(BtnNext);
-    bottom->addWidget(BtnClose);
-    top->addLayout(bottom);
+    top->addLayout(pageButtons());
 
     connect(DirectoryListBox1, &ui::FolderTree::folderChanged, this, &TDDBFromExcelF::ShowFolder);
     connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
@@ -206,55 +129,16 @@ TDDBFromExcelF::TDDBFromExcelF(QWidget* parent) : QDialog(parent)
             HeadLabel->setText(QStringLiteral("系统字段： [") + it->text(1) + QStringLiteral("]"));
     });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded(&TDDBFromExcelF::AddMapping); });
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded(&TDDBFromExcelF::TrialImport); });
-    connect(Button3, &QPushButton::clicked, this, [this] { guarded(&TDDBFromExcelF::Import); });
-    connect(Button4, &QPushButton::clicked, this, [this] { guarded(&TDDBFromExcelF::DeleteStagedRow); });
-    connect(Button5, &QPushButton::clicked, this, [this] { guarded(&TDDBFromExcelF::EmptyStaging); });
-    connect(BtnNext, &QPushButton::clicked, this, [this] { guarded(&TDDBFromExcelF::NextOrBack); });
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     // The fields offered and the staging table.
-    SystemFields = LoadSystemFields(LDmlF->DTempQuery);
-    for (const TSystemField& f : SystemFields) {
-        auto* it = new QTreeWidgetItem(ListView1, {f.name, f.caption, f.type});
-        it->setData(0, FieldNameRole, f.name);
-    }
-    CreateStagingTable(Staging, LDmlF->ADOConnShared);
-    LabelStagingFields(Staging, SystemFields);
-    DBGrid1->setDataset(&Staging);
-    std::vector<ui::GridColumn> columns;
-    for (const TSystemField& f : SystemFields) {
-        ui::GridColumn c;
-        c.fieldName = f.name;
-        c.title = f.caption;
-        if (f.width != -1)
-            c.width = f.width;
-        columns.push_back(c);
-    }
-    DBGrid1->setColumns(columns);
-    watch_ = std::make_unique<Watch>(this);
-    stagingChanged();
+    openStaging();
     mappingsChanged();
 
     ui::fillScreen(*this);
     ShowFolder(DirectoryListBox1->folder());
 }
 
-TDDBFromExcelF::~TDDBFromExcelF()
-{
-    watch_.reset();
-    DBGrid1->setDataset(nullptr);
-    Staging.close(); // whatever is still staged goes with the window
-}
-
-void TDDBFromExcelF::guarded(void (TDDBFromExcelF::*command)())
-{
-    try {
-        (this->*command)();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
-}
+TDDBFromExcelF::~TDDBFromExcelF() = default;
 
 void TDDBFromExcelF::ShowFolder(const QString& folder)
 {
@@ -279,32 +163,7 @@ void TDDBFromExcelF::ChooseWorkbook(const QString& path)
     BtnNext->setEnabled(!Workbook.isEmpty());
 }
 
-void TDDBFromExcelF::NextOrBack()
-{
-    if (PageControl1->currentWidget() == TabSheet1) {
-        PageControl1->setCurrentWidget(TabSheet2);
-        BtnNext->setText(QStringLiteral("&<<上一步"));
-    } else {
-        PageControl1->setCurrentWidget(TabSheet1);
-        BtnNext->setText(QStringLiteral("下一步>&>"));
-    }
-}
-
-QList<TImportPair> TDDBFromExcelF::Mappings() const
-{
-    QList<TImportPair> out;
-    for (int i = 0; i < ListView2->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = ListView2->topLevelItem(i);
-        TImportPair p;
-        p.column = it->data(0, ColumnRole).toInt();
-        p.source = QString::number(p.column);
-        p.field = it->data(0, FieldNameRole).toString();
-        p.caption = it->text(2);
-        p.type = it->text(3);
-        out << p;
-    }
-    return out;
-}
+QList<TImportPair> TDDBFromExcelF::Mappings() const { return pairsOfList(ColumnRole); }
 
 void TDDBFromExcelF::AddMapping()
 {
@@ -339,37 +198,15 @@ void TDDBFromExcelF::AddMapping()
     mappingsChanged();
 }
 
-void TDDBFromExcelF::ClearMappings()
-{
-    ListView2->clear();
-    mappingsChanged();
-}
+void TDDBFromExcelF::ClearMappings() { clearPairList(); }
 
-void TDDBFromExcelF::DeleteMappings()
-{
-    qDeleteAll(ListView2->selectedItems());
-    mappingsChanged();
-}
+void TDDBFromExcelF::DeleteMappings() { deleteSelectedPairs(); }
 
 void TDDBFromExcelF::mappingsChanged()
 {
     const bool any = ListView2->topLevelItemCount() > 0;
     ListView2->setContextMenuPolicy(any ? Qt::CustomContextMenu : Qt::NoContextMenu);
-    // A trial run adds to an empty staging table only, so that no row is staged twice.
-    Button2->setEnabled(any && Staging.active() && Staging.isEmpty());
-}
-
-void TDDBFromExcelF::stagingChanged()
-{
-    const int count = Staging.active() ? Staging.recordCount() : 0;
-    for (QPushButton* b : {Button3, Button4, Button5})
-        b->setEnabled(count > 0);
-    if (count > 0)
-        Button2->setEnabled(false);
-    else if (lastCount_ != 0)
-        Button2->setEnabled(ListView2->topLevelItemCount() > 0);
-    lastCount_ = count;
-    Label5->setText(stagingHead(count));
+    updateTrialButton();
 }
 
 void TDDBFromExcelF::TrialImport()
@@ -413,19 +250,6 @@ void TDDBFromExcelF::Import()
 {
     RunStagedImport(Staging, LDmlF->ADOQyToSchl, Mappings(), ProgressBar1, BtnClose, LastImport,
                     [this] { stagingChanged(); });
-}
-
-void TDDBFromExcelF::DeleteStagedRow()
-{
-    if (Staging.active() && !Staging.isEmpty())
-        Staging.remove();
-}
-
-void TDDBFromExcelF::EmptyStaging()
-{
-    if (Staging.active())
-        Staging.emptyDataset();
-    stagingChanged();
 }
 
 } // namespace rolvane

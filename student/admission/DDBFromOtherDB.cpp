@@ -16,17 +16,14 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHash>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QStackedWidget>
 #include <QTreeView>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,12 +32,6 @@ namespace rolvane {
 namespace {
 
 const int FieldNameRole = Qt::UserRole;
-
-QString stagingHead(int count)
-{
-    return count > 0 ? QStringLiteral("临时数据库：记录数【:") + QString::number(count) + QStringLiteral("】")
-                     : QStringLiteral("临时数据库：");
-}
 
 db::FieldType previewType(legacy::FieldType t)
 {
@@ -82,23 +73,12 @@ void StageSourceRows(legacy::Table& source, ds::MemTable& staging, const QList<T
     }
 }
 
-class TDDBFromOtherDBF::Watch : public db::DatasetObserver {
-public:
-    explicit Watch(TDDBFromOtherDBF* w) : w_(w) { w_->Staging.addObserver(this); }
-    ~Watch() override { w_->Staging.removeObserver(this); }
-    void datasetReset(db::Dataset&) override { w_->stagingChanged(); }
-    void rowInserted(db::Dataset&, int) override { w_->stagingChanged(); }
-    void rowRemoved(db::Dataset&, int) override { w_->stagingChanged(); }
-    void rowChanged(db::Dataset&, int) override { w_->stagingChanged(); }
-
-private:
-    TDDBFromOtherDBF* w_;
-};
-
-TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
+TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : TImportWindow(QStringLiteral("临时数据库："), parent)
 {
     setObjectName(QStringLiteral("DDBFromOtherDBF"));
     setWindowTitle(QStringLiteral("从外部数据库导入数据"));
+    createPieces({QStringLiteral("外部字段"), QStringLiteral("→"), QStringLiteral("系统字段"), QStringLiteral("类型")},
+                 80, QStringLiteral("导入(&I)"));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     top->addLayout(body, 1);
@@ -140,20 +120,10 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
     body->addLayout(left, 1);
 
     // Right: two pages.
-    PageControl1 = new QStackedWidget;
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     body->addWidget(PageControl1, 3);
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     auto* p1 = new QVBoxLayout(TabSheet1);
-    HeadLabel = new QLabel(QStringLiteral("系统字段："));
-    HeadLabel->setObjectName(QStringLiteral("HeadLabel"));
     p1->addWidget(HeadLabel);
     auto* pairing = new QHBoxLayout;
-    ListView1 = new QTreeWidget;
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setHeaderLabels({QStringLiteral("字段名"), QStringLiteral("字段中文名"), QStringLiteral("类型")});
-    ListView1->setRootIsDecorated(false);
     pairing->addWidget(ListView1, 2);
     ListView3 = new QTreeWidget;
     ListView3->setObjectName(QStringLiteral("ListView3"));
@@ -164,15 +134,6 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setEnabled(false);
     pairing->addWidget(Button1);
-    ListView2 = new QTreeWidget;
-    ListView2->setObjectName(QStringLiteral("ListView2"));
-    ListView2->setHeaderLabels(
-        {QStringLiteral("外部字段"), QStringLiteral("→"), QStringLiteral("系统字段"), QStringLiteral("类型")});
-    ListView2->setRootIsDecorated(false);
-    ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView2->setColumnWidth(0, 80);
-    ListView2->setColumnWidth(1, 30);
-    ListView2->setColumnWidth(2, 100);
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
     pairing->addWidget(ListView2, 2);
     p1->addLayout(pairing, 1);
@@ -185,51 +146,13 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
     p1->addWidget(DBGrid2, 1);
     PageControl1->addWidget(TabSheet1);
 
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     auto* p2 = new QVBoxLayout(TabSheet2);
-    Label5 = new QLabel(stagingHead(0));
-    Label5->setObjectName(QStringLiteral("Label5"));
     p2->addWidget(Label5);
-    DBGrid1 = new ui::DBGrid;
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     p2->addWidget(DBGrid1, 1);
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    Button2 = button("Button2", QStringLiteral("尝试导入(&J)"));
-    Button3 = button("Button3", QStringLiteral("导入(&I)"));
-    Button4 = button("Button4", QStringLiteral("删除(&D)"));
-    Button5 = button("Button5", QStringLiteral("清空数据(&A)"));
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->hide();
-    buttons->addWidget(ProgressBar1, 1);
-    p2->addLayout(buttons);
+    p2->addLayout(stagingButtons());
     PageControl1->addWidget(TabSheet2);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(PopupMenu1->addAction(QStringLiteral("全清(&A)")), &QAction::triggered, this,
-            [this] { guarded(&TDDBFromOtherDBF::ClearPairs); });
-    connect(PopupMenu1->addAction(QStringLiteral("删除(&D)")), &QAction::triggered, this,
-            [this] { guarded(&TDDBFromOtherDBF::DeletePairs); });
-    connect(ListView2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(ListView2->viewport()->mapToGlobal(p)); });
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    BtnNext = new QPushButton(QStringLiteral("下一步>&>"));
-    BtnNext->setObjectName(QStringLiteral("BtnNext"));
-    BtnClose = new QPushButton(QStringLiteral("关闭(&C)"));
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    bottom->addWidget(BtnNext);
-    bottom->addWidget(BtnClose);
-    top->addLayout(bottom);
+    top->addLayout(pageButtons());
 
     auto* kinds = new QButtonGroup(this);
     kinds->addButton(RadioButton1, 1);
@@ -261,34 +184,9 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
             HeadLabel->setText(QStringLiteral("外部字段：[") + it->text(0) + QStringLiteral("]"));
     });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded(&TDDBFromOtherDBF::AddPair); });
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded(&TDDBFromOtherDBF::TrialImport); });
-    connect(Button3, &QPushButton::clicked, this, [this] { guarded(&TDDBFromOtherDBF::Import); });
-    connect(Button4, &QPushButton::clicked, this, [this] { guarded(&TDDBFromOtherDBF::DeleteStagedRow); });
-    connect(Button5, &QPushButton::clicked, this, [this] { guarded(&TDDBFromOtherDBF::EmptyStaging); });
-    connect(BtnNext, &QPushButton::clicked, this, [this] { guarded(&TDDBFromOtherDBF::NextOrBack); });
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    SystemFields = LoadSystemFields(LDmlF->DTempQuery);
-    for (const TSystemField& f : SystemFields) {
-        auto* it = new QTreeWidgetItem(ListView1, {f.name, f.caption, f.type});
-        it->setData(0, FieldNameRole, f.name);
-    }
-    CreateStagingTable(Staging, LDmlF->ADOConnShared);
-    LabelStagingFields(Staging, SystemFields);
-    DBGrid1->setDataset(&Staging);
-    std::vector<ui::GridColumn> columns;
-    for (const TSystemField& f : SystemFields) {
-        ui::GridColumn c;
-        c.fieldName = f.name;
-        c.title = f.caption;
-        if (f.width != -1)
-            c.width = f.width;
-        columns.push_back(c);
-    }
-    DBGrid1->setColumns(columns);
+    openStaging();
     DBGrid2->setDataset(&Preview);
-    watch_ = std::make_unique<Watch>(this);
-    stagingChanged();
     pairsChanged();
     const QModelIndex home = DirModel->index(QDir::homePath());
     DirectoryListBox1->setCurrentIndex(home);
@@ -300,20 +198,8 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : QDialog(parent)
 
 TDDBFromOtherDBF::~TDDBFromOtherDBF()
 {
-    watch_.reset();
-    DBGrid1->setDataset(nullptr);
     DBGrid2->setDataset(nullptr);
     closeSource();
-    Staging.close();
-}
-
-void TDDBFromOtherDBF::guarded(void (TDDBFromOtherDBF::*command)())
-{
-    try {
-        (this->*command)();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
 }
 
 void TDDBFromOtherDBF::forgetSource()
@@ -458,63 +344,17 @@ void TDDBFromOtherDBF::AddPair()
     pairsChanged();
 }
 
-QList<TImportPair> TDDBFromOtherDBF::Pairs() const
-{
-    QList<TImportPair> out;
-    for (int i = 0; i < ListView2->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = ListView2->topLevelItem(i);
-        TImportPair p;
-        p.source = it->text(0);
-        p.field = it->data(0, FieldNameRole).toString();
-        p.caption = it->text(2);
-        p.type = it->text(3);
-        out << p;
-    }
-    return out;
-}
+QList<TImportPair> TDDBFromOtherDBF::Pairs() const { return pairsOfList(); }
 
-void TDDBFromOtherDBF::ClearPairs()
-{
-    ListView2->clear();
-    pairsChanged();
-}
+void TDDBFromOtherDBF::ClearPairs() { clearPairList(); }
 
-void TDDBFromOtherDBF::DeletePairs()
-{
-    qDeleteAll(ListView2->selectedItems());
-    pairsChanged();
-}
+void TDDBFromOtherDBF::DeletePairs() { deleteSelectedPairs(); }
 
 void TDDBFromOtherDBF::pairsChanged()
 {
     const bool any = ListView2->topLevelItemCount() > 0;
     BtnNext->setEnabled(any);
-    // A trial run adds to an empty staging table only, so that no row is staged twice.
-    Button2->setEnabled(any && Staging.active() && Staging.isEmpty());
-}
-
-void TDDBFromOtherDBF::stagingChanged()
-{
-    const int count = Staging.active() ? Staging.recordCount() : 0;
-    for (QPushButton* b : {Button3, Button4, Button5})
-        b->setEnabled(count > 0);
-    if (count > 0)
-        Button2->setEnabled(false);
-    else if (lastCount_ != 0)
-        Button2->setEnabled(ListView2->topLevelItemCount() > 0);
-    lastCount_ = count;
-    Label5->setText(stagingHead(count));
-}
-
-void TDDBFromOtherDBF::NextOrBack()
-{
-    if (PageControl1->currentWidget() == TabSheet1) {
-        PageControl1->setCurrentWidget(TabSheet2);
-        BtnNext->setText(QStringLiteral("&<<上一步"));
-    } else {
-        PageControl1->setCurrentWidget(TabSheet1);
-        BtnNext->setText(QStringLiteral("下一步>&>"));
-    }
+    updateTrialButton();
 }
 
 void TDDBFromOtherDBF::TrialImport()
@@ -551,19 +391,6 @@ void TDDBFromOtherDBF::Import()
     closeSource();
     RunStagedImport(Staging, LDmlF->ADOQyToSchl, Pairs(), ProgressBar1, BtnClose, LastImport,
                     [this] { stagingChanged(); });
-}
-
-void TDDBFromOtherDBF::DeleteStagedRow()
-{
-    if (Staging.active() && !Staging.isEmpty())
-        Staging.remove();
-}
-
-void TDDBFromOtherDBF::EmptyStaging()
-{
-    if (Staging.active())
-        Staging.emptyDataset();
-    stagingChanged();
 }
 
 } // namespace rolvane

@@ -1,17 +1,17 @@
 #include "student/shell/LMain.h"
 
 #include "framework/startup/AppInfo.h"
+#include "framework/shell/CommandTable.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LAbout.h"
 #include "framework/backup/LBakDB.h"
 #include "framework/codes/LCodes.h"
-#include "framework/backup/LCompactDB.h"
 #include "framework/startup/LDml.h"
 #include "framework/accounts/LEditPwd.h"
 #include "framework/backup/LRestoreDB.h"
 #include "framework/accounts/LUsers.h"
+#include "framework/shell/MainShell.h"
 #include "framework/startup/RunWindow.h"
-#include "platform/db/Files.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/Screen.h"
 #include "student/changes/DHortPunish.h"
@@ -33,16 +33,9 @@
 #include "student/structure/LUnitSet.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
-#include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,38 +47,22 @@ TLMainF* LMainF = nullptr;
 
 namespace {
 
-using Handler = void (TLMainF::*)();
+using Command = fw::MenuCommand<TLMainF>;
+using Menu = fw::CommandMenu<TLMainF>;
 
-// One menu item; a tool-button twin runs the same handler with its own hint.
-struct Command {
-    const char* name;      // objectName of the menu item
-    const char* caption;   // "-" for a separator
-    const char* hint;
-    const char* button;    // tool button name or nullptr
-    const char* buttonHint;
-    QStyle::StandardPixmap icon;
-    Handler handler;       // nullptr: the window comes with a later release; the item is disabled
-    bool hidden = false;
-};
-
-struct Menu {
-    const char* caption;
-    std::vector<Command> items;
-};
-
-const Command Sep{"", "-", "", nullptr, nullptr, QStyle::SP_CustomBase, nullptr};
+const Command Sep = fw::CommandSeparator<TLMainF>;
 
 std::vector<Menu> menus()
 {
     using S = QStyle;
     return {
-        {"系统(&S)",
+        {nullptr, "系统(&S)",
          {{"N_EditPwd", "修改密码(&L)", "修改当前登录用户的用户密码。", nullptr, nullptr, S::SP_DialogApplyButton, &TLMainF::editPassword},
           {"U1", "用户管理(&U)", "管理Halvern系统用户", "ToolButton1", "用户管理", S::SP_DirHomeIcon, &TLMainF::manageUsers},
           Sep,
           {"N_Exit", "退出系统(&Q)", "退出Halvern学籍管理系统", "ToolButton17", "退出系统", S::SP_DialogCloseButton,
            &TLMainF::exitProgram}}},
-        {"基础数据管理(&B)",
+        {nullptr, "基础数据管理(&B)",
          {{"N_Codes", "代码数据管理(&C)", "管理系统中所用到的代码数据。", "ToolButton4", "代码管理", S::SP_FileDialogListView,
            &TLMainF::showCodes},
           {"N_UnitSet", "班级机构管理(&U)", "用户单位设置，配置班级属性。", "ToolButton3", "班级机构管理", S::SP_DirOpenIcon,
@@ -95,7 +72,7 @@ std::vector<Menu> menus()
            &TLMainF::showDataCfg, true},
           {"N_StateCfg", "学生状态配置(&Y)", "配置系统动作发生时学生的状态。", nullptr, nullptr, S::SP_FileDialogDetailedView,
            &TLMainF::showStateCfg}}},
-        {"学籍数据管理(&M)",
+        {nullptr, "学籍数据管理(&M)",
          {{"N_ToSchl", "学生入学管理(&I)", "学生入学管理。", "ToolButton12", "学生入学管理", S::SP_FileDialogNewFolder, &TLMainF::showToSchl},
           {"N_ToShl", "学生入籍管理(&J)", "对入学的学生进行分班、自动分配学号，并进行入籍处理。", "ToolButton7", "学生入籍管理",
            S::SP_ArrowRight, &TLMainF::showToShl},
@@ -104,13 +81,13 @@ std::vector<Menu> menus()
           {"N_Kpgl", "学籍卡片管理(&S)", "学生卡片管理，可生成学生学籍卡片。", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showKpgl},
           {"N_Health", "学生健康管理(&H)", "", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showHealth},
           {"N_Sign", "学生报名登记(&S)", "", nullptr, nullptr, S::SP_FileIcon, &TLMainF::showSign}}},
-        {"日常工作管理(&G)",
+        {nullptr, "日常工作管理(&G)",
          {{"N_SduMlg", "学生日常管理(&R)", "管理学生日常信息，进行学生异动处理。", "ToolButton15", "学生日常管理",
            S::SP_BrowserReload, &TLMainF::showSduMlg},
           Sep,
           {"N_ClsOver", "班级毕业管理(&B)", "对可毕业的班级进行毕业处理。", "ToolButton14", "班级毕业管理", S::SP_DialogYesButton, &TLMainF::showClsOver},
           {"N_OverStu", "毕业学生管理(&O)", "管理已毕业班级的学生信息。", nullptr, nullptr, S::SP_DirClosedIcon, &TLMainF::showOverStu}}},
-        {"数据查询统计(&D)",
+        {nullptr, "数据查询统计(&D)",
          {{"N_StuMangQy", "基本情况查询(&Q)", "查询各种数据。", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showStuMangQy},
           {"N_KpglQy", "学籍卡片查询(&K)", "", nullptr, nullptr, S::SP_FileDialogInfoView, &TLMainF::showKpglQy},
           Sep,
@@ -119,7 +96,7 @@ std::vector<Menu> menus()
           Sep,
           {"N_Totals", "数据统计中心(&T)", "数据统计，成生各种统计报表。", "ToolButton10", "数据统计中心", S::SP_ComputerIcon,
            &TLMainF::showTotals}}},
-        {"数据综合管理(&Z)",
+        {nullptr, "数据综合管理(&Z)",
          {{"N_BakDB", "数据备份(&B)", "备份用户数据。", "ToolButton19", "数据备份", S::SP_DialogSaveButton,
            &TLMainF::showBakDB},
           {"N_RestoreDB", "数据恢复(&R)", "恢复用户数据。", "ToolButton20", "数据恢复", S::SP_DialogOpenButton,
@@ -131,7 +108,7 @@ std::vector<Menu> menus()
           {"N_Compact", "数据压缩(&Z)", "", nullptr, nullptr, S::SP_DriveHDIcon, &TLMainF::compactDatabase},
           Sep,
           {"N_ClearData", "数据清空(&C)", "", nullptr, nullptr, S::SP_TrashIcon, &TLMainF::clearData}}},
-        {"系统帮助(&H)",
+        {nullptr, "系统帮助(&H)",
          {{"N_Help", "帮助主题(&T)", "帮助主题。", "ToolButton16", "帮助", S::SP_DialogHelpButton, &TLMainF::showHelp},
           {"N_HelpIndex", "索引…(&I)", "帮助索引。", nullptr, nullptr, S::SP_DialogHelpButton, nullptr, true},
           Sep,
@@ -148,68 +125,28 @@ const char* const ToolOrder[] = {"ToolButton1", "-", "ToolButton4", "ToolButton3
 
 } // namespace
 
-TPaintBox::TPaintBox(TLMainF* owner) : QWidget(owner), owner_(owner)
-{
-    setObjectName(QStringLiteral("PaintBox1"));
-}
-
-void TPaintBox::paintEvent(QPaintEvent*)
-{
-    const QImage& bmp = owner_->BackgroundBmp();
-    if (bmp.isNull())
-        return;
-    QPainter p(this);
-    for (const QPoint& pt : TLMainF::tilePositions(bmp.size(), size()))
-        p.drawImage(pt, bmp);
-}
+TPaintBox::TPaintBox(TLMainF* owner) : fw::TTilePaintBox(owner, -1) {}
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {
-    QList<QPoint> out;
-    if (bitmap.width() <= 0 || bitmap.height() <= 0)
-        return out;
-    int x = -1, y = 0;
-    do {
-        out << QPoint(x, y);
-        x += bitmap.width();
-        if (x > box.width()) {
-            x = 0;
-            y += bitmap.height();
-        }
-    } while (y <= box.height());
-    return out;
+    return fw::tilePositions(bitmap, box, -1);
 }
 
-TLMainF::TLMainF(QWidget* parent) : QMainWindow(parent)
+TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
 {
     setObjectName(QStringLiteral("LMainF"));
     setWindowTitle(fw::programTitle(fw::Program::Student));
     LMainF = this;
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
     PaintBox1 = new TPaintBox(this);
-    ScrollBox1->setWidget(PaintBox1);
-    setCentralWidget(ScrollBox1);
-
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setMinimumWidth(100);
-    statusBar()->addWidget(StatusBar1, 1);
+    setUpMainArea(PaintBox1, QString());
 
     buildMenus();
 
     // The whole work area of the screen.
     ui::fillScreen(*this);
 
-    if (LDmlF) {
-        const QString bg = LDmlF->SystemPath + QStringLiteral("Background.bmp");
-        QImage img;
-        if (QFileInfo(bg).isFile() && img.load(bg))
-            setBackgroundBmp(img);
-    }
+    showInstalledBackground();
 }
 
 TLMainF::~TLMainF()
@@ -220,72 +157,8 @@ TLMainF::~TLMainF()
 
 void TLMainF::buildMenus()
 {
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setIconSize(QSize(24, 24));
-    std::map<QString, QAction*> buttons;
-
-    for (const Menu& m : menus()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
-        for (const Command& c : m.items) {
-            if (QString::fromUtf8(c.caption) == QLatin1String("-")) {
-                menu->addSeparator();
-                continue;
-            }
-            const QIcon icon = style()->standardIcon(c.icon);
-            QAction* a = menu->addAction(icon, QString::fromUtf8(c.caption));
-            a->setObjectName(QString::fromLatin1(c.name));
-            a->setStatusTip(QString::fromUtf8(c.hint));
-            a->setVisible(!c.hidden);
-            a->setEnabled(c.handler != nullptr);
-            if (c.handler)
-                connect(a, &QAction::triggered, this, c.handler);
-            if (c.button) {
-                auto* t = new QAction(icon, QString::fromUtf8(c.buttonHint), this);
-                t->setObjectName(QString::fromLatin1(c.button));
-                t->setToolTip(QString::fromUtf8(c.buttonHint));
-                t->setStatusTip(QString::fromUtf8(c.buttonHint));
-                t->setEnabled(c.handler != nullptr);
-                if (c.handler)
-                    connect(t, &QAction::triggered, this, c.handler);
-                buttons[t->objectName()] = t;
-            }
-        }
-    }
-    for (const char* name : ToolOrder) {
-        if (QLatin1String(name) == QLatin1String("-")) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* t = buttons.at(QString::fromLatin1(name));
-        bar->addAction(t);
-        if (QWidget* w = bar->widgetForAction(t))
-            w->setObjectName(t->objectName());
-    }
-    U1 = command(QStringLiteral("U1"));
-    ToolButton1 = toolButton(QStringLiteral("ToolButton1"));
-}
-
-QAction* TLMainF::command(const QString& name) const { return findChild<QAction*>(name); }
-
-QToolButton* TLMainF::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
-
-void TLMainF::setBackgroundBmp(const QImage& bmp)
-{
-    background_ = bmp;
-    PaintBox1->update();
-}
-
-bool TLMainF::event(QEvent* e)
-{
-    if (e->type() == QEvent::StatusTip) {
-        // Every new hint replaces the panel's text.
-        StatusBar1->setText(static_cast<QStatusTipEvent*>(e)->tip());
-        return true;
-    }
-    return QMainWindow::event(e);
+    fw::buildCommandTable(*this, menus(), ToolOrder);
+    findUserCommands();
 }
 
 void TLMainF::closeEvent(QCloseEvent* e)
@@ -295,26 +168,9 @@ void TLMainF::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void TLMainF::compactDatabase()
-{
-    if (!LDmlF)
-        return;
-    TLCompactDBF wait(this);
-    wait.showAndPaint();
-    // Closing the connection closes every dataset open on it.
-    LDmlF->ADOConnShared.close();
-    QString why;
-    if (!db::CompactDatabase(LDmlF->DatasPath + QStringLiteral("HVShared.mdb"),
-                             LDmlF->DatasPath + QStringLiteral("HVCompact.MDB"), &why))
-        ui::info(QStringLiteral("未能成功压缩数据！") + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
-    LDmlF->ADOConnShared.open();
-}
+void TLMainF::compactDatabase() { fw::compactSharedDatabase(this, false); }
 
-void TLMainF::showHelp()
-{
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
-}
+void TLMainF::showHelp() { fw::showHelpFile(this); }
 
 void TLMainF::showAbout() { fw::runWindow<TLAboutF>(fw::Program::Student, nullptr); }
 
@@ -363,10 +219,7 @@ TLDataCfgF::TLDataCfgF(QWidget* parent) : QDialog(parent)
     help->setObjectName(QStringLiteral("ToolButtonHelp"));
     QAction* close = bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("ToolButtonClose"));
-    connect(help, &QAction::triggered, this, [this] {
-        if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-            ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
-    });
+    connect(help, &QAction::triggered, this, [this] { fw::showHelpFile(this); });
     connect(close, &QAction::triggered, this, &QDialog::reject);
     l->addWidget(bar);
     auto* list = new QListWidget(this);

@@ -1,13 +1,12 @@
 #pragma once
+#include "framework/shell/MainShell.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
 
-class QLabel;
-class QScrollArea;
-class QToolButton;
 
 namespace rolvane {
 
@@ -15,41 +14,24 @@ class TLMainF;
 extern TLMainF* LMainF;
 
 // The paint box that tiles the main window's background picture.
-class TPaintBox : public QWidget {
+class TPaintBox : public fw::TTilePaintBox {
     Q_OBJECT
 public:
     explicit TPaintBox(TLMainF* owner);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    TLMainF* owner_;
 };
 
 // The student program's main window: the menu hub with tool bar, tiled background and a status
 // bar that shows the hint of the control under the mouse.
-class TLMainF : public QMainWindow {
+class TLMainF : public fw::TMainShell {
     Q_OBJECT
 public:
     explicit TLMainF(QWidget* parent = nullptr);
     ~TLMainF() override;
 
-    const QImage& BackgroundBmp() const { return background_; }
-    void setBackgroundBmp(const QImage& bmp);
-
     // Where the tiles of a picture go in a paint box: the first row starts one pixel left of the
     // edge, every later row at 0, until a row starts below the box.
     static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box);
 
-    // Menu item or tool button by name (tool buttons are named "ToolButtonN").
-    QAction* command(const QString& name) const;
-    QToolButton* toolButton(const QString& name) const;
-
-    QAction* U1 = nullptr;          // "用户管理(&U)"
-    QToolButton* ToolButton1 = nullptr;
-    QLabel* StatusBar1 = nullptr;   // the status bar's one panel
-    QScrollArea* ScrollBox1 = nullptr;
     TPaintBox* PaintBox1 = nullptr;
 
     // The commands of this window.
@@ -85,11 +67,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     void buildMenus();
-    QImage background_;
 };
 
 // The hidden data-configuration window.

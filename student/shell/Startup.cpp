@@ -21,11 +21,7 @@ Session startUp(const QString& exeDir, int pumpCount)
 
     // Administrators get user management.
     TLMainF& main = *s.main;
-    const bool loggedIn = fw::logIn([&main](bool superUser) {
-        main.U1->setEnabled(superUser);
-        if (QAction* t = main.findChild<QAction*>(QStringLiteral("ToolButton1")))
-            t->setEnabled(superUser);
-    });
+    const bool loggedIn = fw::logIn([&main](bool superUser) { main.enableUserManagement(superUser); });
     if (!loggedIn) {
         s.dml.reset();
         s.main.reset();
