@@ -57,12 +57,9 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("LStuMangF"));
     setWindowTitle(QStringLiteral("学生学籍管理"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = NewBareLayout(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
         return AddHintButton(ToolBar1, name, hint, icon);
@@ -106,16 +103,9 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter1"));
     TreeView1 = NewClassTree(split);
-    DBGrid1 = new ui::DBGrid(split);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1 = NewStudentGrid(split, &ClientDataSet1); // the registry never adds or deletes students
     DBGrid1->setMultiSelect(true);
-    DBGrid1->setIndicator(true);
-    DBGrid1->setAllowInsert(false); // the registry never adds or deletes students
-    DBGrid1->setAllowDelete(false);
     DBGrid1->setEnterMode(ui::DBGrid::EnterMode::Right);
-    DBGrid1->setEnterWrapColumn(1);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setDataset(&ClientDataSet1);
     FillListSplitter(split, TreeView1, DBGrid1, 200, 800);
     l->addWidget(split, 1);
 

@@ -66,12 +66,9 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LUnitSetF"));
     setWindowTitle(QStringLiteral("班级机构设置"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = NewBareLayout(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = NewToolBar(this);
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
         return AddHintAction(ToolBar1, name, hint, icon);
     };

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace rolvane {
 
@@ -25,6 +26,21 @@ void RunGuarded(const std::function<void()>& command)
     } catch (const std::exception& e) {
         ui::Application::showException(e);
     }
+}
+
+QVBoxLayout* NewBareLayout(QWidget* window)
+{
+    auto* l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+QToolBar* NewToolBar(QWidget* window)
+{
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    return bar;
 }
 
 QAction* AddHintAction(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon)
@@ -56,6 +72,19 @@ ui::TreeView* NewClassTree(QSplitter* split, bool images)
     if (images && LDmlF)
         tree->setImages(LDmlF->ClassTreeImageList);
     return tree;
+}
+
+ui::DBGrid* NewStudentGrid(QSplitter* split, db::Dataset* rows)
+{
+    auto* grid = new ui::DBGrid(split);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setIndicator(true);
+    grid->setAllowInsert(false);
+    grid->setAllowDelete(false);
+    grid->setEnterWrapColumn(1);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->setDataset(rows);
+    return grid;
 }
 
 void FillListSplitter(QSplitter* split, QWidget* left, QWidget* right, int leftWidth, int rightWidth)

@@ -10,6 +10,7 @@ class QLabel;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 namespace db { class Dataset; }
 namespace ui { class DBGrid; class TreeNode; class TreeView; }
@@ -23,6 +24,10 @@ namespace rolvane {
 // Runs a command; what it throws is shown to the user and the window stays.
 void RunGuarded(const std::function<void()>& command);
 
+// The window's column without margins, and the tool bar heading it.
+QVBoxLayout* NewBareLayout(QWidget* window);
+QToolBar* NewToolBar(QWidget* window);
+
 // A tool bar command whose hint shows as its tool tip and status tip.
 QAction* AddHintAction(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon);
 QToolButton* AddHintButton(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon);
@@ -30,6 +35,8 @@ QToolButton* AddHintButton(QToolBar* bar, const char* name, const QString& hint,
 // The class tree on the left of a list window (with the class pictures when asked).
 ui::TreeView* NewClassTree(QSplitter* split, bool images = true);
 // Tree left, list right; the list takes the width the window gains.
+// A grid of students that never adds or deletes a row, with its own context menu.
+ui::DBGrid* NewStudentGrid(QSplitter* split, db::Dataset* rows);
 void FillListSplitter(QSplitter* split, QWidget* left, QWidget* right, int leftWidth, int rightWidth);
 QLabel* NewStatusPanel(QWidget* owner, const QString& text = QString());
 

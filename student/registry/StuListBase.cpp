@@ -29,25 +29,15 @@ namespace rolvane {
 
 TStuListBase::TStuListBase(const Setup& setup, QWidget* owner) : QDialog(owner), setup_(setup)
 {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto* l = NewBareLayout(this);
+    ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
     l->addWidget(ToolBar1);
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     TreeView1 = NewClassTree(Splitter1);
-    DBGrid1 = new ui::DBGrid(Splitter1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1 = NewStudentGrid(Splitter1, &ClientDataSet1);
     DBGrid1->setReadOnly(true);
-    DBGrid1->setIndicator(true);
-    DBGrid1->setAllowInsert(false);
-    DBGrid1->setAllowDelete(false);
-    DBGrid1->setEnterWrapColumn(1);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setDataset(&ClientDataSet1);
     FillListSplitter(Splitter1, TreeView1, DBGrid1, 200, 800);
     l->addWidget(Splitter1, 1);
     StatusBar1 = NewStatusPanel(this, QStringLiteral("准备。"));
