@@ -2,6 +2,7 @@
 
 #include "framework/ClassTree.h"
 #include "framework/LDml.h"
+#include "framework/UnitPicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
@@ -28,13 +29,8 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     layout->addWidget(new QLabel(QStringLiteral("请在下面的列表中添加要能加统计的班级单位。"), this));
 
     auto* lists = new QHBoxLayout;
-    TreeView1 = new ui::TreeView(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
+    TreeView1 = fw::NewUnitTree(this, 220, 300);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    TreeView1->setMinimumSize(220, 300);
     lists->addWidget(TreeView1, 1);
 
     SpeedButton1 = new QToolButton(this);
@@ -48,15 +44,10 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     lists->addWidget(ListView1, 1);
     layout->addLayout(lists, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
-    D1->setObjectName(QStringLiteral("D1"));
-    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
-    A1->setObjectName(QStringLiteral("A1"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(ListView1->mapToGlobal(p)); });
+    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateRun(); });
+    PopupMenu1 = menu.menu;
+    D1 = menu.deleteSelected;
+    A1 = menu.deleteAll;
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -75,8 +66,6 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
             AddSelectedUnit();
     });
     AcceptTreeDrops(*ListView1, *TreeView1, [this] { AddSelectedUnit(); });
-    connect(D1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteSelected);
-    connect(A1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteAll);
     connect(Button1, &QPushButton::clicked, this, &TLSeleTtlClassF::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -126,15 +115,6 @@ void SetupUnitList(ui::ListView& list)
     if (LDmlF)
         list.setImages(LDmlF->ClassTreeImageList);
     list.setMinimumSize(190, 300);
-}
-
-void FillUnitTree(ui::TreeView& tree)
-{
-    if (!LDmlF)
-        return;
-    BuildClassTree(&LDmlF->ADOConnShared, &tree, 1);
-    if (QTreeWidgetItem* first = tree.topLevelItem(0))
-        first->setExpanded(true);
 }
 
 namespace {
@@ -196,9 +176,7 @@ void TLSeleTtlClassF::AddSelectedUnit()
 
 void TLSeleTtlClassF::DeleteSelected()
 {
-    const QList<int> rows = ListView1->selectedRows();
-    for (auto r = rows.crbegin(); r != rows.crend(); ++r)
-        ListView1->removeItem(*r);
+    fw::RemoveSelectedUnits(*ListView1);
     updateRun();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "framework/UnitPicker.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -22,7 +24,7 @@ void ListedUnits(const ui::ListView& list, QStringList& codes, QStringList& name
 // A unit list view as the dialogs show it (report view, captions editable, several rows selectable).
 void SetupUnitList(ui::ListView& list);
 // The school tree without graduated classes, first node expanded.
-void FillUnitTree(ui::TreeView& tree);
+using fw::FillUnitTree;
 // Nodes of the tree dragged onto the list run onDrop (the dragged node is the tree's current one).
 void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop);
 

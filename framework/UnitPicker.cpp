@@ -1,0 +1,65 @@
+#include "framework/UnitPicker.h"
+
+#include "framework/ClassTree.h"
+#include "framework/LDml.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
+
+#include <QMenu>
+
+namespace fw {
+
+ui::TreeView* NewUnitTree(QWidget* parent, int minWidth, int minHeight)
+{
+    auto* tree = new ui::TreeView(parent);
+    tree->setObjectName(QStringLiteral("TreeView1"));
+    tree->setHeaderHidden(true);
+    if (LDmlF)
+        tree->setImages(LDmlF->ClassTreeImageList);
+    tree->setMinimumSize(minWidth, minHeight);
+    return tree;
+}
+
+void FillUnitTree(ui::TreeView& tree)
+{
+    if (!LDmlF || !LDmlF->ADOConnShared.connected())
+        return;
+    BuildClassTree(&LDmlF->ADOConnShared, &tree, 1);
+    if (QTreeWidgetItem* first = tree.topLevelItem(0))
+        first->setExpanded(true);
+}
+
+void RemoveSelectedUnits(ui::ListView& list)
+{
+    const QList<int> rows = list.selectedRows();
+    for (auto r = rows.crbegin(); r != rows.crend(); ++r)
+        list.removeItem(*r);
+}
+
+UnitListMenu AddUnitListMenu(QWidget* owner, ui::ListView& list, const std::function<void()>& changed)
+{
+    UnitListMenu m;
+    m.menu = new QMenu(owner);
+    m.menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m.deleteSelected = m.menu->addAction(QStringLiteral("删除选中班级(&D)"));
+    m.deleteSelected->setObjectName(QStringLiteral("D1"));
+    m.deleteAll = m.menu->addAction(QStringLiteral("删除所有班级(&A)"));
+    m.deleteAll->setObjectName(QStringLiteral("A1"));
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    ui::ListView* l = &list;
+    QObject::connect(l, &QWidget::customContextMenuRequested, m.menu,
+                     [l, menu = m.menu](const QPoint& p) { menu->popup(l->mapToGlobal(p)); });
+    QObject::connect(m.deleteSelected, &QAction::triggered, owner, [l, changed] {
+        RemoveSelectedUnits(*l);
+        if (changed)
+            changed();
+    });
+    QObject::connect(m.deleteAll, &QAction::triggered, owner, [l, changed] {
+        l->clear();
+        if (changed)
+            changed();
+    });
+    return m;
+}
+
+} // namespace fw
