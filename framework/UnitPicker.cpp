@@ -5,7 +5,9 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 
 namespace fw {
 
@@ -60,6 +62,24 @@ UnitListMenu AddUnitListMenu(QWidget* owner, ui::ListView& list, const std::func
             changed();
     });
     return m;
+}
+
+UnitButtons AddUnitButtons(QWidget* parent, QBoxLayout* layout, const QString& okCaption, bool okIsDefault)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    UnitButtons b;
+    b.ok = new QPushButton(okCaption, parent);
+    b.ok->setObjectName(QStringLiteral("Button1"));
+    if (okIsDefault)
+        b.ok->setDefault(true);
+    b.ok->setEnabled(false);
+    b.cancel = new QPushButton(QStringLiteral("取消(&C)"), parent);
+    b.cancel->setObjectName(QStringLiteral("Button2"));
+    row->addWidget(b.ok);
+    row->addWidget(b.cancel);
+    layout->addLayout(row);
+    return b;
 }
 
 } // namespace fw

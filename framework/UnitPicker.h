@@ -1,8 +1,11 @@
 #pragma once
+#include <QString>
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QMenu;
+class QPushButton;
 class QWidget;
 namespace ui { class ListView; class TreeView; }
 
@@ -27,5 +30,13 @@ struct UnitListMenu {
     QAction* deleteAll;      // A1
 };
 UnitListMenu AddUnitListMenu(QWidget* owner, ui::ListView& list, const std::function<void()>& changed);
+
+// The dialog's closing row, right-aligned: okCaption (Button1, off until there are units; the default
+// button when asked) and 取消 (Button2). Connecting them stays with the dialog.
+struct UnitButtons {
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+UnitButtons AddUnitButtons(QWidget* parent, QBoxLayout* layout, const QString& okCaption, bool okIsDefault = true);
 
 } // namespace fw

@@ -152,17 +152,9 @@ void TDSelUnitsBase::buildButtons(QWidget* below)
         below->setParent(this);
         layout->addWidget(below);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&E)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    const fw::UnitButtons buttons = fw::AddUnitButtons(this, layout, QStringLiteral("确定(&E)"));
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
     connect(Button1, &QPushButton::clicked, this, &TDSelUnitsBase::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }

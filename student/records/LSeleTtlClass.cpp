@@ -49,17 +49,9 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     D1 = menu.deleteSelected;
     A1 = menu.deleteAll;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("执行(&E)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    const fw::UnitButtons buttons = fw::AddUnitButtons(this, layout, QStringLiteral("执行(&E)"));
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         if (TreeView1->currentNode())

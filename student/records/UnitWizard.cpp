@@ -55,16 +55,9 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     PopupMenu1 = menu.menu;
     D1 = menu.deleteSelected;
     A1 = menu.deleteAll;
-    auto* b1 = new QHBoxLayout;
-    b1->addStretch();
-    Button1 = new QPushButton(QStringLiteral("下一步&>>"), Step1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), Step1);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    b1->addWidget(Button1);
-    b1->addWidget(Button2);
-    p1->addLayout(b1);
+    const fw::UnitButtons buttons = fw::AddUnitButtons(Step1, p1, QStringLiteral("下一步&>>"), false);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
     Notebook1->addWidget(Step1);
 
     Step2 = new QWidget;
