@@ -29,19 +29,11 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     layout->addWidget(new QLabel(QStringLiteral("请在下面的列表中添加要能加统计的班级单位。"), this));
 
     auto* lists = new QHBoxLayout;
-    TreeView1 = fw::NewUnitTree(this, 220, 300);
+    const UnitChooser chooser = AddUnitChooser(this, lists, 220, [this] { updateRun(); });
+    TreeView1 = chooser.tree;
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lists->addWidget(TreeView1, 1);
-
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    lists->addWidget(SpeedButton1);
-
-    ListView1 = new ui::ListView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    SetupUnitList(*ListView1);
-    lists->addWidget(ListView1, 1);
+    SpeedButton1 = chooser.add;
+    ListView1 = chooser.list;
     layout->addLayout(lists, 1);
 
     const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateRun(); });
@@ -53,15 +45,36 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     Button1 = buttons.ok;
     Button2 = buttons.cancel;
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        if (TreeView1->currentNode())
-            AddSelectedUnit();
-    });
-    AcceptTreeDrops(*ListView1, *TreeView1, [this] { AddSelectedUnit(); });
     connect(Button1, &QPushButton::clicked, this, &TLSeleTtlClassF::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     FillUnitTree(*TreeView1);
+}
+
+UnitChooser AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, const std::function<void()>& added)
+{
+    UnitChooser c;
+    c.tree = fw::NewUnitTree(parent, treeWidth, 300);
+    row->addWidget(c.tree, 1);
+    c.add = new QToolButton(parent);
+    c.add->setObjectName(QStringLiteral("SpeedButton1"));
+    c.add->setIcon(parent->style()->standardIcon(QStyle::SP_ArrowRight));
+    row->addWidget(c.add);
+    c.list = new ui::ListView(parent);
+    c.list->setObjectName(QStringLiteral("ListView1"));
+    SetupUnitList(*c.list);
+    row->addWidget(c.list, 1);
+    auto addSelected = [tree = c.tree, list = c.list, added] {
+        AddTreeUnitToList(*tree, *list);
+        if (added)
+            added();
+    };
+    QObject::connect(c.add, &QToolButton::clicked, c.add, [tree = c.tree, addSelected] {
+        if (tree->currentNode())
+            addSelected();
+    });
+    AcceptTreeDrops(*c.list, *c.tree, addSelected);
+    return c;
 }
 
 bool AddTreeUnitToList(ui::TreeView& tree, ui::ListView& list)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -27,6 +28,14 @@ void SetupUnitList(ui::ListView& list);
 using fw::FillUnitTree;
 // Nodes of the tree dragged onto the list run onDrop (the dragged node is the tree's current one).
 void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop);
+// The class tree, its add arrow and the unit list side by side in row; the arrow (with a node
+// selected) and a drop add the tree's selected unit as AddTreeUnitToList does, then `added` runs.
+struct UnitChooser {
+    ui::TreeView* tree;
+    QToolButton* add; // SpeedButton1
+    ui::ListView* list;
+};
+UnitChooser AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, const std::function<void()>& added);
 
 // "选择统计单位": the units of the school tree a statistic counts, in list order. Each statistic
 // sets the caption to its own name.

@@ -40,16 +40,10 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     }
     p1->addWidget(new QLabel(QStringLiteral("第一步，请设置要参加统计的班级单位。"), Step1));
     auto* lists = new QHBoxLayout;
-    TreeView1 = fw::NewUnitTree(Step1, 240, 300);
-    lists->addWidget(TreeView1, 1);
-    SpeedButton1 = new QToolButton(Step1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    lists->addWidget(SpeedButton1);
-    ListView1 = new ui::ListView(Step1);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    SetupUnitList(*ListView1);
-    lists->addWidget(ListView1, 1);
+    const UnitChooser chooser = AddUnitChooser(Step1, lists, 240, [this] { updateNext(); });
+    TreeView1 = chooser.tree;
+    SpeedButton1 = chooser.add;
+    ListView1 = chooser.list;
     p1->addLayout(lists, 1);
     const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateNext(); });
     PopupMenu1 = menu.menu;
@@ -71,16 +65,6 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     Button5->setObjectName(QStringLiteral("Button5"));
     Notebook1->addWidget(Step2);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        if (TreeView1->currentNode()) {
-            AddTreeUnitToList(*TreeView1, *ListView1);
-            updateNext();
-        }
-    });
-    AcceptTreeDrops(*ListView1, *TreeView1, [this] {
-        AddTreeUnitToList(*TreeView1, *ListView1);
-        updateNext();
-    });
     connect(Button1, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button3, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step1); });
