@@ -2,6 +2,7 @@
 
 #include "framework/helpers/ClassTree.h"
 #include "framework/startup/LDml.h"
+#include "framework/helpers/UnitPicker.h"
 #include "grade/shell/GradeHelpers.h"
 #include "grade/statistics/DTotals.h"
 #include "platform/ui/ListView.h"
@@ -99,12 +100,7 @@ QHBoxLayout* TDSelUnitsBase::buildUnits(const QString& intro, int treeHeight)
     layout->addLayout(examRow);
 
     auto* lists = new QHBoxLayout;
-    TreeView1 = new ui::TreeView(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    TreeView1->setMinimumSize(200, treeHeight);
+    TreeView1 = fw::NewUnitTree(this, 200, treeHeight);
     lists->addWidget(TreeView1, 1);
     auto* arrows = new QVBoxLayout;
     SpeedButton1 = new QToolButton(this);
@@ -131,11 +127,10 @@ QHBoxLayout* TDSelUnitsBase::buildUnits(const QString& intro, int treeHeight)
         ListView1->setImages(LDmlF->ClassTreeImageList);
     unitLayout->addWidget(ListView1);
     lists->addWidget(unitBox, 1);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
-    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
-    AttachPopup(ListView1, PopupMenu1);
+    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { UpdateOk(); });
+    PopupMenu1 = menu.menu;
+    D1 = menu.deleteSelected;
+    A1 = menu.deleteAll;
     layout->addLayout(lists, 1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
@@ -144,16 +139,6 @@ QHBoxLayout* TDSelUnitsBase::buildUnits(const QString& intro, int treeHeight)
     });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] {
         TDTotalsF::AddUnitsFromTree(TreeView1, ListView1, true);
-        UpdateOk();
-    });
-    connect(D1, &QAction::triggered, this, [this] {
-        const QList<int> rows = ListView1->selectedRows();
-        for (auto r = rows.crbegin(); r != rows.crend(); ++r)
-            ListView1->removeItem(*r);
-        UpdateOk();
-    });
-    connect(A1, &QAction::triggered, this, [this] {
-        ListView1->clear();
         UpdateOk();
     });
     connect(ComboBox1, &QComboBox::activated, this, &TDSelUnitsBase::ComboBox1Change);
@@ -167,17 +152,9 @@ void TDSelUnitsBase::buildButtons(QWidget* below)
         below->setParent(this);
         layout->addWidget(below);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&E)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    const fw::UnitButtons buttons = fw::AddUnitButtons(this, layout, QStringLiteral("确定(&E)"));
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
     connect(Button1, &QPushButton::clicked, this, &TDSelUnitsBase::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -185,11 +162,7 @@ void TDSelUnitsBase::buildButtons(QWidget* below)
 void TDSelUnitsBase::start()
 {
     db::Connection* shared = LDmlF ? &LDmlF->ADOConnShared : nullptr;
-    if (shared && shared->connected()) {
-        BuildClassTree(shared, TreeView1, 1);
-        if (TreeView1->topLevelItemCount() > 0)
-            TreeView1->topLevelItem(0)->setExpanded(true);
-    }
+    fw::FillUnitTree(*TreeView1);
     TDTotalsF::LoadExamChoices(shared, ComboBox1, GradeTableNames, ExamIDs);
     if (ComboBox1->count() > 0)
         ComboBox1Change();

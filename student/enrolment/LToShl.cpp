@@ -16,6 +16,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/enrolment/Enrolment.h"
 #include "student/enrolment/LSetClass.h"
+#include "student/shell/ListWindowParts.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -110,18 +111,11 @@ TLToShlF::TLToShlF(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LToShlF"));
     setWindowTitle(QStringLiteral("学生入籍管理"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = NewBareLayout(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = NewToolBar(this);
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
+        return AddHintAction(ToolBar1, name, hint, icon);
     };
     ToolButton1 = tool("ToolButton1", QStringLiteral("自动分班处理"), QStyle::SP_FileDialogListView);
     ToolButton2 = tool("ToolButton2", QStringLiteral("学生入籍"), QStyle::SP_ArrowRight);
@@ -144,11 +138,7 @@ TLToShlF::TLToShlF(QWidget* parent) : QDialog(parent)
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter1"));
-    TreeView1 = new ui::TreeView(split);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
+    TreeView1 = NewClassTree(split);
     ListView1 = new ui::ListView(split);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
@@ -165,10 +155,7 @@ TLToShlF::TLToShlF(QWidget* parent) : QDialog(parent)
     ListView1->setDragEnabled(true);
     ListView1->setCaptionEditing(true);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    split->addWidget(TreeView1);
-    split->addWidget(ListView1);
-    split->setStretchFactor(1, 1);
-    split->setSizes({220, 800});
+    FillListSplitter(split, TreeView1, ListView1, 220, 800);
     l->addWidget(split, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -274,14 +261,7 @@ TLToShlF::~TLToShlF()
         LToShlF = nullptr;
 }
 
-void TLToShlF::guarded(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
-}
+void TLToShlF::guarded(const std::function<void()>& command) { RunGuarded(command); }
 
 void TLToShlF::buildSendTo()
 {
@@ -600,21 +580,13 @@ void TLToShlF::printList()
         ui::info(QStringLiteral("没有可打印的数据！"));
         return;
     }
-    TLRepGridF generator(this);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + QStringLiteral("ToShl.rep");
-    generator.PrepareReport(QStringLiteral("报表管理器 -- 学生学籍报表"), 0, &q, ColumnFields, ColumnCaptions);
-    ui::showModal(generator);
+    PrintRows(this, &q, ColumnFields, ColumnCaptions, QStringLiteral("ToShl.rep"),
+              QStringLiteral("报表管理器 -- 学生学籍报表"));
 }
 
 void TLToShlF::showHelp()
 {
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
+    ShowProgramHelp(this);
 }
 
 } // namespace rolvane

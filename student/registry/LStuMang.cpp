@@ -20,8 +20,9 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/DStuDataPrint.h"
 #include "student/registry/LPhotoIn.h"
-#include "student/registry/LSetTitle.h"
+#include "student/shell/ListWindowParts.h"
 #include "student/structure/UnitCodes.h"
+#include "student/registry/LSetTitle.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -57,22 +58,12 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("LStuMangF"));
     setWindowTitle(QStringLiteral("学生学籍管理"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = NewBareLayout(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(hint);
-        b->setStatusTip(hint);
-        b->setAutoRaise(true);
-        ToolBar1->addWidget(b);
-        return b;
+        return AddHintButton(ToolBar1, name, hint, icon);
     };
     using S = QStyle;
     ToolButton1 = tool("ToolButton1", QStringLiteral("按回车键右移"), S::SP_ArrowRight);
@@ -112,30 +103,14 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter1"));
-    TreeView1 = new ui::TreeView(split);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    DBGrid1 = new ui::DBGrid(split);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    TreeView1 = NewClassTree(split);
+    DBGrid1 = NewStudentGrid(split, &ClientDataSet1); // the registry never adds or deletes students
     DBGrid1->setMultiSelect(true);
-    DBGrid1->setIndicator(true);
-    DBGrid1->setAllowInsert(false); // the registry never adds or deletes students
-    DBGrid1->setAllowDelete(false);
     DBGrid1->setEnterMode(ui::DBGrid::EnterMode::Right);
-    DBGrid1->setEnterWrapColumn(1);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setDataset(&ClientDataSet1);
-    split->addWidget(TreeView1);
-    split->addWidget(DBGrid1);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 800});
+    FillListSplitter(split, TreeView1, DBGrid1, 200, 800);
     l->addWidget(split, 1);
 
-    StatusBar1 = new QLabel(QStringLiteral("准备。"), this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    StatusBar1 = NewStatusPanel(this, QStringLiteral("准备。"));
     l->addWidget(StatusBar1);
 
     PopupMenu1 = new QMenu(this);
@@ -226,14 +201,7 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     ClientDataSet1.setConnection(&LDmlF->ADOConnShared);
     TreeReady = false;
     BuildClassTree(&LDmlF->ADOConnShared, TreeView1, 1);
-    ui::TreeNode* leaf = nullptr;
-    if (TreeView1->topLevelItemCount() > 0) {
-        QTreeWidgetItem* n = TreeView1->topLevelItem(0);
-        n->setExpanded(true);
-        while (n->childCount() > 0)
-            n = n->child(0);
-        leaf = ui::TreeView::asNode(n);
-    }
+    ui::TreeNode* leaf = ExpandFirstLeaf(TreeView1);
     TreeReady = true;
     if (leaf) {
         if (TreeView1->currentItem() == leaf)
@@ -260,14 +228,7 @@ TLStuMangF::~TLStuMangF()
         LStuMangF = nullptr;
 }
 
-void TLStuMangF::guarded(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
-}
+void TLStuMangF::guarded(const std::function<void()>& f) { RunGuarded(f); }
 
 bool TLStuMangF::event(QEvent* e)
 {
@@ -288,12 +249,7 @@ void TLStuMangF::SetModified(bool on)
 
 void TLStuMangF::setEnterMode(int mode)
 {
-    EnterMode = mode == 1 ? 1 : 0;
-    DBGrid1->setEnterMode(EnterMode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
-    ToolButton1->setChecked(EnterMode == 0);
-    ToolButton2->setChecked(EnterMode == 1);
-    N_EnterRight->setChecked(EnterMode == 0);
-    N_EnterDown->setChecked(EnterMode == 1);
+    EnterMode = ApplyEnterMode(DBGrid1, mode, {ToolButton1, ToolButton2}, {N_EnterRight, N_EnterDown});
 }
 
 QString TLStuMangF::nodeStatement() const
@@ -528,10 +484,7 @@ void TLStuMangF::batchInput()
 
 void TLStuMangF::setGrid()
 {
-    TLSetTitleF dialog(this);
-    dialog.TargetGrid = DBGrid1;
-    ui::showModal(dialog);
-    if (dialog.Accepted == 1)
+    if (RunGridSettings(this, DBGrid1))
         BuildGridColumns();
 }
 
@@ -555,21 +508,8 @@ void TLStuMangF::printData()
         ui::info(QStringLiteral("没有可打印的数据！"));
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < DBGrid1->columnCount(); ++i)
-        if (DBGrid1->columnVisible(i)) {
-            fields << DBGrid1->columnFieldName(i);
-            captions << DBGrid1->columnTitle(i);
-        }
-    TLRepGridF generator(nullptr);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + QStringLiteral("StudentsMang.rep");
-    generator.PrepareReport(QStringLiteral("报表管理器 -- 学生学籍报表"), 0, &ClientDataSet1, fields, captions);
-    ui::showModal(generator);
+    PrintGridRows(nullptr, DBGrid1, &ClientDataSet1, QStringLiteral("StudentsMang.rep"),
+                  QStringLiteral("报表管理器 -- 学生学籍报表"));
 }
 
 void TLStuMangF::photoInput()
@@ -599,8 +539,7 @@ void TLStuMangF::printSecondarySheet()
 
 void TLStuMangF::showHelp()
 {
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
+    ShowProgramHelp(this);
 }
 
 QStringList TLStuMangF::codeChoices(int column) const

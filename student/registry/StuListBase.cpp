@@ -12,7 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
-#include "student/registry/LSetTitle.h"
+#include "student/shell/ListWindowParts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,37 +29,18 @@ namespace rolvane {
 
 TStuListBase::TStuListBase(const Setup& setup, QWidget* owner) : QDialog(owner), setup_(setup)
 {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto* l = NewBareLayout(this);
+    ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
     l->addWidget(ToolBar1);
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    TreeView1 = new ui::TreeView(Splitter1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    DBGrid1 = new ui::DBGrid(Splitter1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    TreeView1 = NewClassTree(Splitter1);
+    DBGrid1 = NewStudentGrid(Splitter1, &ClientDataSet1);
     DBGrid1->setReadOnly(true);
-    DBGrid1->setIndicator(true);
-    DBGrid1->setAllowInsert(false);
-    DBGrid1->setAllowDelete(false);
-    DBGrid1->setEnterWrapColumn(1);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setDataset(&ClientDataSet1);
-    Splitter1->addWidget(TreeView1);
-    Splitter1->addWidget(DBGrid1);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({200, 800});
+    FillListSplitter(Splitter1, TreeView1, DBGrid1, 200, 800);
     l->addWidget(Splitter1, 1);
-    StatusBar1 = new QLabel(QStringLiteral("准备。"), this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    StatusBar1 = NewStatusPanel(this, QStringLiteral("准备。"));
     l->addWidget(StatusBar1);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -93,14 +74,7 @@ TStuListBase::~TStuListBase()
 
 QToolButton* TStuListBase::addTool(const char* name, const QString& hint, int icon)
 {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    b->setToolTip(hint);
-    b->setStatusTip(hint);
-    b->setAutoRaise(true);
-    ToolBar1->addWidget(b);
-    return b;
+    return AddHintButton(ToolBar1, name, hint, QStyle::StandardPixmap(icon));
 }
 
 QToolButton* TStuListBase::addSortTool(const char* name, const QString& hint)
@@ -140,14 +114,7 @@ void TStuListBase::openFirstLeaf()
         return;
     TreeReady = false;
     BuildClassTree(&LDmlF->ADOConnShared, TreeView1, setup_.treeMode);
-    ui::TreeNode* leaf = nullptr;
-    if (TreeView1->topLevelItemCount() > 0) {
-        QTreeWidgetItem* n = TreeView1->topLevelItem(0);
-        n->setExpanded(true);
-        while (n->childCount() > 0)
-            n = n->child(0);
-        leaf = ui::TreeView::asNode(n);
-    }
+    ui::TreeNode* leaf = ExpandFirstLeaf(TreeView1);
     TreeReady = true;
     if (leaf) {
         ui::TreeView::BuildGuard guard(*TreeView1);
@@ -162,14 +129,7 @@ void TStuListBase::openFirstLeaf()
     ClientDataSet1.setIndexFieldNames(QStringLiteral("StudentNo"));
 }
 
-void TStuListBase::guarded(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
-}
+void TStuListBase::guarded(const std::function<void()>& f) { RunGuarded(f); }
 
 bool TStuListBase::event(QEvent* e)
 {
@@ -180,12 +140,7 @@ bool TStuListBase::event(QEvent* e)
 
 void TStuListBase::setEnterMode(int mode)
 {
-    EnterMode = mode == 1 ? 1 : 0;
-    DBGrid1->setEnterMode(EnterMode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
-    for (int i = 0; i < enterButtons_.size(); ++i)
-        enterButtons_.at(i)->setChecked(i == EnterMode);
-    for (int i = 0; i < enterItems_.size(); ++i)
-        enterItems_.at(i)->setChecked(i == EnterMode);
+    EnterMode = ApplyEnterMode(DBGrid1, mode, enterButtons_, enterItems_);
 }
 
 void TStuListBase::openStatement(const QString& sql)
@@ -228,10 +183,7 @@ void TStuListBase::SaveGridLayout()
 
 void TStuListBase::setGrid()
 {
-    TLSetTitleF dialog(this);
-    dialog.TargetGrid = DBGrid1;
-    ui::showModal(dialog);
-    if (dialog.Accepted == 1)
+    if (RunGridSettings(this, DBGrid1))
         BuildGridColumns();
 }
 
@@ -254,27 +206,12 @@ void TStuListBase::printData()
         ui::info(QStringLiteral("没有可打印的数据！"), QStringLiteral("提示"));
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < DBGrid1->columnCount(); ++i)
-        if (DBGrid1->columnVisible(i)) {
-            fields << DBGrid1->columnFieldName(i);
-            captions << DBGrid1->columnTitle(i);
-        }
-    TLRepGridF generator(nullptr);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + setup_.reportFile;
-    generator.PrepareReport(setup_.reportTitle, 0, &ClientDataSet1, fields, captions);
-    ui::showModal(generator);
+    PrintGridRows(nullptr, DBGrid1, &ClientDataSet1, setup_.reportFile, setup_.reportTitle);
 }
 
 void TStuListBase::showHelp()
 {
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
+    ShowProgramHelp(this);
 }
 
 } // namespace rolvane

@@ -2,6 +2,7 @@
 
 #include "framework/helpers/ClassTree.h"
 #include "framework/startup/LDml.h"
+#include "framework/helpers/UnitPicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
@@ -28,59 +29,52 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     layout->addWidget(new QLabel(QStringLiteral("请在下面的列表中添加要能加统计的班级单位。"), this));
 
     auto* lists = new QHBoxLayout;
-    TreeView1 = new ui::TreeView(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
+    const UnitChooser chooser = AddUnitChooser(this, lists, 220, [this] { updateRun(); });
+    TreeView1 = chooser.tree;
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    TreeView1->setMinimumSize(220, 300);
-    lists->addWidget(TreeView1, 1);
-
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    lists->addWidget(SpeedButton1);
-
-    ListView1 = new ui::ListView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    SetupUnitList(*ListView1);
-    lists->addWidget(ListView1, 1);
+    SpeedButton1 = chooser.add;
+    ListView1 = chooser.list;
     layout->addLayout(lists, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
-    D1->setObjectName(QStringLiteral("D1"));
-    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
-    A1->setObjectName(QStringLiteral("A1"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(ListView1->mapToGlobal(p)); });
+    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateRun(); });
+    PopupMenu1 = menu.menu;
+    D1 = menu.deleteSelected;
+    A1 = menu.deleteAll;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("执行(&E)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    const fw::UnitButtons buttons = fw::AddUnitButtons(this, layout, QStringLiteral("执行(&E)"));
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        if (TreeView1->currentNode())
-            AddSelectedUnit();
-    });
-    AcceptTreeDrops(*ListView1, *TreeView1, [this] { AddSelectedUnit(); });
-    connect(D1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteSelected);
-    connect(A1, &QAction::triggered, this, &TLSeleTtlClassF::DeleteAll);
     connect(Button1, &QPushButton::clicked, this, &TLSeleTtlClassF::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     FillUnitTree(*TreeView1);
+}
+
+UnitChooser AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, const std::function<void()>& added)
+{
+    UnitChooser c;
+    c.tree = fw::NewUnitTree(parent, treeWidth, 300);
+    row->addWidget(c.tree, 1);
+    c.add = new QToolButton(parent);
+    c.add->setObjectName(QStringLiteral("SpeedButton1"));
+    c.add->setIcon(parent->style()->standardIcon(QStyle::SP_ArrowRight));
+    row->addWidget(c.add);
+    c.list = new ui::ListView(parent);
+    c.list->setObjectName(QStringLiteral("ListView1"));
+    SetupUnitList(*c.list);
+    row->addWidget(c.list, 1);
+    auto addSelected = [tree = c.tree, list = c.list, added] {
+        AddTreeUnitToList(*tree, *list);
+        if (added)
+            added();
+    };
+    QObject::connect(c.add, &QToolButton::clicked, c.add, [tree = c.tree, addSelected] {
+        if (tree->currentNode())
+            addSelected();
+    });
+    AcceptTreeDrops(*c.list, *c.tree, addSelected);
+    return c;
 }
 
 bool AddTreeUnitToList(ui::TreeView& tree, ui::ListView& list)
@@ -126,15 +120,6 @@ void SetupUnitList(ui::ListView& list)
     if (LDmlF)
         list.setImages(LDmlF->ClassTreeImageList);
     list.setMinimumSize(190, 300);
-}
-
-void FillUnitTree(ui::TreeView& tree)
-{
-    if (!LDmlF)
-        return;
-    BuildClassTree(&LDmlF->ADOConnShared, &tree, 1);
-    if (QTreeWidgetItem* first = tree.topLevelItem(0))
-        first->setExpanded(true);
 }
 
 namespace {
@@ -196,9 +181,7 @@ void TLSeleTtlClassF::AddSelectedUnit()
 
 void TLSeleTtlClassF::DeleteSelected()
 {
-    const QList<int> rows = ListView1->selectedRows();
-    for (auto r = rows.crbegin(); r != rows.crend(); ++r)
-        ListView1->removeItem(*r);
+    fw::RemoveSelectedUnits(*ListView1);
     updateRun();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
+#include "framework/helpers/UnitPicker.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
 
 class QAction;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -22,9 +25,17 @@ void ListedUnits(const ui::ListView& list, QStringList& codes, QStringList& name
 // A unit list view as the dialogs show it (report view, captions editable, several rows selectable).
 void SetupUnitList(ui::ListView& list);
 // The school tree without graduated classes, first node expanded.
-void FillUnitTree(ui::TreeView& tree);
+using fw::FillUnitTree;
 // Nodes of the tree dragged onto the list run onDrop (the dragged node is the tree's current one).
 void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop);
+// The class tree, its add arrow and the unit list side by side in row; the arrow (with a node
+// selected) and a drop add the tree's selected unit as AddTreeUnitToList does, then `added` runs.
+struct UnitChooser {
+    ui::TreeView* tree;
+    QToolButton* add; // SpeedButton1
+    ui::ListView* list;
+};
+UnitChooser AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, const std::function<void()>& added);
 
 // "选择统计单位": the units of the school tree a statistic counts, in list order. Each statistic
 // sets the caption to its own name.

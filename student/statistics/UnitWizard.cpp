@@ -40,40 +40,18 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     }
     p1->addWidget(new QLabel(QStringLiteral("第一步，请设置要参加统计的班级单位。"), Step1));
     auto* lists = new QHBoxLayout;
-    TreeView1 = new ui::TreeView(Step1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
-    TreeView1->setMinimumSize(240, 300);
-    lists->addWidget(TreeView1, 1);
-    SpeedButton1 = new QToolButton(Step1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    lists->addWidget(SpeedButton1);
-    ListView1 = new ui::ListView(Step1);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    SetupUnitList(*ListView1);
-    lists->addWidget(ListView1, 1);
+    const UnitChooser chooser = AddUnitChooser(Step1, lists, 240, [this] { updateNext(); });
+    TreeView1 = chooser.tree;
+    SpeedButton1 = chooser.add;
+    ListView1 = chooser.list;
     p1->addLayout(lists, 1);
-    PopupMenu1 = new QMenu(this);
-    D1 = PopupMenu1->addAction(QStringLiteral("删除选中班级(&D)"));
-    D1->setObjectName(QStringLiteral("D1"));
-    A1 = PopupMenu1->addAction(QStringLiteral("删除所有班级(&A)"));
-    A1->setObjectName(QStringLiteral("A1"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(ListView1->mapToGlobal(p)); });
-    auto* b1 = new QHBoxLayout;
-    b1->addStretch();
-    Button1 = new QPushButton(QStringLiteral("下一步&>>"), Step1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), Step1);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    b1->addWidget(Button1);
-    b1->addWidget(Button2);
-    p1->addLayout(b1);
+    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateNext(); });
+    PopupMenu1 = menu.menu;
+    D1 = menu.deleteSelected;
+    A1 = menu.deleteAll;
+    const fw::UnitButtons buttons = fw::AddUnitButtons(Step1, p1, QStringLiteral("下一步&>>"), false);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
     Notebook1->addWidget(Step1);
 
     Step2 = new QWidget;
@@ -87,26 +65,6 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     Button5->setObjectName(QStringLiteral("Button5"));
     Notebook1->addWidget(Step2);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        if (TreeView1->currentNode()) {
-            AddTreeUnitToList(*TreeView1, *ListView1);
-            updateNext();
-        }
-    });
-    AcceptTreeDrops(*ListView1, *TreeView1, [this] {
-        AddTreeUnitToList(*TreeView1, *ListView1);
-        updateNext();
-    });
-    connect(D1, &QAction::triggered, this, [this] {
-        const QList<int> rows = ListView1->selectedRows();
-        for (auto r = rows.crbegin(); r != rows.crend(); ++r)
-            ListView1->removeItem(*r);
-        updateNext();
-    });
-    connect(A1, &QAction::triggered, this, [this] {
-        ListView1->clear();
-        updateNext();
-    });
     connect(Button1, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button3, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step1); });

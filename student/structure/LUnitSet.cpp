@@ -13,6 +13,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/structure/DGrdInfo.h"
 #include "student/structure/LClsInfo.h"
+#include "student/shell/ListWindowParts.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -65,18 +66,11 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LUnitSetF"));
     setWindowTitle(QStringLiteral("班级机构设置"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = NewBareLayout(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = NewToolBar(this);
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
+        return AddHintAction(ToolBar1, name, hint, icon);
     };
     ToolButton1 = tool("ToolButton1", QStringLiteral("学校属性"), QStyle::SP_ComputerIcon);
     ToolBar1->addSeparator();
@@ -94,9 +88,7 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter1"));
-    TreeView1 = new ui::TreeView(split);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
+    TreeView1 = NewClassTree(split, false);
     ListView1 = new ui::ListView(split);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setViewStyle(ui::ListView::ViewStyle::Icon);
@@ -106,15 +98,10 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
     ListView1->setIconSize(QSize(32, 32));
     ListView1->setCaptionEditing(true);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    split->addWidget(TreeView1);
-    split->addWidget(ListView1);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 400});
+    FillListSplitter(split, TreeView1, ListView1, 200, 400);
     l->addWidget(split, 1);
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    StatusBar1 = NewStatusPanel(this);
     l->addWidget(StatusBar1);
 
     PopupMenu1 = new QMenu(this);
@@ -228,11 +215,7 @@ bool TLUnitSetF::event(QEvent* e)
 
 void TLUnitSetF::guarded(void (TLUnitSetF::*command)())
 {
-    try {
-        (this->*command)();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
+    RunGuarded([this, command] { (this->*command)(); });
 }
 
 bool TLUnitSetF::eventFilter(QObject* o, QEvent* e)
@@ -616,8 +599,7 @@ void TLUnitSetF::topNodeProperties()
 
 void TLUnitSetF::showHelp()
 {
-    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
-        ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
+    ShowProgramHelp(this);
 }
 
 // ---- TLTopNodeF ----

@@ -1,0 +1,173 @@
+#include "student/shell/ListWindowParts.h"
+
+#include "framework/helpers/Helpers.h"
+#include "framework/startup/LDml.h"
+#include "framework/reports/LRepGrid.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/TreeView.h"
+#include "student/registry/LSetTitle.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rolvane {
+
+void RunGuarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ui::Application::showException(e);
+    }
+}
+
+QVBoxLayout* NewBareLayout(QWidget* window)
+{
+    auto* l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+QToolBar* NewToolBar(QWidget* window)
+{
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    return bar;
+}
+
+QAction* AddHintAction(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    QAction* a = bar->addAction(bar->style()->standardIcon(icon), hint);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+QToolButton* AddHintButton(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
+}
+
+ui::TreeView* NewClassTree(QSplitter* split, bool images)
+{
+    auto* tree = new ui::TreeView(split);
+    tree->setObjectName(QStringLiteral("TreeView1"));
+    tree->setHeaderHidden(true);
+    if (images && LDmlF)
+        tree->setImages(LDmlF->ClassTreeImageList);
+    return tree;
+}
+
+ui::DBGrid* NewStudentGrid(QSplitter* split, db::Dataset* rows)
+{
+    auto* grid = new ui::DBGrid(split);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setIndicator(true);
+    grid->setAllowInsert(false);
+    grid->setAllowDelete(false);
+    grid->setEnterWrapColumn(1);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->setDataset(rows);
+    return grid;
+}
+
+void FillListSplitter(QSplitter* split, QWidget* left, QWidget* right, int leftWidth, int rightWidth)
+{
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({leftWidth, rightWidth});
+}
+
+QLabel* NewStatusPanel(QWidget* owner, const QString& text)
+{
+    auto* panel = new QLabel(text, owner);
+    panel->setObjectName(QStringLiteral("StatusBar1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    return panel;
+}
+
+ui::TreeNode* ExpandFirstLeaf(ui::TreeView* tree)
+{
+    if (tree->topLevelItemCount() == 0)
+        return nullptr;
+    QTreeWidgetItem* n = tree->topLevelItem(0);
+    n->setExpanded(true);
+    while (n->childCount() > 0)
+        n = n->child(0);
+    return ui::TreeView::asNode(n);
+}
+
+int ApplyEnterMode(ui::DBGrid* grid, int mode, const QList<QToolButton*>& buttons, const QList<QAction*>& items)
+{
+    mode = mode == 1 ? 1 : 0;
+    grid->setEnterMode(mode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons.at(i)->setChecked(i == mode);
+    for (int i = 0; i < items.size(); ++i)
+        items.at(i)->setChecked(i == mode);
+    return mode;
+}
+
+void VisibleColumns(const ui::DBGrid* grid, QStringList& fields, QStringList& captions)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->columnVisible(i)) {
+            fields << grid->columnFieldName(i);
+            captions << grid->columnTitle(i);
+        }
+}
+
+void PrintRows(QWidget* owner, db::Dataset* rows, const QStringList& fields, const QStringList& captions,
+               const QString& reportFile, const QString& title)
+{
+    TLRepGridF generator(owner);
+    LRepGridF = &generator;
+    struct Clear {
+        ~Clear() { LRepGridF = nullptr; }
+    } clear;
+    generator.AutoSaveRep = true;
+    generator.RepFileName = LDmlF->ReportsPath + reportFile;
+    generator.PrepareReport(title, 0, rows, fields, captions);
+    ui::showModal(generator);
+}
+
+void PrintGridRows(QWidget* owner, ui::DBGrid* grid, db::Dataset* rows, const QString& reportFile,
+                   const QString& title)
+{
+    QStringList fields, captions;
+    VisibleColumns(grid, fields, captions);
+    PrintRows(owner, rows, fields, captions, reportFile, title);
+}
+
+bool RunGridSettings(QWidget* owner, ui::DBGrid* grid)
+{
+    TLSetTitleF dialog(owner);
+    dialog.TargetGrid = grid;
+    ui::showModal(dialog);
+    return dialog.Accepted == 1;
+}
+
+void ShowProgramHelp(QWidget* owner)
+{
+    if (LDmlF && !LDmlF->HelpFile.isEmpty() && QFileInfo(LDmlF->HelpFile).isFile())
+        ShowHtmlHelp(owner, LDmlF->HelpFile, 0, 0);
+}
+
+} // namespace rolvane
