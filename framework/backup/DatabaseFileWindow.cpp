@@ -63,12 +63,16 @@ QString DatabaseFileWindow::liveFile()
     return LDmlF ? LDmlF->DatasPath + QStringLiteral("HVShared.mdb") : QString();
 }
 
-bool DatabaseFileWindow::isLiveFile(const QString& file, const QString& message)
+QString DatabaseFileWindow::chosenFile(const QString& liveFileMessage) const
 {
-    if (!sameDatabaseFile(liveFile(), file))
-        return false;
-    ui::info(message);
-    return true;
+    const QString file = Edit1->text();
+    if (file.isEmpty() || !LDmlF)
+        return QString();
+    if (sameDatabaseFile(liveFile(), file)) {
+        ui::info(liveFileMessage);
+        return QString();
+    }
+    return file;
 }
 
 void DatabaseFileWindow::enableAction() { BitBtn1->setEnabled(!Edit1->text().isEmpty()); }

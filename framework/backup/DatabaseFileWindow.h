@@ -33,8 +33,9 @@ protected:
 
     // The school database's file; empty without the data module.
     static QString liveFile();
-    // Whether `file` is the school database itself; `message` is then shown.
-    static bool isLiveFile(const QString& file, const QString& message);
+    // The chosen file, or empty when none is chosen, there is no data module, or it is the school
+    // database itself (`liveFileMessage` is then shown).
+    QString chosenFile(const QString& liveFileMessage) const;
     // The action again as far as a file is chosen, after a failure.
     void enableAction();
 };

@@ -90,10 +90,8 @@ void TLBakDBF::chooseFile()
 
 void TLBakDBF::okClicked()
 {
-    const QString target = Edit1->text();
-    if (target.isEmpty() || !LDmlF)
-        return;
-    if (isLiveFile(target, QStringLiteral("不能把用户数据库备份到它自身，请另选备份文件！")))
+    const QString target = chosenFile(QStringLiteral("不能把用户数据库备份到它自身，请另选备份文件！"));
+    if (target.isEmpty())
         return;
     bool done = false;
     QString refused;

@@ -98,10 +98,8 @@ bool TLRestoreDBF::IsValidBackup(const QString& file)
 
 void TLRestoreDBF::okClicked()
 {
-    const QString file = Edit1->text();
-    if (file.isEmpty() || !LDmlF)
-        return;
-    if (isLiveFile(file, QStringLiteral("您所选择的是正在使用的用户数据库，不能用它自身来恢复！")))
+    const QString file = chosenFile(QStringLiteral("您所选择的是正在使用的用户数据库，不能用它自身来恢复！"));
+    if (file.isEmpty())
         return;
     bool copied = false;
     QString afterwards; // what went wrong on reconnecting
