@@ -10,13 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <sys/stat.h>
 
@@ -73,50 +69,14 @@ void backupSchoolDatabase(db::Connection& live, const QString& liveFile, const Q
 
 } // namespace fw
 
-TLBakDBF::TLBakDBF(QWidget* parent) : QDialog(parent)
+TLBakDBF::TLBakDBF(QWidget* parent)
+    : DatabaseFileWindow({QStringLiteral("LBakDBF"), QStringLiteral("数据备份"),
+                          QStringLiteral("备份整个用户数据库，当系统发生意外故障时，您可以用这些备份数据恢复系统。"),
+                          QStringLiteral("请您选择备份文件的存放目录及文件名。"), QStringLiteral("备份数据(&B)"),
+                          QStringLiteral("取消备份(&C)")},
+                         parent)
 {
-    setObjectName(QStringLiteral("LBakDBF"));
-    setWindowTitle(QStringLiteral("数据备份"));
     KeepExistingFile = LDmlF && LDmlF->program() == fw::Program::Grade;
-
-    Label1 = new QLabel(QStringLiteral("备份整个用户数据库，当系统发生意外故障时，您可以用这些备份数据恢复系统。"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label2 = new QLabel(QStringLiteral("请您选择备份文件的存放目录及文件名。"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("…"));
-    BitBtn1 = new QPushButton(QStringLiteral("备份数据(&B)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setEnabled(false);
-    BitBtn2 = new QPushButton(QStringLiteral("取消备份(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-
-    auto* file = new QHBoxLayout;
-    file->addWidget(Edit1, 1);
-    file->addWidget(SpeedButton1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(Label1);
-    l->addWidget(Label2);
-    l->addLayout(file);
-    l->addStretch();
-    l->addLayout(buttons);
-    resize(420, 180);
-
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { BitBtn1->setEnabled(!t.isEmpty()); });
-    connect(SpeedButton1, &QToolButton::clicked, this, &TLBakDBF::chooseFile);
-    connect(BitBtn1, &QPushButton::clicked, this, &TLBakDBF::okClicked);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TLBakDBF::chooseFile()
@@ -130,21 +90,16 @@ void TLBakDBF::chooseFile()
 
 void TLBakDBF::okClicked()
 {
-    const QString target = Edit1->text();
-    if (target.isEmpty() || !LDmlF)
+    const QString target = chosenFile(QStringLiteral("不能把用户数据库备份到它自身，请另选备份文件！"));
+    if (target.isEmpty())
         return;
-    const QString liveFile = LDmlF->DatasPath + QStringLiteral("HVShared.mdb");
-    if (fw::sameDatabaseFile(liveFile, target)) {
-        ui::info(QStringLiteral("不能把用户数据库备份到它自身，请另选备份文件！"));
-        return;
-    }
     bool done = false;
     QString refused;
     {
         ui::WaitCursor wait;
         BitBtn1->setEnabled(false);
         try {
-            fw::backupSchoolDatabase(LDmlF->ADOConnShared, liveFile, target, !KeepExistingFile);
+            fw::backupSchoolDatabase(LDmlF->ADOConnShared, liveFile(), target, !KeepExistingFile);
             done = true;
         } catch (const db::RefusedTarget& e) {
             refused = e.message();
@@ -153,7 +108,7 @@ void TLBakDBF::okClicked()
     }
     if (!refused.isEmpty()) {
         ui::info(refused);
-        BitBtn1->setEnabled(!Edit1->text().isEmpty());
+        enableAction();
         return;
     }
     if (done) {
@@ -162,5 +117,5 @@ void TLBakDBF::okClicked()
         return;
     }
     ui::info(QStringLiteral("备份失败！请重试。"));
-    BitBtn1->setEnabled(!Edit1->text().isEmpty());
+    enableAction();
 }

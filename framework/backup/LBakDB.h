@@ -1,11 +1,7 @@
 #pragma once
-#include <QDialog>
-#include <QString>
+#include "framework/backup/DatabaseFileWindow.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
+#include <QString>
 
 namespace db { class Connection; }
 
@@ -24,7 +20,7 @@ void backupSchoolDatabase(db::Connection& live, const QString& liveFile, const Q
 } // namespace fw
 
 // The backup window: the school database into a file the user names.
-class TLBakDBF : public QDialog {
+class TLBakDBF : public fw::DatabaseFileWindow {
     Q_OBJECT
 public:
     explicit TLBakDBF(QWidget* parent = nullptr);
@@ -32,15 +28,9 @@ public:
     // The grade program's backup never replaces an existing file; set from the data module's program.
     bool KeepExistingFile = false;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit1 = nullptr;          // the chosen file, read-only
-    QToolButton* SpeedButton1 = nullptr; // "…"
-    QPushButton* BitBtn1 = nullptr;      // "备份数据(&B)"
-    QPushButton* BitBtn2 = nullptr;      // "取消备份(&C)"
-
-    void chooseFile();
-    void okClicked();
+    // BitBtn1 "备份数据(&B)", BitBtn2 "取消备份(&C)"
+    void chooseFile() override;
+    void okClicked() override;
 };
 
 // The window while it is open.

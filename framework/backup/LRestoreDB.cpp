@@ -1,6 +1,5 @@
 #include "framework/backup/LRestoreDB.h"
 
-#include "framework/backup/LBakDB.h"
 #include "framework/startup/LDml.h"
 #include "framework/startup/RuntimeSchema.h"
 #include "platform/db/Error.h"
@@ -8,12 +7,8 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 TLRestoreDBF* LRestoreDBF = nullptr;
 
@@ -60,55 +55,18 @@ QString candidateConnection(const QString& file)
 
 } // namespace
 
-TLRestoreDBF::TLRestoreDBF(QWidget* parent) : QDialog(parent)
+TLRestoreDBF::TLRestoreDBF(QWidget* parent)
+    : DatabaseFileWindow(
+          {QStringLiteral("LRestoreDBF"), QStringLiteral("数据恢复"),
+           QStringLiteral("在此可以恢复整个用户数据库。在恢复数据库时，请先将当前用户数据库作一个备份，以防止丢失当前用户数据。"),
+           QStringLiteral("请您选择要恢复的Halvern数据库文件。"), QStringLiteral("恢复数据(&B)"), QStringLiteral("取消恢复(&C)")},
+          parent)
 {
-    setObjectName(QStringLiteral("LRestoreDBF"));
-    setWindowTitle(QStringLiteral("数据恢复"));
     SkipSchoolUnitTest = LDmlF && LDmlF->program() == fw::Program::Grade;
     if (LDmlF && LDmlF->ADOConnShared.connected())
         liveTables_ = LDmlF->ADOConnShared.tableNames();
     ADOQuery1.sql().add(QStringLiteral("Select * From XClassStru"));
     ADOQuery1.sql().add(QStringLiteral("Where CodeLevel=1 and CodeKind=-1"));
-
-    Label1 = new QLabel(
-        QStringLiteral("在此可以恢复整个用户数据库。在恢复数据库时，请先将当前用户数据库作一个备份，以防止丢失当前用户数据。"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label2 = new QLabel(QStringLiteral("请您选择要恢复的Halvern数据库文件。"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("…"));
-    BitBtn1 = new QPushButton(QStringLiteral("恢复数据(&B)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setEnabled(false);
-    BitBtn2 = new QPushButton(QStringLiteral("取消恢复(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-
-    auto* file = new QHBoxLayout;
-    file->addWidget(Edit1, 1);
-    file->addWidget(SpeedButton1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(Label1);
-    l->addWidget(Label2);
-    l->addLayout(file);
-    l->addStretch();
-    l->addLayout(buttons);
-    resize(420, 180);
-
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { BitBtn1->setEnabled(!t.isEmpty()); });
-    connect(SpeedButton1, &QToolButton::clicked, this, &TLRestoreDBF::chooseFile);
-    connect(BitBtn1, &QPushButton::clicked, this, &TLRestoreDBF::okClicked);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TLRestoreDBF::~TLRestoreDBF() { ADOConnection1.close(); }
@@ -140,14 +98,9 @@ bool TLRestoreDBF::IsValidBackup(const QString& file)
 
 void TLRestoreDBF::okClicked()
 {
-    const QString file = Edit1->text();
-    if (file.isEmpty() || !LDmlF)
+    const QString file = chosenFile(QStringLiteral("您所选择的是正在使用的用户数据库，不能用它自身来恢复！"));
+    if (file.isEmpty())
         return;
-    const QString liveFile = LDmlF->DatasPath + QStringLiteral("HVShared.mdb");
-    if (fw::sameDatabaseFile(liveFile, file)) {
-        ui::info(QStringLiteral("您所选择的是正在使用的用户数据库，不能用它自身来恢复！"));
-        return;
-    }
     bool copied = false;
     QString afterwards; // what went wrong on reconnecting
     {
@@ -162,7 +115,7 @@ void TLRestoreDBF::okClicked()
         shared.close();
         try {
             // in one transaction of the live file: other copies of the program wait, then see the backup
-            db::replaceDatabase(file, liveFile);
+            db::replaceDatabase(file, liveFile());
             copied = true;
         } catch (const std::exception&) {
         }

@@ -1,15 +1,10 @@
 #pragma once
+#include "framework/backup/DatabaseFileWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 
 namespace fw {
 
@@ -25,7 +20,7 @@ bool backupHasLiveTables(db::Connection& candidate, db::Query& schoolUnits, cons
 } // namespace fw
 
 // The restore window: a backup checked and put in place of the school database.
-class TLRestoreDBF : public QDialog {
+class TLRestoreDBF : public fw::DatabaseFileWindow {
     Q_OBJECT
 public:
     explicit TLRestoreDBF(QWidget* parent = nullptr);
@@ -34,13 +29,6 @@ public:
     // The grade program's check does not look for the school unit; set from the data module's program.
     bool SkipSchoolUnitTest = false;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit1 = nullptr;          // the chosen file, read-only
-    QToolButton* SpeedButton1 = nullptr; // "…"
-    QPushButton* BitBtn1 = nullptr;      // "恢复数据(&B)"
-    QPushButton* BitBtn2 = nullptr;      // "取消恢复(&C)"
-
     // The check's own connection and its query of the top school units.
     db::Connection ADOConnection1;
     db::Query ADOQuery1{&ADOConnection1};
@@ -48,8 +36,9 @@ public:
     // The school database's tables and views when the window was made.
     const QStringList& liveTables() const { return liveTables_; }
 
-    void chooseFile();
-    void okClicked();
+    // BitBtn1 "恢复数据(&B)", BitBtn2 "取消恢复(&C)"
+    void chooseFile() override;
+    void okClicked() override;
     bool IsValidBackup(const QString& file);
 
 private:

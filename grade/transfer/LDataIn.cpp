@@ -9,14 +9,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,27 +32,14 @@ QIcon mapIcon(int image)
 }
 } // namespace
 
-TLDataInF::TLDataInF(QWidget* parent) : QDialog(parent)
+TLDataInF::TLDataInF(QWidget* parent)
+    : TransferWindow(QStringLiteral("LDataInF"), QStringLiteral("数据转入"),
+                     QStringLiteral("转入学生考试成绩数据，以实现数据上报或数据汇集。"), parent)
 {
-    setObjectName(QStringLiteral("LDataInF"));
-    setWindowTitle(QStringLiteral("数据转入"));
-    auto* v = new QVBoxLayout(this);
-    Banner = new QLabel(QStringLiteral("转入学生考试成绩数据，以实现数据上报或数据汇集。"), this);
-    v->addWidget(Banner);
+    QVBoxLayout* v = body();
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("源数据："), this), 0, 0);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    g->addWidget(Edit1, 0, 1);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("…"));
-    g->addWidget(SpeedButton1, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("转入到："), this), 1, 0);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    g->addWidget(ComboBox1, 1, 1, 1, 2);
+    addFileRow(g, 0, QStringLiteral("源数据："));
+    addListRow(g, 1, QStringLiteral("转入到："));
     v->addLayout(g);
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -76,43 +60,16 @@ TLDataInF::TLDataInF(QWidget* parent) : QDialog(parent)
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(p)); });
 
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    Button1 = new QPushButton(QStringLiteral("转入(&I)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // there is no help to show
-    b->addWidget(Button1);
-    b->addWidget(Button2);
-    b->addWidget(Button3);
-    v->addLayout(b);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TLDataInF::SpeedButton1Click);
-    connect(ComboBox1, &QComboBox::activated, this, &TLDataInF::ComboBox1Change);
-    connect(Button1, &QPushButton::clicked, this, &TLDataInF::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    addButtons(QStringLiteral("转入(&I)"));
     resize(520, 420);
 
-    db::Query& exams = LDmlF->LQyExams;
-    if (!exams.active())
-        exams.open();
-    for (exams.first(); !exams.eof(); exams.next()) {
-        ComboBox1->addItem(exams.fieldByName(QStringLiteral("ExamName")).asString());
-        ExamIDs << exams.fieldByName(QStringLiteral("ID")).asString();
-    }
-    ComboBox1->setCurrentIndex(-1);
+    fillList(LDmlF->LQyExams, QStringLiteral("ExamName"));
 }
 
 TLDataInF::~TLDataInF()
 {
     delete LastLog.data();
     ADOConnIn.close();
-    if (LDmlF)
-        LDmlF->LQyExams.close();
 }
 
 SubjectMap TLDataInF::subjectMap() const

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -46,13 +45,10 @@ TransferOutKind gradeKind()
 
 TLDataOutF::TLDataOutF(QWidget* parent) : TLDataOutF(gradeKind(), parent) {}
 
-TLDataOutF::TLDataOutF(const TransferOutKind& kind, QWidget* parent) : QDialog(parent), kind_(kind)
+TLDataOutF::TLDataOutF(const TransferOutKind& kind, QWidget* parent)
+    : TransferWindow(kind.objectName, kind.caption, kind.banner, parent), kind_(kind)
 {
-    setObjectName(kind_.objectName);
-    setWindowTitle(kind_.caption);
-    auto* v = new QVBoxLayout(this);
-    Banner = new QLabel(kind_.banner, this);
-    v->addWidget(Banner);
+    QVBoxLayout* v = body();
 
     auto* h = new QHBoxLayout;
     TreeView1 = new ui::TreeView(this);
@@ -80,64 +76,21 @@ TLDataOutF::TLDataOutF(const TransferOutKind& kind, QWidget* parent) : QDialog(p
     v->addLayout(h, 1);
 
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(kind_.listLabel, this), 0, 0);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    g->addWidget(ComboBox1, 0, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("转出为  ："), this), 1, 0);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    g->addWidget(Edit1, 1, 1);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("…"));
-    g->addWidget(SpeedButton1, 1, 2);
+    addListRow(g, 0, kind_.listLabel);
+    addFileRow(g, 1, QStringLiteral("转出为  ："));
     v->addLayout(g);
-
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    Button1 = new QPushButton(QStringLiteral("转出(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // there is no help to show
-    b->addWidget(Button1);
-    b->addWidget(Button2);
-    b->addWidget(Button3);
-    v->addLayout(b);
+    addButtons(QStringLiteral("转出(&O)"));
 
     connect(SpeedButton2, &QToolButton::clicked, this, &TLDataOutF::AddSelectedUnit);
     connect(d1, &QAction::triggered, this, &TLDataOutF::D1Click);
     connect(a1, &QAction::triggered, this, &TLDataOutF::A1Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TLDataOutF::SpeedButton1Click);
-    connect(ComboBox1, &QComboBox::activated, this, &TLDataOutF::ComboBox1Change);
-    connect(Button1, &QPushButton::clicked, this, &TLDataOutF::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     resize(560, 420);
 
     BuildClassTree(&LDmlF->ADOConnShared, TreeView1, 1);
     if (TreeView1->topLevelItemCount() > 0)
         TreeView1->topLevelItem(0)->setExpanded(true);
-    db::Query& list = *kind_.list;
-    if (!list.active())
-        list.open();
-    for (list.first(); !list.eof(); list.next()) {
-        ComboBox1->addItem(list.fieldByName(kind_.nameField).asString());
-        ExamIDs << list.fieldByName(QStringLiteral("ID")).asString();
-    }
-    ComboBox1->setCurrentIndex(-1);
+    fillList(*kind_.list, kind_.nameField);
     Edit1->setText(LDmlF->DBOutPath + kind_.filePrefix + text::shortDate(ui::Clock::today()) + QStringLiteral(".MDB"));
-}
-
-TLDataOutF::~TLDataOutF()
-{
-    if (LDmlF && kind_.list)
-        kind_.list->close();
 }
 
 QStringList TLDataOutF::unitCodes() const

@@ -1,13 +1,9 @@
 #pragma once
 #include "grade/transfer/GradeTransfer.h"
+#include "grade/transfer/TransferWindow.h"
 
-#include <QDialog>
 #include <QStringList>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
@@ -28,32 +24,23 @@ struct TransferOutKind {
 };
 
 // Writes one exam's grades for chosen units into a grade transfer file.
-class TLDataOutF : public QDialog {
+// Button1 is "转出(&O)"; ExamIDs are the IDs of what can be written.
+class TLDataOutF : public TransferWindow {
     Q_OBJECT
 public:
     explicit TLDataOutF(QWidget* parent = nullptr);
-    ~TLDataOutF() override;
 
-    QLabel* Banner = nullptr;
     ui::TreeView* TreeView1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QTreeWidget* ListView1 = nullptr; // "确定要转出数据的班级单位"; item data: the unit's code
-    QComboBox* ComboBox1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QPushButton* Button1 = nullptr; // "转出(&O)"
-    QPushButton* Button2 = nullptr; // "取消(&C)"
-    QPushButton* Button3 = nullptr; // "帮助(&H)"
-
-    QStringList ExamIDs; // parallel to ComboBox1: the IDs of what can be written
 
     QStringList unitCodes() const;
     void AddSelectedUnit();
     void D1Click();
     void A1Click();
-    void SpeedButton1Click();
-    void ComboBox1Change();
-    void Button1Click();
+    void SpeedButton1Click() override;
+    void ComboBox1Change() override;
+    void Button1Click() override;
 
 protected:
     TLDataOutF(const TransferOutKind& kind, QWidget* parent);

@@ -1,0 +1,56 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace db { class Query; }
+
+namespace markvane {
+
+// What the transfer-out and transfer-in windows share: the banner, the file row, the list of exams
+// (or books) to write or merge into, and the button row. Each part is made when the window lays it
+// out, so that the focus order follows its own layout.
+class TransferWindow : public QDialog {
+    Q_OBJECT
+public:
+    ~TransferWindow() override;
+
+    QLabel* Banner = nullptr;
+    QLineEdit* Edit1 = nullptr;          // the transfer file, read-only
+    QToolButton* SpeedButton1 = nullptr; // "…"
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* Button1 = nullptr; // the transfer itself
+    QPushButton* Button2 = nullptr; // "取消(&C)"
+    QPushButton* Button3 = nullptr; // "帮助(&H)"
+
+    QStringList ExamIDs; // parallel to ComboBox1: the IDs of its rows
+
+    virtual void SpeedButton1Click() = 0;
+    virtual void ComboBox1Change() = 0;
+    virtual void Button1Click() = 0;
+
+protected:
+    TransferWindow(const QString& objectName, const QString& caption, const QString& banner, QWidget* parent);
+
+    // The window's column, the banner at its top.
+    QVBoxLayout* body() const { return body_; }
+    void addFileRow(QGridLayout* grid, int row, const QString& label);
+    void addListRow(QGridLayout* grid, int row, const QString& label);
+    void addButtons(const QString& transferText);
+    // Fills ComboBox1 (nameField) and ExamIDs (ID) from `list`, opened if need be and closed with the
+    // window; nothing is chosen.
+    void fillList(db::Query& list, const QString& nameField);
+
+private:
+    QVBoxLayout* body_ = nullptr;
+    db::Query* list_ = nullptr;
+};
+
+} // namespace markvane
