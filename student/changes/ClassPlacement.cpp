@@ -6,42 +6,12 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Dates.h"
 
 namespace rolvane {
 
 namespace {
-
-// All or nothing: rolls back unless committed. Joins a transaction already open.
-class Transaction {
-public:
-    explicit Transaction(db::Connection* c) : c_(c), own_(!c->inTransaction())
-    {
-        if (own_)
-            c_->beginTransaction();
-    }
-    ~Transaction()
-    {
-        if (own_ && !done_) {
-            try {
-                c_->rollback();
-            } catch (const std::exception&) {
-                // the engine drops the open transaction with the connection
-            }
-        }
-    }
-    void commit()
-    {
-        if (own_)
-            c_->commit();
-        done_ = true;
-    }
-
-private:
-    db::Connection* c_;
-    bool own_;
-    bool done_ = false;
-};
 
 QVariant noteOf(const CollectedValues& v)
 {
@@ -97,7 +67,7 @@ MoveOutcome CheckClassMove(MoveKind kind, const QString& currentName, const QDat
 MoveOutcome MoveStudentToClass(db::Connection* c, const ClassMoveRules& rules, const StudentRef& s,
                                const TargetClass& target, const CollectedValues& values)
 {
-    Transaction work(c);
+    db::UnitOfWork work(c);
     const std::optional<QVariantMap> row = ReadStudentRow(c, s.id);
     if (!row)
         return MoveOutcome::RefusedKind;
@@ -162,7 +132,7 @@ ArrivalResult EnterArrivingStudent(db::Connection* c, const ArrivalRules& rules,
     const QString date = v.values.value(v.indexOf(QStringLiteral("InDate")));
     const QString from = v.values.value(v.indexOf(QStringLiteral("From")));
 
-    Transaction work(c);
+    db::UnitOfWork work(c);
     ArrivalResult out;
     const int state = GetStateID(c, rules.actionCode);
     out.studentNo = GenerateStudentNo(c, s.classId, s.sex);

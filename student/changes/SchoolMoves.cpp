@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/TreeView.h"
 #include "student/changes/Unconvty.h"
@@ -16,37 +17,6 @@
 namespace rolvane {
 
 namespace {
-
-// Rolls back unless committed; joins a transaction already open.
-class Work {
-public:
-    explicit Work(db::Connection* c) : c_(c), own_(!c->inTransaction())
-    {
-        if (own_)
-            c_->beginTransaction();
-    }
-    ~Work()
-    {
-        if (own_ && !done_) {
-            try {
-                c_->rollback();
-            } catch (const std::exception&) {
-                // the engine rolls back by itself when the connection goes
-            }
-        }
-    }
-    void commit()
-    {
-        if (own_)
-            c_->commit();
-        done_ = true;
-    }
-
-private:
-    db::Connection* c_;
-    bool own_;
-    bool done_ = false;
-};
 
 // The columns a lending copy takes over from the student's row as they are.
 bool takenOver(const QString& column)
@@ -118,7 +88,7 @@ QTreeWidgetItem* SchoolNodeOf(QTreeWidgetItem* node)
 std::optional<QString> ApplySchoolMove(db::Connection* c, SchoolMove kind, const SchoolMoveInput& in)
 {
     const bool lending = kind == SchoolMove::Lending;
-    Work work(c);
+    db::UnitOfWork work(c);
     const std::optional<QVariantMap> row = ReadStudentRow(c, in.studentId);
     if (!row)
         return std::nullopt;
@@ -223,7 +193,7 @@ QString OpenRecordsSql(ReturnKind kind)
 ReturnResult ApplyReturn(db::Connection* c, ReturnKind kind, const ReturnInput& in)
 {
     const ReturnRules& rules = ReturnRulesOf(kind);
-    Work work(c);
+    db::UnitOfWork work(c);
     db::Query rec(c);
     rec.setSql(QStringLiteral("Select * From ") + db::quoteName(rules.recordTable) + QStringLiteral(" Where ID=:ID"));
     rec.paramByName(QStringLiteral("ID")).setValue(in.recordId);

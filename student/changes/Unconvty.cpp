@@ -5,43 +5,13 @@
 #include "platform/db/Field.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Dates.h"
 #include "student/structure/UnitCodes.h"
 
 namespace rolvane {
 
 namespace {
-
-// All or nothing: commits when asked, rolls back otherwise. Joins a unit of work already open.
-class UnitOfWork {
-public:
-    explicit UnitOfWork(db::Connection* c) : c_(c), own_(!c->inTransaction())
-    {
-        if (own_)
-            c_->beginTransaction();
-    }
-    ~UnitOfWork()
-    {
-        if (own_ && !done_) {
-            try {
-                c_->rollback();
-            } catch (const std::exception&) {
-                // the engine rolls back by itself when the connection goes
-            }
-        }
-    }
-    void commit()
-    {
-        if (own_)
-            c_->commit();
-        done_ = true;
-    }
-
-private:
-    db::Connection* c_;
-    bool own_;
-    bool done_ = false;
-};
 
 bool isDateColumnType(db::FieldType t)
 {
@@ -136,7 +106,7 @@ void ApplyLeavingChange(db::Connection* c, const LeavingChange& ch, const Studen
 {
     const int classId = row.value(QStringLiteral("ClassID")).toInt();
     const QString kind = row.value(QStringLiteral("StudentKind")).toString();
-    UnitOfWork work(c);
+    db::UnitOfWork work(c);
     const QString className = ClassNameOf(c, classId);
 
     QList<QPair<QString, QVariant>> detail{{QStringLiteral("Name"), s.name},
@@ -205,7 +175,7 @@ int StateIdByName(db::Connection* c, const QString& stateName)
 
 bool CancelRegistration(db::Connection* c, const StudentRef& s, const QDate& today)
 {
-    UnitOfWork work(c);
+    db::UnitOfWork work(c);
     const std::optional<QVariantMap> row = ReadStudentRow(c, s.id);
     if (!row)
         return false;

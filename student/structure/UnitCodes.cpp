@@ -4,43 +4,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 #include <map>
 
 namespace rolvane {
 
 namespace {
-
-// All or nothing: commits when asked, rolls back otherwise. Joins a unit of work already open.
-class UnitOfWork {
-public:
-    explicit UnitOfWork(db::Connection* c) : c_(c), own_(!c->inTransaction())
-    {
-        if (own_)
-            c_->beginTransaction();
-    }
-    ~UnitOfWork()
-    {
-        if (own_ && !done_) {
-            try {
-                c_->rollback();
-            } catch (const std::exception&) {
-                // the engine rolls back by itself when the connection goes
-            }
-        }
-    }
-    void commit()
-    {
-        if (own_)
-            c_->commit();
-        done_ = true;
-    }
-
-private:
-    db::Connection* c_;
-    bool own_;
-    bool done_ = false;
-};
 
 void appendRules(db::Connection* c, int unitId, const std::vector<IndexedRule>& rules)
 {
@@ -120,7 +90,7 @@ std::vector<UnitCodeChange> WidenChildCodes(db::Connection* c, const QString& pa
     }
     const int n = int(parentCode.size());
     auto widened = [&](const QString& code) { return parentCode + QLatin1Char('0') + code.mid(n); };
-    UnitOfWork work(c);
+    db::UnitOfWork work(c);
     for (UnitCodeChange& ch : found) {
         ch.unitCode = widened(ch.unitCode);
         if (ch.parentCode != parentCode)
@@ -178,7 +148,7 @@ UnitDates NewUnitDates(db::Connection* c, const NewUnit& u, const QDate& today)
 int CreateUnit(db::Connection* c, const NewUnit& u, bool withRules, const QDate& today)
 {
     const UnitDates d = NewUnitDates(c, u, today);
-    UnitOfWork work(c);
+    db::UnitOfWork work(c);
     db::Query q(c);
     q.setSql(QStringLiteral("Select * from XClassStru where ID=:AID"));
     q.paramByName(QStringLiteral("AID")).setValue(-1);
@@ -213,7 +183,7 @@ bool ClassHasStudents(db::Connection* c, int classId)
 
 void DeleteUnit(db::Connection* c, int unitId, int parentId, bool lastChild)
 {
-    UnitOfWork work(c);
+    db::UnitOfWork work(c);
     c->execute(QStringLiteral("Delete from XClassStru where ID=:I"), {{"I", unitId}});
     c->execute(QStringLiteral("Delete from XStudentNoRole where UnitID=:I"), {{"I", unitId}});
     if (lastChild)
@@ -229,7 +199,7 @@ void SaveUnitAttributes(db::Connection* c, const QList<int>& unitIds, const QDat
     std::vector<IndexedRule> indexed;
     for (const NoRule& r : rules)
         indexed.push_back({int(indexed.size()) + 1, r});
-    UnitOfWork work(c);
+    db::UnitOfWork work(c);
     for (int id : unitIds) {
         c->execute(QStringLiteral("Update XClassStru Set ClassStartDate=:S, LengthOfSchooling=:Y, OverDate=:O where ID=:I"),
                    {{"S", start}, {"Y", years}, {"O", AttributeOverDate(start, years)}, {"I", id}});
