@@ -394,24 +394,10 @@ void TTotalsFrameF::PrintStatistic()
         ui::info(QStringLiteral("没有可打印的数据！"));
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < CurrentGrid->columnCount(); ++i)
-        if (CurrentGrid->columnVisible(i)) {
-            fields << CurrentGrid->columnFieldName(i);
-            captions << CurrentGrid->columnTitle(i);
-        }
     const QString caption = activeCaption();
-    TLRepGridF generator(nullptr);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = (LDmlF ? LDmlF->ReportsPath : QString()) + QStringLiteral("Totals.rep");
-    generator.PrepareReport(QStringLiteral("报表管理器 -- ") + caption, 0, CurrentDataSet, fields, captions);
     // Every printout is titled by its tab, whatever the shared settings file holds.
-    generator.ReportInfo->TitleText = caption;
-    ui::showModal(generator);
+    PrintGridReport(nullptr, CurrentGrid, CurrentDataSet, QStringLiteral("Totals.rep"),
+                    QStringLiteral("报表管理器 -- ") + caption, caption);
 }
 
 void TTotalsFrameF::ExportStatistic()

@@ -597,23 +597,8 @@ void TDSignMangF::ToolButton21Click()
         ui::info(QStringLiteral("没有可打印的数据！"), Title);
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < DBGrid1->columnCount(); ++i)
-        if (DBGrid1->columnVisible(i)) {
-            fields << DBGrid1->columnFieldName(i);
-            captions << DBGrid1->columnTitle(i);
-        }
-    TLRepGridF generator(nullptr);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    SetReportLayout(generator, 0);
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + QStringLiteral("SignS.rep");
-    generator.PrepareReport(QStringLiteral("报表管理器 -- ") + CurrentSignName, 0, &q, fields, captions);
-    generator.ReportInfo->TitleText = CurrentSignName;
-    ui::showModal(generator);
+    PrintGridReport(nullptr, DBGrid1, &q, QStringLiteral("SignS.rep"), QStringLiteral("报表管理器 -- ") + CurrentSignName,
+                    CurrentSignName, [](TLRepGridF& g) { SetReportLayout(g, 0); });
 }
 
 void TDSignMangF::ToolButton24Click()

@@ -160,19 +160,8 @@ void TDSetIfExamListF::ToolButton1Click()
         ui::info(QStringLiteral("没有可打印的数据！"), Title);
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < DBGrid1->columnCount(); ++i) {
-        if (!DBGrid1->columnVisible(i))
-            continue;
-        fields << DBGrid1->columnFieldName(i);
-        captions << DBGrid1->columnTitle(i);
-    }
-    auto g = std::make_unique<TLRepGridF>(nullptr);
-    g->AutoSaveRep = true;
-    g->RepFileName = LDmlF->ReportsPath + QStringLiteral("Totals.rep");
-    g->PrepareReport(QStringLiteral("报表管理器 -- ") + windowTitle(), 0, &ClientDataSet1, fields, captions);
-    g->ReportInfo->TitleText = windowTitle();
-    ui::showModal(*g);
+    PrintGridReport(nullptr, DBGrid1, &ClientDataSet1, QStringLiteral("Totals.rep"),
+                    QStringLiteral("报表管理器 -- ") + windowTitle(), windowTitle());
 }
 
 void TDSetIfExamListF::ToolButton2Click()

@@ -736,21 +736,10 @@ void TLExamMangF::N10Click(int tag)
         ui::info(QStringLiteral("没有可打印的数据！"), Title);
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < CurGrid->columnCount(); ++i)
-        if (CurGrid->columnVisible(i)) {
-            fields << CurGrid->columnFieldName(i);
-            captions << CurGrid->columnTitle(i);
-        }
     for (QAction* a : PopupMenu3->actions())
         a->setChecked(a->property("tag").toInt() == tag);
-    auto w = std::make_unique<TLRepGridF>(nullptr);
-    SetReportLayout(*w, tag);
-    w->AutoSaveRep = true;
-    w->RepFileName = LDmlF->ReportsPath + QStringLiteral("Exams.rep");
-    w->PrepareReport(QStringLiteral("报表管理器 -- ") + CurExam.ExamName, 0, CurDataSet, fields, captions);
-    w->ReportInfo->TitleText = CurExam.ExamName;
-    ui::showModal(*w);
+    PrintGridReport(nullptr, CurGrid, CurDataSet, QStringLiteral("Exams.rep"), QStringLiteral("报表管理器 -- ") + CurExam.ExamName,
+                    CurExam.ExamName, [tag](TLRepGridF& g) { SetReportLayout(g, tag); });
 }
 
 void TLExamMangF::ToolButton21Click()

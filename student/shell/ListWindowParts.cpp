@@ -127,33 +127,19 @@ int ApplyEnterMode(ui::DBGrid* grid, int mode, const QList<QToolButton*>& button
 
 void VisibleColumns(const ui::DBGrid* grid, QStringList& fields, QStringList& captions)
 {
-    for (int i = 0; i < grid->columnCount(); ++i)
-        if (grid->columnVisible(i)) {
-            fields << grid->columnFieldName(i);
-            captions << grid->columnTitle(i);
-        }
+    GridVisibleColumns(grid, fields, captions);
 }
 
 void PrintRows(QWidget* owner, db::Dataset* rows, const QStringList& fields, const QStringList& captions,
                const QString& reportFile, const QString& title)
 {
-    TLRepGridF generator(owner);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + reportFile;
-    generator.PrepareReport(title, 0, rows, fields, captions);
-    ui::showModal(generator);
+    PrintReportRows(owner, rows, fields, captions, reportFile, title);
 }
 
 void PrintGridRows(QWidget* owner, ui::DBGrid* grid, db::Dataset* rows, const QString& reportFile,
                    const QString& title)
 {
-    QStringList fields, captions;
-    VisibleColumns(grid, fields, captions);
-    PrintRows(owner, rows, fields, captions, reportFile, title);
+    PrintGridReport(owner, grid, rows, reportFile, title);
 }
 
 bool RunGridSettings(QWidget* owner, ui::DBGrid* grid)
