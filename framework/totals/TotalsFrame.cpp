@@ -406,16 +406,7 @@ void TTotalsFrameF::ExportStatistic()
         return;
     if (program_ == fw::Program::Grade && PageControl1->currentIndex() < 0)
         return;
-    if (!CurrentDataSet->active() || CurrentDataSet->isEmpty()) {
-        ui::info(QStringLiteral("没有可导出的数据！"));
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？")))
-        return;
-    ui::WaitCursor wait;
-    TDDataToExcelF excel(this);
-    excel.SourceGrid = CurrentGrid;
-    ui::showModal(excel);
+    ExportGridRows(this, CurrentGrid, *CurrentDataSet);
 }
 
 void TTotalsFrameF::ShowHelp()

@@ -603,17 +603,7 @@ void TDSignMangF::ToolButton21Click()
 
 void TDSignMangF::ToolButton24Click()
 {
-    db::Query& q = LDmlF->DQySignTable;
-    if (!q.active() || q.isEmpty()) {
-        ui::info(QStringLiteral("没有可导出的数据！"), Title);
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), Title))
-        return;
-    ui::WaitCursor wait;
-    TDDataToExcelF excel(this);
-    excel.SourceGrid = DBGrid1;
-    ui::showModal(excel);
+    ExportGridRows(this, DBGrid1, LDmlF->DQySignTable, Title);
 }
 
 void TDSignMangF::ToolButton22Click()

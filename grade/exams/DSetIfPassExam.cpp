@@ -166,16 +166,7 @@ void TDSetIfExamListF::ToolButton1Click()
 
 void TDSetIfExamListF::ToolButton2Click()
 {
-    if (!ClientDataSet1.active() || ClientDataSet1.recordCount() == 0) {
-        ui::info(QStringLiteral("没有可导出的数据！"), Title);
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), Title))
-        return;
-    ui::WaitCursor wait;
-    auto w = std::make_unique<TDDataToExcelF>(this);
-    w->SourceGrid = DBGrid1;
-    ui::showModal(*w);
+    ExportGridRows(this, DBGrid1, ClientDataSet1, Title);
 }
 
 void TDSetIfExamListF::ToolButton3Click()

@@ -755,16 +755,7 @@ void TLExamMangF::ToolButton24Click()
 {
     if (!activePage() || !CurDataSet || !CurGrid)
         return;
-    if (!CurDataSet->active() || CurDataSet->recordCount() == 0) {
-        ui::info(QStringLiteral("没有可导出的数据！"), Title);
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), Title))
-        return;
-    ui::WaitCursor wait;
-    auto w = std::make_unique<TDDataToExcelF>(this);
-    w->SourceGrid = CurGrid;
-    ui::showModal(*w);
+    ExportGridRows(this, CurGrid, *CurDataSet, Title);
 }
 
 void TLExamMangF::PageControl1Change()
