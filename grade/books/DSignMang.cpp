@@ -150,27 +150,20 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     }
     command(QStringLiteral("ToolButton18"))->setChecked(true);
 
-    auto on = [this](const char* name, void (TDSignMangF::*h)()) {
-        connect(command(QLatin1String(name)), &QAction::triggered, this, [this, h] {
-            try {
-                (this->*h)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
-    };
-    on("ToolButton1", &TDSignMangF::ToolButton1Click);
-    on("ToolButton2", &TDSignMangF::ToolButton2Click);
-    on("ToolButton3", &TDSignMangF::ToolButton3Click);
-    on("ToolButton8", &TDSignMangF::ToolButton8Click);
-    on("ToolButton6", &TDSignMangF::ToolButton6Click);
-    on("ToolButton10", &TDSignMangF::ToolButton10Click);
-    on("ToolButton9", &TDSignMangF::ToolButton9Click);
-    on("ToolButton15", &TDSignMangF::ToolButton15Click);
-    on("ToolButton16", &TDSignMangF::ToolButton16Click);
-    on("ToolButton21", &TDSignMangF::ToolButton21Click);
-    on("ToolButton24", &TDSignMangF::ToolButton24Click);
-    on("ToolButton22", &TDSignMangF::ToolButton22Click);
+    ConnectCommands(this, {
+        {"ToolButton1", &TDSignMangF::ToolButton1Click},
+        {"ToolButton2", &TDSignMangF::ToolButton2Click},
+        {"ToolButton3", &TDSignMangF::ToolButton3Click},
+        {"ToolButton8", &TDSignMangF::ToolButton8Click},
+        {"ToolButton6", &TDSignMangF::ToolButton6Click},
+        {"ToolButton10", &TDSignMangF::ToolButton10Click},
+        {"ToolButton9", &TDSignMangF::ToolButton9Click},
+        {"ToolButton15", &TDSignMangF::ToolButton15Click},
+        {"ToolButton16", &TDSignMangF::ToolButton16Click},
+        {"ToolButton21", &TDSignMangF::ToolButton21Click},
+        {"ToolButton24", &TDSignMangF::ToolButton24Click},
+        {"ToolButton22", &TDSignMangF::ToolButton22Click},
+    });
     connect(command(QStringLiteral("ToolButton23")), &QAction::triggered, this, [this] { reject(); });
 
     ScrollBox1 = new QScrollArea(this);

@@ -210,32 +210,25 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     }
     command(QStringLiteral("ToolButton18"))->setChecked(true);
 
-    auto on = [this](const char* name, void (TLExamMangF::*h)()) {
-        connect(command(QLatin1String(name)), &QAction::triggered, this, [this, h] {
-            try {
-                (this->*h)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
-    };
-    on("ToolButton1", &TLExamMangF::ToolButton1Click);
-    on("ToolButton2", &TLExamMangF::ToolButton2Click);
-    on("ToolButton3", &TLExamMangF::ToolButton3Click);
-    on("ToolButton4", &TLExamMangF::ToolButton4Click);
-    on("ToolButton6", &TLExamMangF::ToolButton6Click);
-    on("ToolButton7", &TLExamMangF::ToolButton7Click);
-    on("ToolButton8", &TLExamMangF::ToolButton8Click);
-    on("ToolButton10", &TLExamMangF::ToolButton10Click);
-    on("ToolButton13", &TLExamMangF::ToolButton13Click);
-    on("ToolButton26", &TLExamMangF::ToolButton26Click);
-    on("ToolButton28", &TLExamMangF::ToolButton28Click);
-    on("ToolButton22", &TLExamMangF::ToolButton22Click);
-    on("ToolButton11", &TLExamMangF::ToolButton11Click);
-    on("ToolButton15", &TLExamMangF::ToolButton15Click);
-    on("ToolButton16", &TLExamMangF::ToolButton16Click);
-    on("ToolButton21", &TLExamMangF::ToolButton21Click);
-    on("ToolButton24", &TLExamMangF::ToolButton24Click);
+    ConnectCommands(this, {
+        {"ToolButton1", &TLExamMangF::ToolButton1Click},
+        {"ToolButton2", &TLExamMangF::ToolButton2Click},
+        {"ToolButton3", &TLExamMangF::ToolButton3Click},
+        {"ToolButton4", &TLExamMangF::ToolButton4Click},
+        {"ToolButton6", &TLExamMangF::ToolButton6Click},
+        {"ToolButton7", &TLExamMangF::ToolButton7Click},
+        {"ToolButton8", &TLExamMangF::ToolButton8Click},
+        {"ToolButton10", &TLExamMangF::ToolButton10Click},
+        {"ToolButton13", &TLExamMangF::ToolButton13Click},
+        {"ToolButton26", &TLExamMangF::ToolButton26Click},
+        {"ToolButton28", &TLExamMangF::ToolButton28Click},
+        {"ToolButton22", &TLExamMangF::ToolButton22Click},
+        {"ToolButton11", &TLExamMangF::ToolButton11Click},
+        {"ToolButton15", &TLExamMangF::ToolButton15Click},
+        {"ToolButton16", &TLExamMangF::ToolButton16Click},
+        {"ToolButton21", &TLExamMangF::ToolButton21Click},
+        {"ToolButton24", &TLExamMangF::ToolButton24Click},
+    });
     connect(command(QStringLiteral("ToolButton18")), &QAction::triggered, this, [this] { setEnterMode(0); });
     connect(command(QStringLiteral("ToolButton19")), &QAction::triggered, this, [this] { setEnterMode(1); });
     connect(command(QStringLiteral("ToolButton23")), &QAction::triggered, this, [this] { reject(); });

@@ -4,6 +4,7 @@
 #include "framework/reports/LRepGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ListView.h"
 
 #include "framework/helpers/ClassTree.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/TreeView.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDropEvent>
 #include <memory>
@@ -176,6 +178,17 @@ void AcceptTreeDrops(ui::ListView* list, ui::TreeView* tree, std::function<void(
     QWidget* viewport = list->view()->viewport();
     viewport->setAcceptDrops(true);
     viewport->installEventFilter(new TreeDropFilter(list, tree, std::move(onDrop)));
+}
+
+void ConnectGuarded(QAction* command, QObject* context, std::function<void()> handler)
+{
+    QObject::connect(command, &QAction::triggered, context, [handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            ui::Application::showException(e);
+        }
+    });
 }
 
 } // namespace markvane

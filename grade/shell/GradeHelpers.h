@@ -3,8 +3,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
+class QAction;
 class QComboBox;
+class QObject;
 class TLRepGridF;
 namespace db { class Connection; }
 namespace ui { class DBGrid; class ListView; class TreeView; }
@@ -45,5 +49,15 @@ QStringList ListedUnitCodes(const ui::ListView* list);
 void RemoveSelectedItems(ui::ListView* list);
 // Nodes dragged from the tree onto the list run onDrop; drags from anywhere else are refused.
 void AcceptTreeDrops(ui::ListView* list, ui::TreeView* tree, std::function<void()> onDrop);
+
+// Runs the handler on the command while `context` lives; what it throws is shown and the window stays.
+void ConnectGuarded(QAction* command, QObject* context, std::function<void()> handler);
+// Each of a window's commands, named as window->command() knows them, to its member handler, guarded.
+template <class Window>
+void ConnectCommands(Window* window, std::initializer_list<std::pair<const char*, void (Window::*)()>> commands)
+{
+    for (const auto& [name, handler] : commands)
+        ConnectGuarded(window->command(QLatin1String(name)), window, [window, handler] { (window->*handler)(); });
+}
 
 } // namespace markvane
