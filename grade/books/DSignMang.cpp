@@ -203,17 +203,10 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
         DBGrid1DblClick(DBGrid1->viewport()->mapToGlobal(r.bottomLeft()));
     });
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(QStringLiteral("就绪。"), StatusBar1);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(300);
-    ProgressBar1 = new QProgressBar(StatusBar1);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->hide();
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(ProgressBar1, 1);
+    const WorkbenchStatus status = NewWorkbenchStatus(this);
+    StatusBar1 = status.bar;
+    StatusPanel0 = status.panel;
+    ProgressBar1 = status.progress;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

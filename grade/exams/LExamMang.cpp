@@ -241,17 +241,10 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
             [this](const QPoint& p) { PopupMenu2->exec(PageControl1->mapToGlobal(p)); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(QStringLiteral("就绪。"), StatusBar1);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(300);
-    ProgressBar1 = new QProgressBar(StatusBar1);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->hide();
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(ProgressBar1, 1);
+    const WorkbenchStatus status = NewWorkbenchStatus(this);
+    StatusBar1 = status.bar;
+    StatusPanel0 = status.panel;
+    ProgressBar1 = status.progress;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

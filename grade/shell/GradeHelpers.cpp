@@ -13,6 +13,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QDropEvent>
 #include <memory>
@@ -189,6 +192,23 @@ void ConnectGuarded(QAction* command, QObject* context, std::function<void()> ha
             ui::Application::showException(e);
         }
     });
+}
+
+WorkbenchStatus NewWorkbenchStatus(QWidget* owner)
+{
+    WorkbenchStatus s;
+    s.bar = new QStatusBar(owner);
+    s.bar->setObjectName(QStringLiteral("StatusBar1"));
+    s.bar->setSizeGripEnabled(false);
+    s.panel = new QLabel(QStringLiteral("就绪。"), s.bar);
+    s.panel->setObjectName(QStringLiteral("StatusPanel0"));
+    s.panel->setFixedWidth(300);
+    s.progress = new QProgressBar(s.bar);
+    s.progress->setObjectName(QStringLiteral("ProgressBar1"));
+    s.progress->hide();
+    s.bar->addWidget(s.panel);
+    s.bar->addWidget(s.progress, 1);
+    return s;
 }
 
 } // namespace markvane

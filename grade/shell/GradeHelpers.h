@@ -8,6 +8,10 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QWidget;
 class QObject;
 class TLRepGridF;
 namespace db { class Connection; }
@@ -59,5 +63,13 @@ void ConnectCommands(Window* window, std::initializer_list<std::pair<const char*
     for (const auto& [name, handler] : commands)
         ConnectGuarded(window->command(QLatin1String(name)), window, [window, handler] { (window->*handler)(); });
 }
+
+// A workbench's status bar: the status panel ("就绪。") and a hidden progress bar beside it.
+struct WorkbenchStatus {
+    QStatusBar* bar;
+    QLabel* panel;
+    QProgressBar* progress;
+};
+WorkbenchStatus NewWorkbenchStatus(QWidget* owner);
 
 } // namespace markvane
