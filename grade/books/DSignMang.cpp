@@ -126,18 +126,8 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    for (const Tool& t : Tools) {
-        if (!t.name) {
-            ToolBar1->addSeparator();
-            continue;
-        }
-        QAction* a = ToolBar1->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.hint));
-        a->setObjectName(QLatin1String(t.name));
-        a->setToolTip(QString::fromUtf8(t.hint));
-        a->setStatusTip(QString::fromUtf8(t.hint));
-        if (QWidget* w = ToolBar1->widgetForAction(a))
-            w->setObjectName(QLatin1String(t.name));
-    }
+    for (const Tool& t : Tools)
+        AddWorkbenchTool(ToolBar1, t.name, t.hint, t.icon);
     command(QStringLiteral("ToolButton6"))->setCheckable(true);
     auto* enterGroup = new QActionGroup(this);
     int tag = 0;

@@ -148,16 +148,9 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     auto* enterGroup = new QActionGroup(this);
     for (const Tool& t : Tools) {
-        if (!t.name) {
-            ToolBar1->addSeparator();
+        QAction* a = AddWorkbenchTool(ToolBar1, t.name, t.hint, t.icon);
+        if (!a)
             continue;
-        }
-        QAction* a = ToolBar1->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.hint));
-        a->setObjectName(QLatin1String(t.name));
-        a->setToolTip(QString::fromUtf8(t.hint));
-        a->setStatusTip(QString::fromUtf8(t.hint));
-        if (QWidget* w = ToolBar1->widgetForAction(a))
-            w->setObjectName(QLatin1String(t.name));
         a->setEnabled(t.built && !t.needsExam);
         if (t.popup) {
             const QStringList parts = QString::fromUtf8(t.popup).split(QLatin1Char('|'));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDropEvent>
 #include <memory>
@@ -209,6 +210,21 @@ WorkbenchStatus NewWorkbenchStatus(QWidget* owner)
     s.bar->addWidget(s.panel);
     s.bar->addWidget(s.progress, 1);
     return s;
+}
+
+QAction* AddWorkbenchTool(QToolBar* bar, const char* name, const char* hint, QStyle::StandardPixmap icon)
+{
+    if (!name) {
+        bar->addSeparator();
+        return nullptr;
+    }
+    QAction* a = bar->addAction(bar->style()->standardIcon(icon), QString::fromUtf8(hint));
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(QString::fromUtf8(hint));
+    a->setStatusTip(QString::fromUtf8(hint));
+    if (QWidget* w = bar->widgetForAction(a))
+        w->setObjectName(QLatin1String(name));
+    return a;
 }
 
 } // namespace markvane

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 
 #include <functional>
 #include <initializer_list>
@@ -11,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QToolBar;
 class QWidget;
 class QObject;
 class TLRepGridF;
@@ -71,5 +73,9 @@ struct WorkbenchStatus {
     QProgressBar* progress;
 };
 WorkbenchStatus NewWorkbenchStatus(QWidget* owner);
+
+// A workbench's tool bar command (a separator where name is null): its hint is its text, tool tip and
+// status tip; the action and its button are both called `name`, so that a test finds either.
+QAction* AddWorkbenchTool(QToolBar* bar, const char* name, const char* hint, QStyle::StandardPixmap icon);
 
 } // namespace markvane
