@@ -1,8 +1,10 @@
 #include "framework/export/DDataToExcel.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -106,4 +108,18 @@ QString TDDataToExcelF::ExportToExcel(const QList<ui::DBGrid*>& grids)
         ds->last();
     }
     return app.show(book);
+}
+
+void ExportGridRows(QWidget* owner, ui::DBGrid* grid, const db::Dataset& rows, const QString& title)
+{
+    if (!rows.active() || rows.isEmpty()) {
+        ui::info(QStringLiteral("没有可导出的数据！"), title);
+        return;
+    }
+    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), title))
+        return;
+    ui::WaitCursor wait;
+    TDDataToExcelF excel(owner);
+    excel.SourceGrid = grid;
+    ui::showModal(excel);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 
 class QProgressBar;
+namespace db { class Dataset; }
 namespace ui { class DBGrid; }
 
 // Exports what a grid shows into a new workbook and shows the workbook unsaved. A small progress
@@ -32,3 +33,7 @@ private:
     bool started_ = false;
     QString file_;
 };
+
+// A list's export command: says so when there are no rows; otherwise, once the user agrees, the grid
+// into a workbook. `title` captions the prompts.
+void ExportGridRows(QWidget* owner, ui::DBGrid* grid, const db::Dataset& rows, const QString& title = QString());

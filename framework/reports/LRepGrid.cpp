@@ -429,3 +429,39 @@ void TLRepGridF::done(int result)
     }
     QDialog::done(result);
 }
+
+void GridVisibleColumns(const ui::DBGrid* grid, QStringList& fields, QStringList& captions)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->columnVisible(i)) {
+            fields << grid->columnFieldName(i);
+            captions << grid->columnTitle(i);
+        }
+}
+
+void PrintReportRows(QWidget* owner, db::Dataset* rows, const QStringList& fields, const QStringList& captions,
+                     const QString& reportFile, const QString& caption, const QString& title,
+                     const std::function<void(TLRepGridF&)>& setup)
+{
+    TLRepGridF generator(owner);
+    LRepGridF = &generator;
+    struct Clear {
+        ~Clear() { LRepGridF = nullptr; }
+    } clear;
+    if (setup)
+        setup(generator);
+    generator.AutoSaveRep = true;
+    generator.RepFileName = (LDmlF ? LDmlF->ReportsPath : QString()) + reportFile;
+    generator.PrepareReport(caption, 0, rows, fields, captions);
+    if (!title.isEmpty())
+        generator.ReportInfo->TitleText = title;
+    ui::showModal(generator);
+}
+
+void PrintGridReport(QWidget* owner, const ui::DBGrid* grid, db::Dataset* rows, const QString& reportFile,
+                     const QString& caption, const QString& title, const std::function<void(TLRepGridF&)>& setup)
+{
+    QStringList fields, captions;
+    GridVisibleColumns(grid, fields, captions);
+    PrintReportRows(owner, rows, fields, captions, reportFile, caption, title, setup);
+}

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,20 @@ private:
 
 // The report generator while one is open.
 extern TLRepGridF* LRepGridF;
+
+// The grid's visible columns, in their order.
+void GridVisibleColumns(const ui::DBGrid* grid, QStringList& fields, QStringList& captions);
+
+// Prints the rows through a report generator that is the current one while it is open; its layout is kept
+// as reportFile in the Reports folder. `setup` runs before the generator takes the rows; a non-empty
+// `title` titles the printout whatever the layout file holds.
+void PrintReportRows(QWidget* owner, db::Dataset* rows, const QStringList& fields, const QStringList& captions,
+                     const QString& reportFile, const QString& caption, const QString& title = QString(),
+                     const std::function<void(TLRepGridF&)>& setup = {});
+// The grid's visible columns of the rows, as PrintReportRows.
+void PrintGridReport(QWidget* owner, const ui::DBGrid* grid, db::Dataset* rows, const QString& reportFile,
+                     const QString& caption, const QString& title = QString(),
+                     const std::function<void(TLRepGridF&)>& setup = {});
 
 // "Numeric" for the totals lists: small integer, integer, word, float, currency, BCD, auto-increment,
 // large integer.

@@ -394,24 +394,10 @@ void TTotalsFrameF::PrintStatistic()
         ui::info(QStringLiteral("没有可打印的数据！"));
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < CurrentGrid->columnCount(); ++i)
-        if (CurrentGrid->columnVisible(i)) {
-            fields << CurrentGrid->columnFieldName(i);
-            captions << CurrentGrid->columnTitle(i);
-        }
     const QString caption = activeCaption();
-    TLRepGridF generator(nullptr);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = (LDmlF ? LDmlF->ReportsPath : QString()) + QStringLiteral("Totals.rep");
-    generator.PrepareReport(QStringLiteral("报表管理器 -- ") + caption, 0, CurrentDataSet, fields, captions);
     // Every printout is titled by its tab, whatever the shared settings file holds.
-    generator.ReportInfo->TitleText = caption;
-    ui::showModal(generator);
+    PrintGridReport(nullptr, CurrentGrid, CurrentDataSet, QStringLiteral("Totals.rep"),
+                    QStringLiteral("报表管理器 -- ") + caption, caption);
 }
 
 void TTotalsFrameF::ExportStatistic()
@@ -420,16 +406,7 @@ void TTotalsFrameF::ExportStatistic()
         return;
     if (program_ == fw::Program::Grade && PageControl1->currentIndex() < 0)
         return;
-    if (!CurrentDataSet->active() || CurrentDataSet->isEmpty()) {
-        ui::info(QStringLiteral("没有可导出的数据！"));
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？")))
-        return;
-    ui::WaitCursor wait;
-    TDDataToExcelF excel(this);
-    excel.SourceGrid = CurrentGrid;
-    ui::showModal(excel);
+    ExportGridRows(this, CurrentGrid, *CurrentDataSet);
 }
 
 void TTotalsFrameF::ShowHelp()

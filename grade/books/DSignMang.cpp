@@ -126,18 +126,8 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    for (const Tool& t : Tools) {
-        if (!t.name) {
-            ToolBar1->addSeparator();
-            continue;
-        }
-        QAction* a = ToolBar1->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.hint));
-        a->setObjectName(QLatin1String(t.name));
-        a->setToolTip(QString::fromUtf8(t.hint));
-        a->setStatusTip(QString::fromUtf8(t.hint));
-        if (QWidget* w = ToolBar1->widgetForAction(a))
-            w->setObjectName(QLatin1String(t.name));
-    }
+    for (const Tool& t : Tools)
+        AddWorkbenchTool(ToolBar1, t.name, t.hint, t.icon);
     command(QStringLiteral("ToolButton6"))->setCheckable(true);
     auto* enterGroup = new QActionGroup(this);
     int tag = 0;
@@ -150,27 +140,20 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     }
     command(QStringLiteral("ToolButton18"))->setChecked(true);
 
-    auto on = [this](const char* name, void (TDSignMangF::*h)()) {
-        connect(command(QLatin1String(name)), &QAction::triggered, this, [this, h] {
-            try {
-                (this->*h)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
-    };
-    on("ToolButton1", &TDSignMangF::ToolButton1Click);
-    on("ToolButton2", &TDSignMangF::ToolButton2Click);
-    on("ToolButton3", &TDSignMangF::ToolButton3Click);
-    on("ToolButton8", &TDSignMangF::ToolButton8Click);
-    on("ToolButton6", &TDSignMangF::ToolButton6Click);
-    on("ToolButton10", &TDSignMangF::ToolButton10Click);
-    on("ToolButton9", &TDSignMangF::ToolButton9Click);
-    on("ToolButton15", &TDSignMangF::ToolButton15Click);
-    on("ToolButton16", &TDSignMangF::ToolButton16Click);
-    on("ToolButton21", &TDSignMangF::ToolButton21Click);
-    on("ToolButton24", &TDSignMangF::ToolButton24Click);
-    on("ToolButton22", &TDSignMangF::ToolButton22Click);
+    ConnectCommands(this, {
+        {"ToolButton1", &TDSignMangF::ToolButton1Click},
+        {"ToolButton2", &TDSignMangF::ToolButton2Click},
+        {"ToolButton3", &TDSignMangF::ToolButton3Click},
+        {"ToolButton8", &TDSignMangF::ToolButton8Click},
+        {"ToolButton6", &TDSignMangF::ToolButton6Click},
+        {"ToolButton10", &TDSignMangF::ToolButton10Click},
+        {"ToolButton9", &TDSignMangF::ToolButton9Click},
+        {"ToolButton15", &TDSignMangF::ToolButton15Click},
+        {"ToolButton16", &TDSignMangF::ToolButton16Click},
+        {"ToolButton21", &TDSignMangF::ToolButton21Click},
+        {"ToolButton24", &TDSignMangF::ToolButton24Click},
+        {"ToolButton22", &TDSignMangF::ToolButton22Click},
+    });
     connect(command(QStringLiteral("ToolButton23")), &QAction::triggered, this, [this] { reject(); });
 
     ScrollBox1 = new QScrollArea(this);
@@ -210,17 +193,10 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
         DBGrid1DblClick(DBGrid1->viewport()->mapToGlobal(r.bottomLeft()));
     });
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(QStringLiteral("就绪。"), StatusBar1);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(300);
-    ProgressBar1 = new QProgressBar(StatusBar1);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->hide();
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(ProgressBar1, 1);
+    const WorkbenchStatus status = NewWorkbenchStatus(this);
+    StatusBar1 = status.bar;
+    StatusPanel0 = status.panel;
+    ProgressBar1 = status.progress;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -597,38 +573,13 @@ void TDSignMangF::ToolButton21Click()
         ui::info(QStringLiteral("没有可打印的数据！"), Title);
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < DBGrid1->columnCount(); ++i)
-        if (DBGrid1->columnVisible(i)) {
-            fields << DBGrid1->columnFieldName(i);
-            captions << DBGrid1->columnTitle(i);
-        }
-    TLRepGridF generator(nullptr);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    SetReportLayout(generator, 0);
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + QStringLiteral("SignS.rep");
-    generator.PrepareReport(QStringLiteral("报表管理器 -- ") + CurrentSignName, 0, &q, fields, captions);
-    generator.ReportInfo->TitleText = CurrentSignName;
-    ui::showModal(generator);
+    PrintGridReport(nullptr, DBGrid1, &q, QStringLiteral("SignS.rep"), QStringLiteral("报表管理器 -- ") + CurrentSignName,
+                    CurrentSignName, [](TLRepGridF& g) { SetReportLayout(g, 0); });
 }
 
 void TDSignMangF::ToolButton24Click()
 {
-    db::Query& q = LDmlF->DQySignTable;
-    if (!q.active() || q.isEmpty()) {
-        ui::info(QStringLiteral("没有可导出的数据！"), Title);
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), Title))
-        return;
-    ui::WaitCursor wait;
-    TDDataToExcelF excel(this);
-    excel.SourceGrid = DBGrid1;
-    ui::showModal(excel);
+    ExportGridRows(this, DBGrid1, LDmlF->DQySignTable, Title);
 }
 
 void TDSignMangF::ToolButton22Click()

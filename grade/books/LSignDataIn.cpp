@@ -25,64 +25,28 @@ namespace {
 const QString Title = QStringLiteral("提示");
 }
 
-TLSignDataInF::TLSignDataInF(QWidget* parent) : QDialog(parent)
+TLSignDataInF::TLSignDataInF(QWidget* parent)
+    : TransferWindow(QStringLiteral("LSignDataInF"), QStringLiteral("招生报名考试数据转入"),
+                     QStringLiteral("转入招生报名考试学生数据，以实现数据上报或数据汇集。"), parent)
 {
-    setObjectName(QStringLiteral("LSignDataInF"));
-    setWindowTitle(QStringLiteral("招生报名考试数据转入"));
-    auto* v = new QVBoxLayout(this);
-    Banner = new QLabel(QStringLiteral("转入招生报名考试学生数据，以实现数据上报或数据汇集。"), this);
-    v->addWidget(Banner);
+    QVBoxLayout* v = body();
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("源数据："), this), 0, 0);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    g->addWidget(Edit1, 0, 1);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("…"));
-    g->addWidget(SpeedButton1, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("转入到："), this), 1, 0);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    g->addWidget(ComboBox1, 1, 1, 1, 2);
+    addFileRow(g, 0, QStringLiteral("源数据："));
+    addListRow(g, 1, QStringLiteral("转入到："));
     g->setColumnStretch(1, 1);
     v->addLayout(g);
     v->addStretch();
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    Button1 = new QPushButton(QStringLiteral("转入(&I)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    b->addWidget(Button1);
-    b->addWidget(Button2);
-    v->addLayout(b);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TLSignDataInF::SpeedButton1Click);
-    connect(ComboBox1, &QComboBox::activated, this, &TLSignDataInF::ComboBox1Change);
-    connect(Button1, &QPushButton::clicked, this, &TLSignDataInF::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    addButtons(QStringLiteral("转入(&I)"), false);
     resize(480, 180);
 
     EnsureRuntimeTables(&LDmlF->ADOCmdCreateExpr, &LDmlF->ADOConnShared, true);
-    db::Query& signs = LDmlF->DQySigns;
-    if (!signs.active())
-        signs.open();
-    for (signs.first(); !signs.eof(); signs.next()) {
-        ComboBox1->addItem(signs.fieldByName(QStringLiteral("SignName")).asString());
-        SignIDs << signs.fieldByName(QStringLiteral("ID")).asString();
-    }
-    ComboBox1->setCurrentIndex(-1);
+    fillList(LDmlF->DQySigns, QStringLiteral("SignName"));
 }
 
 TLSignDataInF::~TLSignDataInF()
 {
     delete LastLog.data();
     ADOConnIn.close();
-    if (LDmlF)
-        LDmlF->DQySigns.close();
 }
 
 void TLSignDataInF::SpeedButton1Click()
@@ -133,17 +97,9 @@ void TLSignDataInF::Button1Click()
     auto* log = new TLDataInMsgF(this);
     LastLog = log;
     log->show();
-    ImportProgress progress;
-    progress.restart = [log](int max) {
-        log->ProgressBar1->setMaximum(max);
-        log->ProgressBar1->setValue(0);
-        log->ProgressBar1->repaint();
-    };
-    progress.step = [log] { log->ProgressBar1->setValue(log->ProgressBar1->value() + 1); };
     try {
-        ImportSignData(LDmlF->ADOConnShared, ADOConnIn, SignIDs.value(ComboBox1->currentIndex()).toInt(),
-                       ComboBox1->currentText(), [log](const QString& text, int image) { log->addLine(text, image); },
-                       progress);
+        ImportSignData(LDmlF->ADOConnShared, ADOConnIn, ExamIDs.value(ComboBox1->currentIndex()).toInt(),
+                       ComboBox1->currentText(), log->logger(), log->progress());
     } catch (const std::exception& e) {
         ui::Application::showException(e);
     }

@@ -160,33 +160,13 @@ void TDSetIfExamListF::ToolButton1Click()
         ui::info(QStringLiteral("没有可打印的数据！"), Title);
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < DBGrid1->columnCount(); ++i) {
-        if (!DBGrid1->columnVisible(i))
-            continue;
-        fields << DBGrid1->columnFieldName(i);
-        captions << DBGrid1->columnTitle(i);
-    }
-    auto g = std::make_unique<TLRepGridF>(nullptr);
-    g->AutoSaveRep = true;
-    g->RepFileName = LDmlF->ReportsPath + QStringLiteral("Totals.rep");
-    g->PrepareReport(QStringLiteral("报表管理器 -- ") + windowTitle(), 0, &ClientDataSet1, fields, captions);
-    g->ReportInfo->TitleText = windowTitle();
-    ui::showModal(*g);
+    PrintGridReport(nullptr, DBGrid1, &ClientDataSet1, QStringLiteral("Totals.rep"),
+                    QStringLiteral("报表管理器 -- ") + windowTitle(), windowTitle());
 }
 
 void TDSetIfExamListF::ToolButton2Click()
 {
-    if (!ClientDataSet1.active() || ClientDataSet1.recordCount() == 0) {
-        ui::info(QStringLiteral("没有可导出的数据！"), Title);
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), Title))
-        return;
-    ui::WaitCursor wait;
-    auto w = std::make_unique<TDDataToExcelF>(this);
-    w->SourceGrid = DBGrid1;
-    ui::showModal(*w);
+    ExportGridRows(this, DBGrid1, ClientDataSet1, Title);
 }
 
 void TDSetIfExamListF::ToolButton3Click()

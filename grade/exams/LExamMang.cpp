@@ -148,16 +148,9 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     auto* enterGroup = new QActionGroup(this);
     for (const Tool& t : Tools) {
-        if (!t.name) {
-            ToolBar1->addSeparator();
+        QAction* a = AddWorkbenchTool(ToolBar1, t.name, t.hint, t.icon);
+        if (!a)
             continue;
-        }
-        QAction* a = ToolBar1->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.hint));
-        a->setObjectName(QLatin1String(t.name));
-        a->setToolTip(QString::fromUtf8(t.hint));
-        a->setStatusTip(QString::fromUtf8(t.hint));
-        if (QWidget* w = ToolBar1->widgetForAction(a))
-            w->setObjectName(QLatin1String(t.name));
         a->setEnabled(t.built && !t.needsExam);
         if (t.popup) {
             const QStringList parts = QString::fromUtf8(t.popup).split(QLatin1Char('|'));
@@ -210,32 +203,25 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
     }
     command(QStringLiteral("ToolButton18"))->setChecked(true);
 
-    auto on = [this](const char* name, void (TLExamMangF::*h)()) {
-        connect(command(QLatin1String(name)), &QAction::triggered, this, [this, h] {
-            try {
-                (this->*h)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
-    };
-    on("ToolButton1", &TLExamMangF::ToolButton1Click);
-    on("ToolButton2", &TLExamMangF::ToolButton2Click);
-    on("ToolButton3", &TLExamMangF::ToolButton3Click);
-    on("ToolButton4", &TLExamMangF::ToolButton4Click);
-    on("ToolButton6", &TLExamMangF::ToolButton6Click);
-    on("ToolButton7", &TLExamMangF::ToolButton7Click);
-    on("ToolButton8", &TLExamMangF::ToolButton8Click);
-    on("ToolButton10", &TLExamMangF::ToolButton10Click);
-    on("ToolButton13", &TLExamMangF::ToolButton13Click);
-    on("ToolButton26", &TLExamMangF::ToolButton26Click);
-    on("ToolButton28", &TLExamMangF::ToolButton28Click);
-    on("ToolButton22", &TLExamMangF::ToolButton22Click);
-    on("ToolButton11", &TLExamMangF::ToolButton11Click);
-    on("ToolButton15", &TLExamMangF::ToolButton15Click);
-    on("ToolButton16", &TLExamMangF::ToolButton16Click);
-    on("ToolButton21", &TLExamMangF::ToolButton21Click);
-    on("ToolButton24", &TLExamMangF::ToolButton24Click);
+    ConnectCommands(this, {
+        {"ToolButton1", &TLExamMangF::ToolButton1Click},
+        {"ToolButton2", &TLExamMangF::ToolButton2Click},
+        {"ToolButton3", &TLExamMangF::ToolButton3Click},
+        {"ToolButton4", &TLExamMangF::ToolButton4Click},
+        {"ToolButton6", &TLExamMangF::ToolButton6Click},
+        {"ToolButton7", &TLExamMangF::ToolButton7Click},
+        {"ToolButton8", &TLExamMangF::ToolButton8Click},
+        {"ToolButton10", &TLExamMangF::ToolButton10Click},
+        {"ToolButton13", &TLExamMangF::ToolButton13Click},
+        {"ToolButton26", &TLExamMangF::ToolButton26Click},
+        {"ToolButton28", &TLExamMangF::ToolButton28Click},
+        {"ToolButton22", &TLExamMangF::ToolButton22Click},
+        {"ToolButton11", &TLExamMangF::ToolButton11Click},
+        {"ToolButton15", &TLExamMangF::ToolButton15Click},
+        {"ToolButton16", &TLExamMangF::ToolButton16Click},
+        {"ToolButton21", &TLExamMangF::ToolButton21Click},
+        {"ToolButton24", &TLExamMangF::ToolButton24Click},
+    });
     connect(command(QStringLiteral("ToolButton18")), &QAction::triggered, this, [this] { setEnterMode(0); });
     connect(command(QStringLiteral("ToolButton19")), &QAction::triggered, this, [this] { setEnterMode(1); });
     connect(command(QStringLiteral("ToolButton23")), &QAction::triggered, this, [this] { reject(); });
@@ -248,17 +234,10 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
             [this](const QPoint& p) { PopupMenu2->exec(PageControl1->mapToGlobal(p)); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(QStringLiteral("就绪。"), StatusBar1);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(300);
-    ProgressBar1 = new QProgressBar(StatusBar1);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->hide();
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(ProgressBar1, 1);
+    const WorkbenchStatus status = NewWorkbenchStatus(this);
+    StatusBar1 = status.bar;
+    StatusPanel0 = status.panel;
+    ProgressBar1 = status.progress;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -736,21 +715,10 @@ void TLExamMangF::N10Click(int tag)
         ui::info(QStringLiteral("没有可打印的数据！"), Title);
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < CurGrid->columnCount(); ++i)
-        if (CurGrid->columnVisible(i)) {
-            fields << CurGrid->columnFieldName(i);
-            captions << CurGrid->columnTitle(i);
-        }
     for (QAction* a : PopupMenu3->actions())
         a->setChecked(a->property("tag").toInt() == tag);
-    auto w = std::make_unique<TLRepGridF>(nullptr);
-    SetReportLayout(*w, tag);
-    w->AutoSaveRep = true;
-    w->RepFileName = LDmlF->ReportsPath + QStringLiteral("Exams.rep");
-    w->PrepareReport(QStringLiteral("报表管理器 -- ") + CurExam.ExamName, 0, CurDataSet, fields, captions);
-    w->ReportInfo->TitleText = CurExam.ExamName;
-    ui::showModal(*w);
+    PrintGridReport(nullptr, CurGrid, CurDataSet, QStringLiteral("Exams.rep"), QStringLiteral("报表管理器 -- ") + CurExam.ExamName,
+                    CurExam.ExamName, [tag](TLRepGridF& g) { SetReportLayout(g, tag); });
 }
 
 void TLExamMangF::ToolButton21Click()
@@ -766,16 +734,7 @@ void TLExamMangF::ToolButton24Click()
 {
     if (!activePage() || !CurDataSet || !CurGrid)
         return;
-    if (!CurDataSet->active() || CurDataSet->recordCount() == 0) {
-        ui::info(QStringLiteral("没有可导出的数据！"), Title);
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？"), Title))
-        return;
-    ui::WaitCursor wait;
-    auto w = std::make_unique<TDDataToExcelF>(this);
-    w->SourceGrid = CurGrid;
-    ui::showModal(*w);
+    ExportGridRows(this, CurGrid, *CurDataSet, Title);
 }
 
 void TLExamMangF::PageControl1Change()

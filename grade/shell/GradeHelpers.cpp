@@ -4,6 +4,7 @@
 #include "framework/reports/LRepGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ListView.h"
 
 #include "framework/helpers/ClassTree.h"
@@ -11,6 +12,11 @@
 #include "platform/ui/TreeView.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDropEvent>
 #include <memory>
@@ -176,6 +182,49 @@ void AcceptTreeDrops(ui::ListView* list, ui::TreeView* tree, std::function<void(
     QWidget* viewport = list->view()->viewport();
     viewport->setAcceptDrops(true);
     viewport->installEventFilter(new TreeDropFilter(list, tree, std::move(onDrop)));
+}
+
+void ConnectGuarded(QAction* command, QObject* context, std::function<void()> handler)
+{
+    QObject::connect(command, &QAction::triggered, context, [handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            ui::Application::showException(e);
+        }
+    });
+}
+
+WorkbenchStatus NewWorkbenchStatus(QWidget* owner)
+{
+    WorkbenchStatus s;
+    s.bar = new QStatusBar(owner);
+    s.bar->setObjectName(QStringLiteral("StatusBar1"));
+    s.bar->setSizeGripEnabled(false);
+    s.panel = new QLabel(QStringLiteral("就绪。"), s.bar);
+    s.panel->setObjectName(QStringLiteral("StatusPanel0"));
+    s.panel->setFixedWidth(300);
+    s.progress = new QProgressBar(s.bar);
+    s.progress->setObjectName(QStringLiteral("ProgressBar1"));
+    s.progress->hide();
+    s.bar->addWidget(s.panel);
+    s.bar->addWidget(s.progress, 1);
+    return s;
+}
+
+QAction* AddWorkbenchTool(QToolBar* bar, const char* name, const char* hint, QStyle::StandardPixmap icon)
+{
+    if (!name) {
+        bar->addSeparator();
+        return nullptr;
+    }
+    QAction* a = bar->addAction(bar->style()->standardIcon(icon), QString::fromUtf8(hint));
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(QString::fromUtf8(hint));
+    a->setStatusTip(QString::fromUtf8(hint));
+    if (QWidget* w = bar->widgetForAction(a))
+        w->setObjectName(QLatin1String(name));
+    return a;
 }
 
 } // namespace markvane

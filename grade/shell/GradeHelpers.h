@@ -1,10 +1,20 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
+class QAction;
 class QComboBox;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QToolBar;
+class QWidget;
+class QObject;
 class TLRepGridF;
 namespace db { class Connection; }
 namespace ui { class DBGrid; class ListView; class TreeView; }
@@ -45,5 +55,27 @@ QStringList ListedUnitCodes(const ui::ListView* list);
 void RemoveSelectedItems(ui::ListView* list);
 // Nodes dragged from the tree onto the list run onDrop; drags from anywhere else are refused.
 void AcceptTreeDrops(ui::ListView* list, ui::TreeView* tree, std::function<void()> onDrop);
+
+// Runs the handler on the command while `context` lives; what it throws is shown and the window stays.
+void ConnectGuarded(QAction* command, QObject* context, std::function<void()> handler);
+// Each of a window's commands, named as window->command() knows them, to its member handler, guarded.
+template <class Window>
+void ConnectCommands(Window* window, std::initializer_list<std::pair<const char*, void (Window::*)()>> commands)
+{
+    for (const auto& [name, handler] : commands)
+        ConnectGuarded(window->command(QLatin1String(name)), window, [window, handler] { (window->*handler)(); });
+}
+
+// A workbench's status bar: the status panel ("就绪。") and a hidden progress bar beside it.
+struct WorkbenchStatus {
+    QStatusBar* bar;
+    QLabel* panel;
+    QProgressBar* progress;
+};
+WorkbenchStatus NewWorkbenchStatus(QWidget* owner);
+
+// A workbench's tool bar command (a separator where name is null): its hint is its text, tool tip and
+// status tip; the action and its button are both called `name`, so that a test finds either.
+QAction* AddWorkbenchTool(QToolBar* bar, const char* name, const char* hint, QStyle::StandardPixmap icon);
 
 } // namespace markvane

@@ -153,16 +153,9 @@ void TLDataInF::Button1Click()
     LastLog = log;
     log->show();
     const int examId = ExamIDs.value(ComboBox1->currentIndex()).toInt();
-    ImportProgress progress;
-    progress.restart = [log](int max) {
-        log->ProgressBar1->setMaximum(max);
-        log->ProgressBar1->setValue(0);
-        log->ProgressBar1->repaint();
-    };
-    progress.step = [log] { log->ProgressBar1->setValue(log->ProgressBar1->value() + 1); };
     try {
         ImportGradeData(LDmlF->ADOConnShared, ADOConnIn, SourceTable, examId, ComboBox1->currentText(), subjectMap(),
-                        [log](const QString& text, int image) { log->addLine(text, image); }, progress);
+                        log->logger(), log->progress());
     } catch (const db::Error& e) {
         ui::error(e.userMessage());
     }

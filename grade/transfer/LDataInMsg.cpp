@@ -113,4 +113,21 @@ void TLDataInMsgF::Button1Click()
     Button4->setFocus();
 }
 
+ImportLog TLDataInMsgF::logger()
+{
+    return [this](const QString& text, int image) { addLine(text, image); };
+}
+
+ImportProgress TLDataInMsgF::progress()
+{
+    ImportProgress p;
+    p.restart = [this](int max) {
+        ProgressBar1->setMaximum(max);
+        ProgressBar1->setValue(0);
+        ProgressBar1->repaint();
+    };
+    p.step = [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); };
+    return p;
+}
+
 } // namespace markvane

@@ -1,4 +1,6 @@
 #pragma once
+#include "grade/transfer/GradeTransfer.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -33,6 +35,9 @@ public:
     QStringList lines() const;
     // Writes the lines to `path` in the system code page; false when the file cannot be written.
     bool saveLines(const QString& path) const;
+    // An import's log lines and its progress, shown here.
+    ImportLog logger();
+    ImportProgress progress();
 
     void Button1Click();
 };

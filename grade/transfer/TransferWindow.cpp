@@ -54,7 +54,7 @@ void TransferWindow::addListRow(QGridLayout* grid, int row, const QString& label
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
 }
 
-void TransferWindow::addButtons(const QString& transferText)
+void TransferWindow::addButtons(const QString& transferText, bool help)
 {
     auto* b = new QHBoxLayout;
     b->addStretch();
@@ -64,12 +64,14 @@ void TransferWindow::addButtons(const QString& transferText)
     Button1->setEnabled(false);
     Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // there is no help to show
     b->addWidget(Button1);
     b->addWidget(Button2);
-    b->addWidget(Button3);
+    if (help) {
+        Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
+        Button3->setObjectName(QStringLiteral("Button3"));
+        Button3->setEnabled(false); // there is no help to show
+        b->addWidget(Button3);
+    }
     body_->addLayout(b);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

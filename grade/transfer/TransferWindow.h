@@ -28,7 +28,7 @@ public:
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button1 = nullptr; // the transfer itself
     QPushButton* Button2 = nullptr; // "取消(&C)"
-    QPushButton* Button3 = nullptr; // "帮助(&H)"
+    QPushButton* Button3 = nullptr; // "帮助(&H)", when the window has one
 
     QStringList ExamIDs; // parallel to ComboBox1: the IDs of its rows
 
@@ -43,7 +43,8 @@ protected:
     QVBoxLayout* body() const { return body_; }
     void addFileRow(QGridLayout* grid, int row, const QString& label);
     void addListRow(QGridLayout* grid, int row, const QString& label);
-    void addButtons(const QString& transferText);
+    // Button3 (help) only when `help`.
+    void addButtons(const QString& transferText, bool help = true);
     // Fills ComboBox1 (nameField) and ExamIDs (ID) from `list`, opened if need be and closed with the
     // window; nothing is chosen.
     void fillList(db::Query& list, const QString& nameField);

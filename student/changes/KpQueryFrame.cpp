@@ -334,21 +334,7 @@ void TKpQueryFrameF::Print()
         ui::info(QStringLiteral("没有可打印的数据！"));
         return;
     }
-    QStringList fields, captions;
-    for (int i = 0; i < CurrentGrid->columnCount(); ++i)
-        if (CurrentGrid->columnVisible(i)) {
-            fields << CurrentGrid->columnFieldName(i);
-            captions << CurrentGrid->columnTitle(i);
-        }
-    TLRepGridF generator(nullptr);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + reportFile();
-    generator.PrepareReport(QStringLiteral("报表管理器 -- ") + reportCaption(), 0, &CDSetKpMg, fields, captions);
-    ui::showModal(generator);
+    PrintGridReport(nullptr, CurrentGrid, &CDSetKpMg, reportFile(), QStringLiteral("报表管理器 -- ") + reportCaption());
 }
 
 void TKpQueryFrameF::Help()

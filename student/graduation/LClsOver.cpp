@@ -1,5 +1,6 @@
 #include "student/graduation/LClsOver.h"
 
+#include "student/shell/ListWindowParts.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
@@ -158,10 +159,8 @@ TLClsOverF::TLClsOverF(QWidget* owner) : QDialog(owner)
     Notebook1->addWidget(Step2);
 
     BtnOk->setEnabled(false);
-    connect(BtnRight, &QPushButton::clicked, this, [this] { MoveSelectedItems(ListView1, ListView2); });
-    connect(BtnLeft, &QPushButton::clicked, this, [this] { MoveSelectedItems(ListView2, ListView1); });
-    connect(BtnAllRight, &QPushButton::clicked, this, [this] { moveAll(ListView1, ListView2); });
-    connect(BtnAllLeft, &QPushButton::clicked, this, [this] { moveAll(ListView2, ListView1); });
+    ConnectListPicker(this, ListView1, ListView2, BtnRight, BtnLeft, BtnAllRight, BtnAllLeft,
+                      [this](ui::ListView* source, ui::ListView* target) { MoveSelectedItems(source, target); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnOk, &QPushButton::clicked, this, [this] {
@@ -171,16 +170,6 @@ TLClsOverF::TLClsOverF(QWidget* owner) : QDialog(owner)
             ui::Application::showException(e);
         }
     });
-    ListView1->acceptDropsFrom(ListView2);
-    ListView2->acceptDropsFrom(ListView1);
-    ListView1->onDrop = [this](ui::ListView* source, int) {
-        if (source == ListView2)
-            MoveSelectedItems(ListView2, ListView1);
-    };
-    ListView2->onDrop = [this](ui::ListView* source, int) {
-        if (source == ListView1)
-            MoveSelectedItems(ListView1, ListView2);
-    };
     resize(620, 420);
     Notebook1->setCurrentWidget(Step1);
     loadClasses();
@@ -219,12 +208,6 @@ void TLClsOverF::MoveSelectedItems(ui::ListView* source, ui::ListView* target)
             target->addItem(std::move(*it));
     }
     BtnOk->setEnabled(ListView2->count() > 0);
-}
-
-void TLClsOverF::moveAll(ui::ListView* source, ui::ListView* target)
-{
-    source->selectAll();
-    MoveSelectedItems(source, target);
 }
 
 void TLClsOverF::appendToLastLine(const QString& text)

@@ -40,7 +40,6 @@ public:
 
     // Moves the selected items of one list to the other; nothing when the source holds the placeholder.
     void MoveSelectedItems(ui::ListView* source, ui::ListView* target);
-    void moveAll(ui::ListView* source, ui::ListView* target);
     void graduate(); // 确定毕业(&O)
 
     QStackedWidget* Notebook1;

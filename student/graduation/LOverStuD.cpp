@@ -61,17 +61,14 @@ TLOverStuDF::TLOverStuDF(QWidget* owner)
     enterItems_ = {N_EnterRight, N_EnterDown};
     finishLayout();
 
-    auto run = [this](auto* sender, auto signal, void (TLOverStuDF::*command)()) {
-        connect(sender, signal, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
-    };
-    run(ToolButton3, &QToolButton::clicked, &TLOverStuDF::showPhotos);
-    run(N_Photo, &QAction::triggered, &TLOverStuDF::showPhotos);
-    run(ToolButton4, &QToolButton::clicked, &TLOverStuDF::filterData);
-    run(N_Filter, &QAction::triggered, &TLOverStuDF::filterData);
-    run(ToolButton6, &QToolButton::clicked, &TLOverStuDF::setGrid);
-    run(ToolButton7, &QToolButton::clicked, &TLOverStuDF::printData);
-    run(N_Print, &QAction::triggered, &TLOverStuDF::printData);
-    run(ToolButton8, &QToolButton::clicked, &TLOverStuDF::showHelp);
+    runOn(ToolButton3, &QToolButton::clicked, &TLOverStuDF::showPhotos);
+    runOn(N_Photo, &QAction::triggered, &TLOverStuDF::showPhotos);
+    runOn(ToolButton4, &QToolButton::clicked, &TLOverStuDF::filterData);
+    runOn(N_Filter, &QAction::triggered, &TLOverStuDF::filterData);
+    runOn(ToolButton6, &QToolButton::clicked, &TLOverStuDF::setGrid);
+    runOn(ToolButton7, &QToolButton::clicked, &TLOverStuDF::printData);
+    runOn(N_Print, &QAction::triggered, &TLOverStuDF::printData);
+    runOn(ToolButton8, &QToolButton::clicked, &TLOverStuDF::showHelp);
     connect(ToolButton9, &QToolButton::clicked, this, &QDialog::close);
 
     openFirstLeaf();

@@ -186,22 +186,7 @@ void TDStu_SignF::Print()
         ui::info(QStringLiteral("没有可打印的数据！"), QStringLiteral("提示"));
         return;
     }
-    QStringList fields, captions;
-    ui::DBGrid* g = activeGrid();
-    for (int i = 0; i < g->columnCount(); ++i) {
-        const ui::GridColumn c = g->column(i);
-        if (!c.visible)
-            continue;
-        fields << c.fieldName;
-        captions << c.title;
-    }
-    TLRepGridF rep(this);
-    LRepGridF = &rep;
-    rep.AutoSaveRep = true;
-    rep.RepFileName = LDmlF->ReportsPath + QStringLiteral("StudentsMang.rep");
-    rep.PrepareReport(QStringLiteral("报表管理器 -- 学生学籍报表"), 0, &rows(), fields, captions);
-    ui::showModal(rep);
-    LRepGridF = nullptr;
+    PrintGridReport(this, activeGrid(), &rows(), QStringLiteral("StudentsMang.rep"), QStringLiteral("报表管理器 -- 学生学籍报表"));
 }
 
 } // namespace rolvane

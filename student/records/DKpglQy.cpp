@@ -318,22 +318,7 @@ void TDKpglQyF::Print()
         ui::info(QStringLiteral("没有可打印的数据！"), QStringLiteral("提示"));
         return;
     }
-    QStringList fields, captions;
-    ui::DBGrid* g = activeGrid();
-    for (int i = 0; i < g->columnCount(); ++i) {
-        const ui::GridColumn c = g->column(i);
-        if (c.visible) {
-            fields << c.fieldName;
-            captions << c.title;
-        }
-    }
-    TLRepGridF rep(this);
-    LRepGridF = &rep;
-    rep.AutoSaveRep = true;
-    rep.RepFileName = LDmlF->ReportsPath + QStringLiteral("StudentsKpQy.rep");
-    rep.PrepareReport(QStringLiteral("报表管理器 -- 学生卡片报表"), 0, &rows_, fields, captions);
-    ui::showModal(rep);
-    LRepGridF = nullptr;
+    PrintGridReport(this, activeGrid(), &rows_, QStringLiteral("StudentsKpQy.rep"), QStringLiteral("报表管理器 -- 学生卡片报表"));
 }
 
 } // namespace rolvane

@@ -66,17 +66,14 @@ TDStuMangQyF::TDStuMangQyF(QWidget* owner)
     enterItems_ = {N_EnterRight, N_EnterDown};
     finishLayout();
 
-    auto run = [this](auto* sender, auto signal, void (TDStuMangQyF::*command)()) {
-        connect(sender, signal, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
-    };
-    run(ToolButton3, &QToolButton::clicked, &TDStuMangQyF::toggleTree);
-    run(ToolButton4, &QToolButton::clicked, &TDStuMangQyF::setGrid);
-    run(ToolButton6, &QToolButton::clicked, &TDStuMangQyF::filterData);
-    run(N_Filter, &QAction::triggered, &TDStuMangQyF::filterData);
-    run(ToolButton7, &QToolButton::clicked, &TDStuMangQyF::showDetails);
-    run(ToolButton8, &QToolButton::clicked, &TDStuMangQyF::printData);
-    run(N_Print, &QAction::triggered, &TDStuMangQyF::printData);
-    run(ToolButton9, &QToolButton::clicked, &TDStuMangQyF::showHelp);
+    runOn(ToolButton3, &QToolButton::clicked, &TDStuMangQyF::toggleTree);
+    runOn(ToolButton4, &QToolButton::clicked, &TDStuMangQyF::setGrid);
+    runOn(ToolButton6, &QToolButton::clicked, &TDStuMangQyF::filterData);
+    runOn(N_Filter, &QAction::triggered, &TDStuMangQyF::filterData);
+    runOn(ToolButton7, &QToolButton::clicked, &TDStuMangQyF::showDetails);
+    runOn(ToolButton8, &QToolButton::clicked, &TDStuMangQyF::printData);
+    runOn(N_Print, &QAction::triggered, &TDStuMangQyF::printData);
+    runOn(ToolButton9, &QToolButton::clicked, &TDStuMangQyF::showHelp);
     connect(ToolButton10, &QToolButton::clicked, this, &QDialog::close);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { showDetails(); }); });
 

@@ -490,16 +490,7 @@ void TLStuMangF::setGrid()
 
 void TLStuMangF::exportToExcel()
 {
-    if (!ClientDataSet1.active() || ClientDataSet1.isEmpty()) {
-        ui::info(QStringLiteral("没有可导出的数据！"));
-        return;
-    }
-    if (!ui::ask(QStringLiteral("您真的要把这些数据导出到Excel文件中吗？")))
-        return;
-    ui::WaitCursor wait;
-    TDDataToExcelF excel(this);
-    excel.SourceGrid = DBGrid1;
-    ui::showModal(excel);
+    ExportGridRows(this, DBGrid1, ClientDataSet1);
 }
 
 void TLStuMangF::printData()

@@ -63,6 +63,13 @@ protected:
     void finishLayout(); // tree, grid and status after the tool bar
     void openFirstLeaf();
     void guarded(const std::function<void()>& f);
+    // The window's command on the sender's signal, guarded.
+    template <class Window, class Sender, class Signal>
+    void runOn(Sender* sender, Signal signal, void (Window::*command)())
+    {
+        connect(sender, signal, this,
+                [this, command] { guarded([this, command] { (static_cast<Window*>(this)->*command)(); }); });
+    }
     bool event(QEvent* e) override;
     void openStatement(const QString& sql);
 

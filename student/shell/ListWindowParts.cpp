@@ -5,6 +5,7 @@
 #include "framework/reports/LRepGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/TreeView.h"
 #include "student/registry/LSetTitle.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -127,33 +129,43 @@ int ApplyEnterMode(ui::DBGrid* grid, int mode, const QList<QToolButton*>& button
 
 void VisibleColumns(const ui::DBGrid* grid, QStringList& fields, QStringList& captions)
 {
-    for (int i = 0; i < grid->columnCount(); ++i)
-        if (grid->columnVisible(i)) {
-            fields << grid->columnFieldName(i);
-            captions << grid->columnTitle(i);
-        }
+    GridVisibleColumns(grid, fields, captions);
 }
 
 void PrintRows(QWidget* owner, db::Dataset* rows, const QStringList& fields, const QStringList& captions,
                const QString& reportFile, const QString& title)
 {
-    TLRepGridF generator(owner);
-    LRepGridF = &generator;
-    struct Clear {
-        ~Clear() { LRepGridF = nullptr; }
-    } clear;
-    generator.AutoSaveRep = true;
-    generator.RepFileName = LDmlF->ReportsPath + reportFile;
-    generator.PrepareReport(title, 0, rows, fields, captions);
-    ui::showModal(generator);
+    PrintReportRows(owner, rows, fields, captions, reportFile, title);
 }
 
 void PrintGridRows(QWidget* owner, ui::DBGrid* grid, db::Dataset* rows, const QString& reportFile,
                    const QString& title)
 {
-    QStringList fields, captions;
-    VisibleColumns(grid, fields, captions);
-    PrintRows(owner, rows, fields, captions, reportFile, title);
+    PrintGridReport(owner, grid, rows, reportFile, title);
+}
+
+void ConnectListPicker(QObject* owner, ui::ListView* left, ui::ListView* right, QPushButton* toRight,
+                       QPushButton* toLeft, QPushButton* allRight, QPushButton* allLeft,
+                       const std::function<void(ui::ListView* source, ui::ListView* target)>& move)
+{
+    auto moveAll = [move](ui::ListView* source, ui::ListView* target) {
+        source->selectAll();
+        move(source, target);
+    };
+    QObject::connect(toRight, &QPushButton::clicked, owner, [=] { move(left, right); });
+    QObject::connect(toLeft, &QPushButton::clicked, owner, [=] { move(right, left); });
+    QObject::connect(allRight, &QPushButton::clicked, owner, [=] { moveAll(left, right); });
+    QObject::connect(allLeft, &QPushButton::clicked, owner, [=] { moveAll(right, left); });
+    left->acceptDropsFrom(right);
+    right->acceptDropsFrom(left);
+    left->onDrop = [=](ui::ListView* source, int) {
+        if (source == right)
+            move(right, left);
+    };
+    right->onDrop = [=](ui::ListView* source, int) {
+        if (source == left)
+            move(left, right);
+    };
 }
 
 bool RunGridSettings(QWidget* owner, ui::DBGrid* grid)

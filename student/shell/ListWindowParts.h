@@ -7,13 +7,14 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QSplitter;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
 namespace db { class Dataset; }
-namespace ui { class DBGrid; class TreeNode; class TreeView; }
+namespace ui { class DBGrid; class ListView; class TreeNode; class TreeView; }
 
 namespace rolvane {
 
@@ -55,6 +56,12 @@ void PrintRows(QWidget* owner, db::Dataset* rows, const QStringList& fields, con
 // The grid's visible columns of its rows, as PrintRows.
 void PrintGridRows(QWidget* owner, ui::DBGrid* grid, db::Dataset* rows, const QString& reportFile,
                    const QString& title);
+
+// Two lists the user picks between: the buttons move the selected rows (or all of them) either way, and
+// each list takes drops from the other only. `move(source, target)` moves source's selected rows.
+void ConnectListPicker(QObject* owner, ui::ListView* left, ui::ListView* right, QPushButton* toRight,
+                       QPushButton* toLeft, QPushButton* allRight, QPushButton* allLeft,
+                       const std::function<void(ui::ListView* source, ui::ListView* target)>& move);
 
 // The column settings of a grid; true when the user accepted them.
 bool RunGridSettings(QWidget* owner, ui::DBGrid* grid);

@@ -338,22 +338,7 @@ void TLTAgeSectionF::Button4Click()
         ui::info(QStringLiteral("你没有设置年龄段！"));
         return;
     }
-    TLTotalsF* c = centre();
-    if (!c)
-        return;
-    {
-        ui::WaitCursor wait;
-        try {
-            Compute();
-        } catch (const std::exception& e) {
-            c->ShowProgress(false);
-            c->ShowActiveTab(true);
-            ui::error(QString::fromUtf8(e.what()));
-            return;
-        }
-    }
-    c->ShowActiveTab(true);
-    accept();
+    runIntoCentre([this](TLTotalsF*) { Compute(); });
 }
 
 void TLTAgeSectionF::Compute()

@@ -153,24 +153,11 @@ void TLTExceptDtlF::Button4Click()
         ui::info(QStringLiteral("结束日期应该大于开始日期！"));
         return;
     }
-    TLTotalsF* c = centre();
-    if (!c)
-        return;
-    {
-        ui::WaitCursor wait;
+    runIntoCentre([this](TLTotalsF* c) {
         c->ShowProgress(true);
-        try {
-            Compute();
-        } catch (const std::exception& e) {
-            c->ShowProgress(false);
-            c->ShowActiveTab(true);
-            ui::error(QString::fromUtf8(e.what()));
-            return;
-        }
+        Compute();
         c->ShowProgress(false);
-    }
-    c->ShowActiveTab(true);
-    accept();
+    });
 }
 
 void TLTExceptDtlF::Compute()

@@ -168,22 +168,7 @@ void TLTStudBaseF::Button4Click()
         ui::info(QStringLiteral("您至少要选择一个数据列！"));
         return;
     }
-    TLTotalsF* c = centre();
-    if (!c)
-        return;
-    {
-        ui::WaitCursor wait;
-        try {
-            Compute();
-        } catch (const std::exception& e) {
-            c->ShowProgress(false);
-            c->ShowActiveTab(true);
-            ui::error(QString::fromUtf8(e.what()));
-            return;
-        }
-    }
-    c->ShowActiveTab(true);
-    accept();
+    runIntoCentre([this](TLTotalsF*) { Compute(); });
 }
 
 void TLTStudBaseF::Compute()

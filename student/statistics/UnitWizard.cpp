@@ -2,7 +2,9 @@
 
 #include "framework/startup/LDml.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Prompter.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/WaitCursor.h"
 #include "student/statistics/LSeleTtlClass.h"
 #include "student/statistics/LTotals.h"
 
@@ -95,6 +97,26 @@ TLTotalsF* TUnitWizardF::centre() const
     if (LTotalsF)
         return LTotalsF;
     return qobject_cast<TLTotalsF*>(parent());
+}
+
+void TUnitWizardF::runIntoCentre(const std::function<void(TLTotalsF*)>& compute)
+{
+    TLTotalsF* c = centre();
+    if (!c)
+        return;
+    {
+        ui::WaitCursor wait;
+        try {
+            compute(c);
+        } catch (const std::exception& e) {
+            c->ShowProgress(false);
+            c->ShowActiveTab(true);
+            ui::error(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    c->ShowActiveTab(true);
+    accept();
 }
 
 void TUnitWizardF::updateNext() { Button1->setEnabled(ListView1->count() > 0); }

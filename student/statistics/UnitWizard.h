@@ -2,6 +2,7 @@
 #include "platform/db/Query.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -47,6 +48,9 @@ public:
 protected:
     // The centre the result goes to: its form variable, or the owner.
     TLTotalsF* centre() const;
+    // Runs the statistic into the centre, shows its tab and closes; on a failure the message is shown,
+    // the centre shows what it held and the wizard stays. Nothing without a centre.
+    void runIntoCentre(const std::function<void(TLTotalsF*)>& compute);
     // Page 2's layout; the subclass adds its controls, then calls addStep2Buttons.
     QVBoxLayout* Step2Layout;
     void addStep2Buttons();

@@ -1,5 +1,6 @@
 #include "student/transfer/DDbOut.h"
 
+#include "student/shell/ListWindowParts.h"
 #include "framework/backup/LCompactDB.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Connection.h"
@@ -280,10 +281,8 @@ TDDbOutF::TDDbOutF(QWidget* owner) : QDialog(owner)
     if (di >= 0)
         DriveComboBox1->setCurrentIndex(di);
 
-    connect(BtnRight, &QPushButton::clicked, this, [this] { MoveSelectedItems(ListView1, ListView2); });
-    connect(BtnLeft, &QPushButton::clicked, this, [this] { MoveSelectedItems(ListView2, ListView1); });
-    connect(BtnAllRight, &QPushButton::clicked, this, [this] { moveAll(ListView1, ListView2); });
-    connect(BtnAllLeft, &QPushButton::clicked, this, [this] { moveAll(ListView2, ListView1); });
+    ConnectListPicker(this, ListView1, ListView2, BtnRight, BtnLeft, BtnAllRight, BtnAllLeft,
+                      [this](ui::ListView* source, ui::ListView* target) { MoveSelectedItems(source, target); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { updateOutButton(); });
     connect(DriveComboBox1, &QComboBox::activated, this, [this] { DirectoryListBox1->setText(DriveComboBox1->currentText()); });
@@ -299,16 +298,6 @@ TDDbOutF::TDDbOutF(QWidget* owner) : QDialog(owner)
             ui::Application::showException(e);
         }
     });
-    ListView1->acceptDropsFrom(ListView2);
-    ListView2->acceptDropsFrom(ListView1);
-    ListView1->onDrop = [this](ui::ListView* source, int) {
-        if (source == ListView2)
-            MoveSelectedItems(ListView2, ListView1);
-    };
-    ListView2->onDrop = [this](ui::ListView* source, int) {
-        if (source == ListView1)
-            MoveSelectedItems(ListView1, ListView2);
-    };
     resize(600, 460);
     if (LDmlF)
         ListClasses(&LDmlF->ADOConnShared, ListView1, 1);
@@ -337,12 +326,6 @@ void TDDbOutF::MoveSelectedItems(ui::ListView* source, ui::ListView* target)
         source->setCurrentRow(at);
     }
     updateOutButton();
-}
-
-void TDDbOutF::moveAll(ui::ListView* source, ui::ListView* target)
-{
-    source->selectAll();
-    MoveSelectedItems(source, target);
 }
 
 QString TDDbOutF::targetFile() const

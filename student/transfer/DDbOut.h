@@ -48,7 +48,6 @@ public:
     explicit TDDbOutF(QWidget* owner = nullptr);
 
     void MoveSelectedItems(ui::ListView* source, ui::ListView* target);
-    void moveAll(ui::ListView* source, ui::ListView* target);
     void exportData(); // 转出(&O)
     QString targetFile() const;
 
