@@ -1,5 +1,6 @@
 #include "student/changes/DReturnWizard.h"
 
+#include "framework/helpers/BusyBatch.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
@@ -458,7 +459,8 @@ void TDReturnWizardF::runResume()
     in.classId = pickedId_;
     in.className = pickedName_;
     in.stateId = GetStateID(c, r.actionCode);
-    for (int i = 0; i < k; ++i) {
+    fw::BusyBatch busy;
+    for (int i = 0; i < k && !busy.stopped(); ++i) {
         const ui::ListItem& item = DesView->item(i);
         in.recordId = *item.dataAs<int>();
         try {
@@ -468,6 +470,9 @@ void TDReturnWizardF::runResume()
             AddInfoLine(QStringLiteral("学生 ") + item.caption + QStringLiteral(" 处理失败：")
                             + QString::fromUtf8(e.what()),
                         2);
+            wait.reset();
+            busy.goOn(e, item.caption);
+            wait.emplace();
         }
     }
     AddInfoLine(QStringLiteral(" "), -1);
@@ -498,7 +503,8 @@ void TDReturnWizardF::runReturn()
     ReturnInput in;
     in.stateId = GetStateID(c, ReturnRulesOf(kind_).actionCode);
     in.today = ui::Clock::today();
-    for (int i = 0; i < k; ++i) {
+    fw::BusyBatch busy;
+    for (int i = 0; i < k && !busy.stopped(); ++i) {
         const ui::ListItem& item = DesView->item(i);
         in.recordId = *item.dataAs<int>();
         try {
@@ -508,6 +514,9 @@ void TDReturnWizardF::runReturn()
             AddInfoLine(QStringLiteral("借读学生 ") + item.caption + QStringLiteral(" 处理失败：")
                             + QString::fromUtf8(e.what()),
                         2);
+            wait.reset();
+            busy.goOn(e, item.caption);
+            wait.emplace();
         }
     }
     AddInfoLine(QStringLiteral(" "), -1);

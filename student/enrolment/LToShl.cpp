@@ -1,5 +1,6 @@
 #include "student/enrolment/LToShl.h"
 
+#include "framework/helpers/BusyBatch.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace rolvane {
 
@@ -418,8 +420,11 @@ void TLToShlF::assignTo(int classId, const QString& className)
     QList<int> done;
     QStringList failures;
     {
-        ui::WaitCursor wait;
+        std::optional<ui::WaitCursor> wait(std::in_place);
+        fw::BusyBatch busy;
         for (int r : ListView1->selectedRows()) {
+            if (busy.stopped())
+                break;
             const ui::ListItem& it = ListView1->item(r);
             if (!it.data)
                 continue;
@@ -429,6 +434,9 @@ void TLToShlF::assignTo(int classId, const QString& className)
                 done << r;
             } catch (const std::exception& e) {
                 failures << it.subItem(0) + QStringLiteral("：") + QString::fromUtf8(e.what());
+                wait.reset();
+                busy.goOn(e, it.subItem(0));
+                wait.emplace();
             }
         }
         for (int i = int(done.size()) - 1; i >= 0; --i)
@@ -445,7 +453,8 @@ void TLToShlF::undoPlacement()
         return;
     const QList<int> rows = ListView1->selectedRows();
     QStringList failures;
-    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+    fw::BusyBatch busy;
+    for (int i = int(rows.size()) - 1; i >= 0 && !busy.stopped(); --i) {
         const ui::ListItem& it = ListView1->item(rows[i]);
         if (!it.data)
             continue;
@@ -454,6 +463,7 @@ void TLToShlF::undoPlacement()
             ListView1->removeItem(rows[i]);
         } catch (const std::exception& e) {
             failures.prepend(it.subItem(0) + QStringLiteral("：") + QString::fromUtf8(e.what()));
+            busy.goOn(e, it.subItem(0));
         }
     }
     listChanged();
@@ -541,7 +551,10 @@ void TLToShlF::registerStudents()
     QList<int> done;
     int refused = 0;
     const QDate today = ui::Clock::today();
+    fw::BusyBatch busy;
     for (int r : rows) {
+        if (busy.stopped())
+            break;
         const ui::ListItem& it = ListView1->item(r);
         // Each student is one unit of work; a refused one stays admitted, is logged, and the run goes on.
         try {
@@ -552,6 +565,7 @@ void TLToShlF::registerStudents()
             ++refused;
             log->AddInfo(QStringLiteral("学生 [") + it.subItem(0) + QStringLiteral("] 入籍失败：")
                              + QString::fromUtf8(e.what()), 2);
+            busy.goOn(e, it.subItem(0));
         }
         log->ProgressBar1->setValue(log->ProgressBar1->value() + 1);
     }

@@ -1,3 +1,4 @@
+#include "framework/helpers/BusyBatch.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/startup/LDml.h"
 #include "framework/reports/LRepGrid.h"
@@ -10,6 +11,8 @@
 #include "student/shell/LMain.h"
 #include "student/enrolment/LSetClass.h"
 #include "student/enrolment/LToShl.h"
+#include "framework/helpers/BusyBatch.h"
+#include "platform/db/Error.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
 
@@ -347,6 +350,31 @@ TEST_F(Enrol, WindowListsAssignsAndUndoes)
     ASSERT_EQ(w->ListView1->count(), 1);
     EXPECT_TRUE(w->ListView1->hasPlaceholder());
     EXPECT_EQ(w->ListView1->item(0).caption, QStringLiteral("没有学生数据。"));
+}
+
+// Another copy holds the write lock: the first student that times out asks whether to go on; "no"
+// leaves the rest as they were.
+TEST_F(Enrol, ABusyDatabaseAsksWhetherToGoOnPlacing)
+{
+    admit("甲", "男", 500);
+    admit("乙", "女", 400);
+    admit("丙", "男", 300);
+    open();
+    c->setBusyTimeout(50);
+    db::Connection other(c->fileName());
+    other.open();
+    other.beginTransaction();
+    selectNames({"甲", "乙", "丙"});
+    seams.prompter.no();
+    w->assignTo(classA, QStringLiteral("一年级1班"));
+    other.rollback();
+    ASSERT_GE(seams.prompter.texts().size(), 2);
+    EXPECT_EQ(seams.prompter.texts().value(0), fw::busyBatchQuestion(QStringLiteral("甲")));
+    EXPECT_EQ(seams.prompter.texts().size(), 2); // the question, then the list of who was not placed
+    EXPECT_TRUE(seams.prompter.texts().value(1).contains(db::busyMessage()));
+    EXPECT_FALSE(seams.prompter.texts().value(1).contains(QStringLiteral("乙")));
+    EXPECT_EQ(value(QStringLiteral("Select Count(*) From XToSchool Where ClassID<>-1")).toInt(), 0);
+    EXPECT_EQ(captions(), (QStringList{"甲", "乙", "丙"}));
 }
 
 TEST_F(Enrol, WindowCorrectsNumbersAndSorts)
