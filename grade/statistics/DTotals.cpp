@@ -3,6 +3,7 @@
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
+#include "framework/totals/TotalsFrame.h"
 #include "grade/shell/GradeHelpers.h"
 #include "grade/statistics/DSelProject.h"
 #include "grade/statistics/DSelSubject.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace markvane {
 
@@ -100,20 +102,8 @@ void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, in
 TDNewTolalF::TDNewTolalF(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("DNewTolalF"));
-    setWindowTitle(QStringLiteral("构建统计"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("新构建一个统计表。请在下面的列表中选择统计表的类型。"), this));
-
-    ListView1 = new ui::ListView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView1->setColumns({QStringLiteral("统计类型"), QStringLiteral("说明")}, {250, 350});
-    for (const auto& k : Kinds) {
-        ui::ListItem it;
-        it.caption = QString::fromUtf8(k[0]);
-        it.subItems << QString::fromUtf8(k[1]);
-        ListView1->addItem(it);
-    }
+    ListView1 = fw::NewStatisticKindList(this, layout, Kinds, int(std::size(Kinds)), 250, 350);
     ListView1->setMinimumSize(620, 170);
     layout->addWidget(ListView1, 1);
 
@@ -146,20 +136,7 @@ TDNewTolalF::TDNewTolalF(QWidget* owner) : QDialog(owner)
         StuStateQuery.close();
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // there is no help to show
-    for (QPushButton* b : {Button1, Button2, Button3})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
+    fw::AddStatisticKindButtons(this, layout, Button1, Button2, Button3);
 
     connect(ListView1, &ui::ListView::selectionChanged, this, &TDNewTolalF::ListView1Click);
     connect(ListView1, &ui::ListView::itemClicked, this, &TDNewTolalF::ListView1Click);

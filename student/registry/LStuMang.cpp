@@ -116,14 +116,7 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
-        QAction* a = PopupMenu1->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
-        }
-        return a;
+        return AddMenuItem(PopupMenu1, name, text, this, Qt::WindowShortcut, key);
     };
     N_EnterRight = item("N_EnterRight", QStringLiteral("回车右移(&R)"));
     N_EnterDown = item("N_EnterDown", QStringLiteral("回车下移(&B)"));

@@ -1,4 +1,6 @@
 #include "student/shell/ListWindowParts.h"
+#include <QKeySequence>
+#include <QMenu>
 
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
@@ -95,6 +97,19 @@ void FillListSplitter(QSplitter* split, QWidget* left, QWidget* right, int leftW
     split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({leftWidth, rightWidth});
+}
+
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& text, QWidget* keyHolder,
+                     Qt::ShortcutContext context, const QKeySequence& key)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(context);
+        keyHolder->addAction(a);
+    }
+    return a;
 }
 
 QLabel* NewStatusPanel(QWidget* owner, const QString& text)

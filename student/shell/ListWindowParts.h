@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolBar;
@@ -40,6 +42,9 @@ ui::TreeView* NewClassTree(QSplitter* split, bool images = true);
 ui::DBGrid* NewStudentGrid(QSplitter* split, db::Dataset* rows);
 void FillListSplitter(QSplitter* split, QWidget* left, QWidget* right, int leftWidth, int rightWidth);
 QLabel* NewStatusPanel(QWidget* owner, const QString& text = QString());
+// An item of a window's popup menu; a shortcut, when given, works on `keyHolder` in `context`.
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& text, QWidget* keyHolder,
+                     Qt::ShortcutContext context, const QKeySequence& key = {});
 
 // The first leaf below the tree's first node, that node expanded; null in an empty tree.
 ui::TreeNode* ExpandFirstLeaf(ui::TreeView* tree);

@@ -107,14 +107,7 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
-        QAction* a = PopupMenu1->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            ListView1->addAction(a);
-        }
-        return a;
+        return AddMenuItem(PopupMenu1, name, text, ListView1, Qt::WidgetWithChildrenShortcut, key);
     };
     N_TopNode = item("N_TopNode", QStringLiteral("教委属性(&F)"));
     PopupMenu1->addSeparator();
