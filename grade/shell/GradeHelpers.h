@@ -62,8 +62,10 @@ void ConnectGuarded(QAction* command, QObject* context, std::function<void()> ha
 template <class Window>
 void ConnectCommands(Window* window, std::initializer_list<std::pair<const char*, void (Window::*)()>> commands)
 {
-    for (const auto& [name, handler] : commands)
-        ConnectGuarded(window->command(QLatin1String(name)), window, [window, handler] { (window->*handler)(); });
+    for (const auto& command : commands) {
+        const auto handler = command.second;
+        ConnectGuarded(window->command(QLatin1String(command.first)), window, [window, handler] { (window->*handler)(); });
+    }
 }
 
 // A workbench's status bar: the status panel ("就绪。") and a hidden progress bar beside it.
