@@ -1,22 +1,16 @@
 #pragma once
-#include "framework/startup/LDml.h"
+#include "framework/shell/Session.h"
 #include "grade/shell/LMain.h"
-
-#include <memory>
 
 namespace markvane {
 
-// What start-up leaves for the message loop: the data module and the main window. Both are null
-// when the program must end (a database that cannot be reached or a cancelled login).
-struct Session {
-    std::unique_ptr<TLDmlF> dml;
-    std::unique_ptr<TLMainF> main;
-};
+using Session = fw::ProgramSession<TLMainF>;
 
-// Splash, data module, main window, the splash's pause and the login.
-Session startUp(const QString& exeDir, int pumpCount = 1000001);
+inline Session startUp(const QString& exeDir, int pumpCount = 1000001)
+{
+    return fw::startProgram<TLMainF>(fw::Program::Grade, exeDir, pumpCount, true);
+}
 
-// Ends a session in the order of the program's end: the main window first, then the data module.
-void shutDown(Session& s);
+inline void shutDown(Session& s) { fw::endProgram(s); }
 
 } // namespace markvane
