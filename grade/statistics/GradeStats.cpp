@@ -144,7 +144,6 @@ QString GetSubjectID(db::Connection& shared, const QString& examId, const QStrin
     return id.isNull() ? QString() : QString::number(id.toLongLong());
 }
 
-QString FormatNumber(double value) { return text::formatFloat(QStringLiteral("0.00"), value); }
 QString FormatStandardScore(float value) { return text::formatFloat(QStringLiteral("0.000"), double(value)); }
 QString FormatAverage(float value) { return text::formatFloat(QStringLiteral("0.00"), double(value)); }
 
@@ -228,6 +227,11 @@ bool commonUnit(ScoreSums& a, ScoreSums& b)
     return true;
 }
 
+QString realText(long double v, int k)
+{
+    return text::formatFloat(k == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"), double(v));
+}
+
 long double realMean(const ScoreSums& s) { return s.RealSum / s.N; }
 long double realDeviation(const ScoreSums& s)
 {
@@ -237,17 +241,42 @@ long double realDeviation(const ScoreSums& s)
 
 } // namespace
 
-int ScoreDecimals(const std::vector<double>& scores)
+namespace {
+
+// The decimals of the shortest decimal that x is the nearest double of; -1 beyond MaxDecimals.
+int decimalsOf(double x)
 {
-    for (int d = 0; d < MaxDecimals; ++d) {
-        const double f = double(power10(d));
-        if (std::all_of(scores.begin(), scores.end(), [f](double x) {
-                const double y = x * f;
-                return std::fabs(y - std::nearbyint(y)) <= 1e-6;
-            }))
+    double f = 1;
+    for (int d = 0; d <= MaxDecimals; ++d, f *= 10) {
+        const double y = x * f;
+        if (std::fabs(y - std::nearbyint(y)) <= 1e-6)
             return d;
     }
-    return MaxDecimals;
+    return -1;
+}
+
+} // namespace
+
+int ScoreDecimals(const std::vector<double>& scores)
+{
+    int d = 0;
+    for (double x : scores) {
+        const int k = decimalsOf(x);
+        if (k < 0)
+            return -1;
+        d = std::max(d, k);
+    }
+    return d;
+}
+
+QString FormatNumber(double value)
+{
+    // A grade as the decimal it is: 73.975 gives 73.98 though the nearest double lies below it.
+    const int d = decimalsOf(value);
+    const double y = std::nearbyint(value * double(power10(std::max(d, 0))));
+    if (d < 0 || !(std::fabs(y) <= MaxUnits))
+        return realText(value, 2);
+    return ratioText(Wide(qint64(y)), power10(d), 2);
 }
 
 ScoreSums SumScores(const std::vector<double>& scores) { return SumScores(scores, ScoreDecimals(scores)); }
@@ -256,8 +285,9 @@ ScoreSums SumScores(const std::vector<double>& scores, int decimals)
 {
     ScoreSums s;
     s.N = int(scores.size());
-    s.Decimals = decimals;
-    const double f = double(power10(decimals));
+    s.Decimals = std::max(decimals, 0);
+    s.Exact = decimals >= 0; // grades finer than whole units of 10^-6 are summed as real numbers
+    const double f = double(power10(s.Decimals));
     for (double x : scores) {
         s.RealSum += x;
         s.RealSquares += (long double)x * x;
@@ -292,7 +322,7 @@ QString FormatMean(const ScoreSums& s)
     if (s.N == 0)
         return QStringLiteral("0.00");
     if (!s.Exact)
-        return FormatNumber(double(realMean(s)));
+        return realText(realMean(s), 2);
     return ratioText(s.Sum, Wide(s.N) * power10(s.Decimals), 2);
 }
 
@@ -301,7 +331,7 @@ QString FormatTotal(const ScoreSums& s)
     if (s.N == 0)
         return QStringLiteral("0.00");
     if (!s.Exact)
-        return FormatNumber(double(s.RealSum));
+        return realText(s.RealSum, 2);
     return ratioText(s.Sum, power10(s.Decimals), 2);
 }
 
@@ -314,7 +344,7 @@ QString FormatDeviation(const ScoreSums& s)
     if (s.Exact && mulWide(Wide(s.N), s.Squares, nq) && mulWide(Wide(s.N) * power10(s.Decimals),
                                                                     Wide(s.N) * power10(s.Decimals), d))
         return fixedText(roundedRoot(UWide(nq - s.Sum * s.Sum), UWide(d), 2), 2, false);
-    return FormatNumber(double(realDeviation(s)));
+    return realText(realDeviation(s), 2);
 }
 
 QString FormatStandardScore(const ScoreSums& unit, const ScoreSums& parent)
@@ -344,7 +374,7 @@ QString FormatStandardScore(const ScoreSums& unit, const ScoreSums& parent)
     if (dev == 0)
         return QStringLiteral("0.000");
     const long double pm = parent.N ? realMean(parent) : 0;
-    return text::formatFloat(QStringLiteral("0.000"), double((realMean(unit) - pm) / dev));
+    return realText((realMean(unit) - pm) / dev, 3);
 }
 
 QString FormatRate(int count, int n)

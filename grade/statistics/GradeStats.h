@@ -63,7 +63,8 @@ private:
 QString GetSubjectID(db::Connection& shared, const QString& examId, const QString& name);
 
 // Numbers as the statistics write them: two decimals, standard scores three, half away from zero.
-// Averages, deviations and standard scores are single precision before formatting.
+// FormatNumber rounds a grade from its decimal value (up to six decimals); the float forms are
+// rounded from their binary value.
 QString FormatNumber(double value);
 QString FormatStandardScore(float value);
 QString FormatAverage(float value);
@@ -80,7 +81,7 @@ struct ScoreSums {
     bool Exact = true;
     long double RealSum = 0, RealSquares = 0;
 };
-// The decimals the grades carry (at most 6).
+// The decimals the grades carry; -1 beyond 6.
 int ScoreDecimals(const std::vector<double>& scores);
 ScoreSums SumScores(const std::vector<double>& scores);
 ScoreSums SumScores(const std::vector<double>& scores, int decimals);
