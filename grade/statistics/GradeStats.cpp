@@ -145,7 +145,6 @@ QString GetSubjectID(db::Connection& shared, const QString& examId, const QStrin
 }
 
 QString FormatStandardScore(float value) { return text::formatFloat(QStringLiteral("0.000"), double(value)); }
-QString FormatAverage(float value) { return text::formatFloat(QStringLiteral("0.00"), double(value)); }
 
 namespace {
 

@@ -63,11 +63,10 @@ private:
 QString GetSubjectID(db::Connection& shared, const QString& examId, const QString& name);
 
 // Numbers as the statistics write them: two decimals, standard scores three, half away from zero.
-// FormatNumber rounds a grade from its decimal value (up to six decimals); the float forms are
-// rounded from their binary value.
+// FormatNumber rounds a grade from its decimal value (up to six decimals); the float form is
+// rounded from its binary value.
 QString FormatNumber(double value);
 QString FormatStandardScore(float value);
-QString FormatAverage(float value);
 
 // A subject's grades summed in whole units of their last decimal (a grade carries at most its
 // subject's decimals), so that averages, deviations and standard scores round once from the true
