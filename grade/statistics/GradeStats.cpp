@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace markvane {
 
@@ -143,9 +144,244 @@ QString GetSubjectID(db::Connection& shared, const QString& examId, const QStrin
     return id.isNull() ? QString() : QString::number(id.toLongLong());
 }
 
-QString FormatNumber(double value) { return text::formatFloat(QStringLiteral("0.00"), value); }
 QString FormatStandardScore(float value) { return text::formatFloat(QStringLiteral("0.000"), double(value)); }
-QString FormatAverage(float value) { return text::formatFloat(QStringLiteral("0.00"), double(value)); }
+
+namespace {
+
+using Wide = ScoreSums::Wide;
+__extension__ typedef unsigned __int128 UWide;
+
+constexpr int MaxDecimals = 6;
+constexpr double MaxUnits = 1e12; // whole units beyond this are not summed exactly
+
+Wide power10(int n)
+{
+    Wide p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+bool mulWide(Wide a, Wide b, Wide& out) { return !__builtin_mul_overflow(a, b, &out); }
+
+// r with k decimals, as text.
+QString fixedText(UWide r, int k, bool negative)
+{
+    const UWide scale = UWide(power10(k));
+    QString frac = QString::number(quint64(r % scale)).rightJustified(k, QLatin1Char('0'));
+    QString out = QString::number(quint64(r / scale)) + QLatin1Char('.') + frac;
+    return negative && r != 0 ? QLatin1Char('-') + out : out;
+}
+
+// p / q rounded half away from zero at k decimals (q > 0).
+QString ratioText(Wide p, Wide q, int k)
+{
+    const bool negative = p < 0;
+    const UWide a = UWide(negative ? -p : p) * UWide(power10(k));
+    return fixedText((2 * a + UWide(q)) / (2 * UWide(q)), k, negative);
+}
+
+// a x b compared with c x d, in 256 bits.
+int compareProducts(UWide a, UWide b, UWide c, UWide d)
+{
+    auto mul = [](UWide x, UWide y, UWide& hi, UWide& lo) {
+        const UWide m = ~quint64(0);
+        const UWide x0 = x & m, x1 = x >> 64, y0 = y & m, y1 = y >> 64;
+        const UWide p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+        const UWide mid = (p00 >> 64) + (p01 & m) + (p10 & m);
+        lo = (mid << 64) | (p00 & m);
+        hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
+    };
+    UWide h1, l1, h2, l2;
+    mul(a, b, h1, l1);
+    mul(c, d, h2, l2);
+    if (h1 != h2)
+        return h1 < h2 ? -1 : 1;
+    return l1 == l2 ? 0 : (l1 < l2 ? -1 : 1);
+}
+
+// sqrt(a / b) x 10^k rounded half away from zero (b > 0): the integer r with
+// (2r - 1)^2 b <= 4 x 10^2k a < (2r + 1)^2 b.
+UWide roundedRoot(UWide a, UWide b, int k)
+{
+    const UWide c = 4 * UWide(power10(2 * k));
+    UWide r = UWide(std::floor(std::sqrt((long double)a / (long double)b) * (long double)power10(k) + 0.5L));
+    auto square = [](UWide x) { return x * x; };
+    while (r > 0 && compareProducts(square(2 * r - 1), b, a, c) > 0)
+        --r;
+    while (compareProducts(square(2 * r + 1), b, a, c) <= 0)
+        ++r;
+    return r;
+}
+
+// Both sums in the finer unit of the two.
+bool commonUnit(ScoreSums& a, ScoreSums& b)
+{
+    ScoreSums& coarse = a.Decimals < b.Decimals ? a : b;
+    const int d = std::max(a.Decimals, b.Decimals);
+    const Wide f = power10(d - coarse.Decimals);
+    if (!mulWide(coarse.Sum, f, coarse.Sum) || !mulWide(coarse.Squares, f * f, coarse.Squares))
+        return false;
+    coarse.Decimals = d;
+    return true;
+}
+
+QString realText(long double v, int k)
+{
+    return text::formatFloat(k == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"), double(v));
+}
+
+long double realMean(const ScoreSums& s) { return s.RealSum / s.N; }
+long double realDeviation(const ScoreSums& s)
+{
+    const long double m = realMean(s);
+    return std::sqrt(std::max(0.0L, s.RealSquares / s.N - m * m));
+}
+
+} // namespace
+
+namespace {
+
+// The decimals of the shortest decimal that x is the nearest double of; -1 beyond MaxDecimals.
+int decimalsOf(double x)
+{
+    double f = 1;
+    for (int d = 0; d <= MaxDecimals; ++d, f *= 10) {
+        const double y = x * f;
+        if (std::fabs(y - std::nearbyint(y)) <= 1e-6)
+            return d;
+    }
+    return -1;
+}
+
+} // namespace
+
+int ScoreDecimals(const std::vector<double>& scores)
+{
+    int d = 0;
+    for (double x : scores) {
+        const int k = decimalsOf(x);
+        if (k < 0)
+            return -1;
+        d = std::max(d, k);
+    }
+    return d;
+}
+
+QString FormatNumber(double value)
+{
+    // A grade as the decimal it is: 73.975 gives 73.98 though the nearest double lies below it.
+    const int d = decimalsOf(value);
+    const double y = std::nearbyint(value * double(power10(std::max(d, 0))));
+    if (d < 0 || !(std::fabs(y) <= MaxUnits))
+        return realText(value, 2);
+    return ratioText(Wide(qint64(y)), power10(d), 2);
+}
+
+ScoreSums SumScores(const std::vector<double>& scores) { return SumScores(scores, ScoreDecimals(scores)); }
+
+ScoreSums SumScores(const std::vector<double>& scores, int decimals)
+{
+    ScoreSums s;
+    s.N = int(scores.size());
+    s.Decimals = std::max(decimals, 0);
+    s.Exact = decimals >= 0; // grades finer than whole units of 10^-6 are summed as real numbers
+    const double f = double(power10(s.Decimals));
+    for (double x : scores) {
+        s.RealSum += x;
+        s.RealSquares += (long double)x * x;
+        const double y = std::nearbyint(x * f);
+        if (!(std::fabs(y) <= MaxUnits)) {
+            s.Exact = false;
+            continue;
+        }
+        const Wide u = Wide(qint64(y));
+        s.Sum += u;
+        s.Squares += u * u;
+    }
+    return s;
+}
+
+ScoreSums AddScoreSums(const ScoreSums& a, const ScoreSums& b)
+{
+    ScoreSums x = a, y = b;
+    ScoreSums out;
+    out.Exact = a.Exact && b.Exact && commonUnit(x, y);
+    out.N = a.N + b.N;
+    out.Decimals = x.Decimals;
+    out.Sum = x.Sum + y.Sum;
+    out.Squares = x.Squares + y.Squares;
+    out.RealSum = a.RealSum + b.RealSum;
+    out.RealSquares = a.RealSquares + b.RealSquares;
+    return out;
+}
+
+QString FormatMean(const ScoreSums& s)
+{
+    if (s.N == 0)
+        return QStringLiteral("0.00");
+    if (!s.Exact)
+        return realText(realMean(s), 2);
+    return ratioText(s.Sum, Wide(s.N) * power10(s.Decimals), 2);
+}
+
+QString FormatTotal(const ScoreSums& s)
+{
+    if (s.N == 0)
+        return QStringLiteral("0.00");
+    if (!s.Exact)
+        return realText(s.RealSum, 2);
+    return ratioText(s.Sum, power10(s.Decimals), 2);
+}
+
+QString FormatDeviation(const ScoreSums& s)
+{
+    if (s.N == 0)
+        return QStringLiteral("0.00");
+    // n^2 u^2 variance = n x squares - sum^2, u the unit.
+    Wide nq, d;
+    if (s.Exact && mulWide(Wide(s.N), s.Squares, nq) && mulWide(Wide(s.N) * power10(s.Decimals),
+                                                                    Wide(s.N) * power10(s.Decimals), d))
+        return fixedText(roundedRoot(UWide(nq - s.Sum * s.Sum), UWide(d), 2), 2, false);
+    return realText(realDeviation(s), 2);
+}
+
+QString FormatStandardScore(const ScoreSums& unit, const ScoreSums& parent)
+{
+    if (unit.N == 0)
+        return QStringLiteral("0.000");
+    ScoreSums a = unit, p = parent;
+    if (a.Exact && p.Exact && commonUnit(a, p)) {
+        // z = (Sa Np - Sp Na) / (Np sqrt(Va)), Va = Na Qa - Sa^2 (all in the common unit); against
+        // no parent grades z = Sa / sqrt(Va).
+        Wide v, m, np2, b;
+        if (mulWide(Wide(a.N), a.Squares, v)) {
+            v -= a.Sum * a.Sum;
+            if (v == 0)
+                return QStringLiteral("0.000");
+            Wide sp;
+            const bool ok = p.N == 0 ? (m = a.Sum, b = v, true)
+                                     : mulWide(a.Sum, Wide(p.N), m) && mulWide(p.Sum, Wide(a.N), sp) &&
+                                           !__builtin_sub_overflow(m, sp, &m) && mulWide(Wide(p.N), Wide(p.N), np2) &&
+                                           mulWide(np2, v, b);
+            Wide m2;
+            if (ok && mulWide(m, m, m2))
+                return fixedText(roundedRoot(UWide(m2), UWide(b), 3), 3, m < 0);
+        }
+    }
+    const long double dev = realDeviation(unit);
+    if (dev == 0)
+        return QStringLiteral("0.000");
+    const long double pm = parent.N ? realMean(parent) : 0;
+    return realText((realMean(unit) - pm) / dev, 3);
+}
+
+QString FormatRate(int count, int n)
+{
+    if (n <= 0)
+        return QStringLiteral("0.00");
+    return ratioText(Wide(count) * 100, Wide(n), 2);
+}
 
 int DefineRankColumns(ds::MemTable& table, const RankSettings& s)
 {

@@ -63,10 +63,36 @@ private:
 QString GetSubjectID(db::Connection& shared, const QString& examId, const QString& name);
 
 // Numbers as the statistics write them: two decimals, standard scores three, half away from zero.
-// Averages, deviations and standard scores are single precision before formatting.
+// FormatNumber rounds a grade from its decimal value (up to six decimals); the float form is
+// rounded from its binary value.
 QString FormatNumber(double value);
 QString FormatStandardScore(float value);
-QString FormatAverage(float value);
+
+// A subject's grades summed in whole units of their last decimal (a grade carries at most its
+// subject's decimals), so that averages, deviations and standard scores round once from the true
+// value: the nearest double to 73.975 lies below the half-cent. Not exact only for grades beyond
+// what whole units hold; those are summed in long double.
+struct ScoreSums {
+    __extension__ typedef __int128 Wide;
+    int N = 0;
+    int Decimals = 0;
+    Wide Sum = 0, Squares = 0;
+    bool Exact = true;
+    long double RealSum = 0, RealSquares = 0;
+};
+// The decimals the grades carry; -1 beyond 6.
+int ScoreDecimals(const std::vector<double>& scores);
+ScoreSums SumScores(const std::vector<double>& scores);
+ScoreSums SumScores(const std::vector<double>& scores, int decimals);
+ScoreSums AddScoreSums(const ScoreSums& a, const ScoreSums& b);
+// Two decimals (standard score three), half away from zero; "0.00" (0.000) without grades, and the
+// standard score also without a deviation.
+QString FormatMean(const ScoreSums& s);
+QString FormatTotal(const ScoreSums& s);
+QString FormatDeviation(const ScoreSums& s);
+QString FormatStandardScore(const ScoreSums& unit, const ScoreSums& parent);
+// count / n x 100.
+QString FormatRate(int count, int n);
 
 // The settings of one single-subject ranking.
 struct RankSettings {

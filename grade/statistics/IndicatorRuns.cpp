@@ -79,12 +79,14 @@ void TDTotalsF::RunComprehensiveAnalysis()
         QStringLiteral("学生成绩综合分析统计表"), [&] { return DefineAnalysisColumns(*CurrentDataSet, s); },
         int(dialog.UnitCodes.size()), [&](const std::function<void()>& step) {
             ParentAverages averages;
+            const AnalysisScores scores = LoadAnalysisScores(shared, s);
+            const UnitDirectory& tree = scores.tree;
             for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
                 const QString code = dialog.UnitCodes.at(i);
-                const QString unitId = GetUnitID(shared, code);
-                const ClassParent parent = GetClassParentCode(shared, unitId);
-                AddAnalysisRow(shared, *CurrentDataSet, s, BuildClassSet(shared, {code}), dialog.UnitNames.at(i),
-                               unitId, parent, averages, step);
+                const QString unitId = tree.unitId(code);
+                const ClassParent parent{tree.isClass(unitId), tree.parentCode(unitId)};
+                AddAnalysisRow(shared, *CurrentDataSet, s, tree.classSet(code), dialog.UnitNames.at(i), unitId, parent,
+                               averages, scores, step);
             }
         });
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace markvane {
 
@@ -103,7 +104,7 @@ void writeLevels(db::Connection& shared, ds::MemTable& table, const IndicatorSco
         table.fieldByName(name + QStringLiteral("(人)")).setValue(count);
         tick();
         table.fieldByName(name + QStringLiteral("率(%)"))
-            .setValue(n > 0 ? FormatNumber(double(count) / n * 100) : QStringLiteral("0.00"));
+            .setValue(FormatRate(count, n));
         tick();
     }
 }
@@ -125,50 +126,35 @@ ClassParent GetClassParentCode(db::Connection& shared, const QString& unitId)
     return r;
 }
 
-float ParentUnitAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
-                        const QString& parentCode, const QString& subject)
+ScoreSums ParentUnitSums(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
+                         const QString& parentCode, const QString& subject)
 {
-    const QString set = parentClassSet(shared, parentCode);
-    const IndicatorScope scope{gradeTable, set, stateFilter};
-    const QString column = db::quoteName(subject);
-    db::Query q(&shared);
-    q.setSql(QStringLiteral("Select Count(") + column + QStringLiteral("), Sum(") + column + QLatin1Char(')') + where(scope));
-    q.open();
-    const int n = q.isEmpty() ? 0 : q.field(0).value().toInt();
-    const double sum = n == 0 ? 0 : q.field(1).value().toDouble();
-    q.close();
-    if (n == 0)
-        return 0;
-    return float(sum / n);
+    const IndicatorScope scope{gradeTable, parentClassSet(shared, parentCode), stateFilter};
+    return SubjectSpreadOf(shared, scope, subject).Sums;
 }
 
 SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scope, const QString& subject)
 {
     const QString column = db::quoteName(subject);
     SubjectSpread r;
-    QList<double> scores;
+    std::vector<double> scores;
     db::Query q(&shared);
     q.setSql(QStringLiteral("Select ") + column + where(scope) + QStringLiteral(" and (") + column +
              QStringLiteral(" Is Not Null)"));
     q.open();
     for (q.first(); !q.eof(); q.next())
-        scores << q.fieldByName(subject).asFloat();
+        scores.push_back(q.fieldByName(subject).asFloat());
     q.close();
     r.N = int(scores.size());
     if (r.N == 0)
         return r;
-    q.setSql(QStringLiteral("Select Sum(") + column + QStringLiteral("), Max(") + column + QStringLiteral("), Min(") + column +
-             QLatin1Char(')') + where(scope));
+    // The extremes as the engine orders them (a text among the numbers is the greatest).
+    q.setSql(QStringLiteral("Select Max(") + column + QStringLiteral("), Min(") + column + QLatin1Char(')') + where(scope));
     q.open();
-    r.Sum = q.field(0).value();
-    r.Max = q.field(1).value();
-    r.Min = q.field(2).value();
+    r.Max = q.field(0).value();
+    r.Min = q.field(1).value();
     q.close();
-    r.Average = float(r.Sum.toDouble() / r.N);
-    float acc = 0;
-    for (double x : scores)
-        acc += float((x - r.Average) * (x - r.Average));
-    r.Deviation = std::sqrt(acc / float(r.N));
+    r.Sums = SumScores(scores);
     return r;
 }
 
@@ -181,28 +167,18 @@ SubjectSpread spreadOf(const std::vector<double>& scores)
     r.N = int(scores.size());
     if (r.N == 0)
         return r;
-    double sum = 0;
-    for (double x : scores)
-        sum += x;
     const auto [lo, hi] = std::minmax_element(scores.begin(), scores.end());
-    r.Sum = sum;
     r.Max = *hi;
     r.Min = *lo;
-    r.Average = float(sum / r.N);
-    float acc = 0;
-    for (double x : scores)
-        acc += float((x - r.Average) * (x - r.Average));
-    r.Deviation = std::sqrt(acc / float(r.N));
+    r.Sums = SumScores(scores);
     return r;
 }
 
 } // namespace
 
-float StandardScore(bool isClass, const SubjectSpread& s, float parentAverage)
+QString StandardScoreText(bool isClass, const SubjectSpread& s, const ScoreSums& parent)
 {
-    if (!isClass || s.N == 0 || s.Deviation == 0)
-        return 0;
-    return (s.Average - parentAverage) / s.Deviation;
+    return isClass ? FormatStandardScore(s.Sums, parent) : QStringLiteral("0.000");
 }
 
 int DefineSubjectIndicatorColumns(ds::MemTable& table)
@@ -249,9 +225,9 @@ void AddSubjectIndicatorRow(db::Connection& shared, ds::MemTable& table, const I
         table.fieldByName(QString::fromUtf8(field)).setValue(value);
         tick();
     };
-    set("总分", nullText(s.Sum));
-    set("平均分", FormatAverage(s.Average));
-    set("标准差", FormatAverage(s.Deviation));
+    set("总分", FormatTotal(s.Sums));
+    set("平均分", FormatMean(s.Sums));
+    set("标准差", FormatDeviation(s.Sums));
     set("最高分", nullText(s.Max));
     set("最低分", nullText(s.Min));
     table.fieldByName(QStringLiteral("参考人数")).setValue(s.N);
@@ -261,33 +237,28 @@ void AddSubjectIndicatorRow(db::Connection& shared, ds::MemTable& table, const I
 
 namespace {
 
-// ParentUnitAverage from the loaded scores: every class under the parent code.
-float parentAverageOf(db::Connection& shared, const QString& parentCode, const ClassScores& scores)
+// ParentUnitSums from the loaded scores: every class under the parent code.
+ScoreSums parentSumsOf(db::Connection& shared, const QString& parentCode, const ClassScores& scores)
 {
-    const QString set = parentClassSet(shared, parentCode);
-    const std::vector<double> v = scores.scoresIn(set);
-    if (v.empty())
-        return 0;
-    double sum = 0;
-    for (double x : v)
-        sum += x;
-    return float(sum / double(v.size()));
+    return SumScores(scores.scoresIn(parentClassSet(shared, parentCode)));
 }
 
-// The parent average of slot i for a class row; computed once per run of rows with one parent code.
-float parentAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
-                    const ClassParent& parent, ParentAverages& averages, const QList<QString>& subjects, int i,
-                    const ClassScores* scores = nullptr)
+// The parent sums of slot i for a class row; computed once per run of rows with one parent code.
+ScoreSums parentAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
+                        const ClassParent& parent, ParentAverages& averages, const QList<QString>& subjects, int i,
+                        const ClassScores* scores = nullptr,
+                        const std::function<ScoreSums(const QString& parentCode, int i)>& sumsOf = {})
 {
     if (!parent.IsClass)
-        return 0;
+        return {};
     if (!averages.Known || averages.Code != parent.ParentCode) {
         averages.Code = parent.ParentCode;
         averages.Known = true;
         averages.Values.clear();
-        for (const QString& s : subjects)
-            averages.Values << (scores ? parentAverageOf(shared, parent.ParentCode, *scores)
-                                       : ParentUnitAverage(shared, gradeTable, stateFilter, parent.ParentCode, s));
+        for (int k = 0; k < subjects.size(); ++k)
+            averages.Values << (sumsOf   ? sumsOf(parent.ParentCode, k)
+                                : scores ? parentSumsOf(shared, parent.ParentCode, *scores)
+                                         : ParentUnitSums(shared, gradeTable, stateFilter, parent.ParentCode, subjects.at(k)));
     }
     return averages.Values.value(i);
 }
@@ -305,7 +276,7 @@ void classIndicatorRow(db::Connection& shared, ds::MemTable& table, const Indica
             step();
     };
     const ClassScores* loaded = scores && scores->usable ? scores : nullptr;
-    const float parentAvg =
+    const ScoreSums parentSums =
         parentAverage(shared, scope.GradeTableName, scope.StateFilter, parent, averages, {subject.Name}, 0, loaded);
     std::vector<double> values;
     if (loaded)
@@ -324,10 +295,10 @@ void classIndicatorRow(db::Connection& shared, ds::MemTable& table, const Indica
     set("班主任", teacher(QStringLiteral("-1")));
     set("任课教师", teacher(subjectId));
     writeLevels(shared, table, scope, subject, s.N, tick, loaded ? &values : nullptr);
-    set("总分", nullText(s.Sum));
-    set("平均分", FormatAverage(s.Average));
-    set("标准差", FormatAverage(s.Deviation));
-    set("标准分", FormatStandardScore(StandardScore(parent.IsClass, s, parentAvg)));
+    set("总分", FormatTotal(s.Sums));
+    set("平均分", FormatMean(s.Sums));
+    set("标准差", FormatDeviation(s.Sums));
+    set("标准分", StandardScoreText(parent.IsClass, s, parentSums));
     set("最高分", nullText(s.Max));
     set("最低分", nullText(s.Min));
     set("参考人数", s.N);
@@ -393,50 +364,80 @@ int DefineAnalysisColumns(ds::MemTable& table, const AnalysisSettings& s)
 QString UnitAverageOverSubjects(db::Connection& shared, const IndicatorScope& scope,
                                 const QList<SubjectPoints>& subjects)
 {
-    float total = 0;
-    int count = 0;
-    for (const SubjectPoints& p : subjects) {
-        const QString column = db::quoteName(p.Name);
-        const QVariant sum = shared.scalar(QStringLiteral("Select Sum(") + column + QLatin1Char(')') + where(scope));
-        if (!sum.isNull())
-            total += float(sum.toDouble());
-        count += shared
-                     .scalar(QStringLiteral("Select Count(ID)") + where(scope) + QStringLiteral(" and ") + column +
-                             QStringLiteral(" Is Not Null"))
-                     .toInt();
-    }
-    return count == 0 ? QStringLiteral("0.00") : FormatAverage(total / float(count));
+    ScoreSums all;
+    for (const SubjectPoints& p : subjects)
+        all = AddScoreSums(all, SubjectSpreadOf(shared, scope, p.Name).Sums);
+    return FormatMean(all);
 }
 
-void AddAnalysisRow(db::Connection& shared, ds::MemTable& table, const AnalysisSettings& s, const QString& classSet,
-                    const QString& unitName, const QString& unitId, const ClassParent& parent,
-                    ParentAverages& averages, const std::function<void()>& step)
+namespace {
+
+// The five all-level conditions of the checked subjects: column, operator (>= or <) and point.
+struct AllLevelTest {
+    int subject; // index into the chosen subjects
+    bool below;
+    double point;
+};
+
+const char* const AllLevelOps[] = {">=", "<", ">=", ">=", ">="};
+
+QString allLevelPoint(const SubjectPoints& p, int level)
+{
+    const QString pts[] = {p.PassPoint, p.PassPoint, p.ExcellencePoint, p.GoodPoint, p.MiddlingPoint};
+    return pts[level];
+}
+
+// One row of the analysis; the figures of a subject come from sums(name), the counts from count(level).
+void analysisRow(ds::MemTable& table, const AnalysisSettings& s, const QString& unitName, const QString& headTeacher,
+                 const ClassParent& parent, const std::function<SubjectSpread(const QString&)>& spread,
+                 const std::function<ScoreSums(int i)>& parentSums, const std::function<int(int level)>& count,
+                 const std::function<void()>& step)
 {
     auto tick = [&] {
         if (step)
             step();
     };
-    const IndicatorScope scope{s.GradeTableName, classSet, s.StateFilter};
-    QStringList chosenNames;
-    for (const SubjectPoints& p : s.Chosen)
-        chosenNames << p.Name;
-
     table.append();
     auto set = [&](const QString& field, const QVariant& value) {
         table.fieldByName(field).setValue(value);
         tick();
     };
     set(QStringLiteral("单位/班级"), unitName);
-    set(QStringLiteral("班主任"), GetExamTeacherName(shared, s.ExamID, unitId, QStringLiteral("-1")));
-    set(QStringLiteral("单位平均分"), UnitAverageOverSubjects(shared, scope, s.Listed));
+    set(QStringLiteral("班主任"), headTeacher);
+    ScoreSums all;
+    for (const SubjectPoints& p : s.Listed)
+        all = AddScoreSums(all, spread(p.Name).Sums);
+    set(QStringLiteral("单位平均分"), FormatMean(all));
     for (int i = 0; i < s.Chosen.size(); ++i) {
         const QString& name = s.Chosen.at(i).Name;
-        const float parentAvg = parentAverage(shared, s.GradeTableName, s.StateFilter, parent, averages, chosenNames, i);
-        const SubjectSpread sp = SubjectSpreadOf(shared, scope, name);
-        set(name + QStringLiteral("平均分"), FormatAverage(sp.Average));
-        set(name + QStringLiteral("标准差"), FormatAverage(sp.Deviation));
-        set(name + QStringLiteral("标准分"), FormatStandardScore(StandardScore(parent.IsClass, sp, parentAvg)));
+        const ScoreSums parentOf = parentSums(i);
+        const SubjectSpread sp = spread(name);
+        set(name + QStringLiteral("平均分"), FormatMean(sp.Sums));
+        set(name + QStringLiteral("标准差"), FormatDeviation(sp.Sums));
+        set(name + QStringLiteral("标准分"), StandardScoreText(parent.IsClass, sp, parentOf));
     }
+    const QString label = AnalysisLabel(checkedNames(s));
+    for (int l = 0; l < 5; ++l)
+        set(label + QString::fromUtf8(AllLevels[l]), count(l));
+    table.post();
+}
+
+QStringList chosenNamesOf(const AnalysisSettings& s)
+{
+    QStringList names;
+    for (const SubjectPoints& p : s.Chosen)
+        names << p.Name;
+    return names;
+}
+
+} // namespace
+
+void AddAnalysisRow(db::Connection& shared, ds::MemTable& table, const AnalysisSettings& s, const QString& classSet,
+                    const QString& unitName, const QString& unitId, const ClassParent& parent,
+                    ParentAverages& averages, const std::function<void()>& step)
+{
+    const IndicatorScope scope{s.GradeTableName, classSet, s.StateFilter};
+    const QStringList chosenNames = chosenNamesOf(s);
 
     // Every checked subject must reach the level; an empty score reaches none.
     QVariantMap params;
@@ -447,32 +448,165 @@ void AddAnalysisRow(db::Connection& shared, ds::MemTable& table, const AnalysisS
         const SubjectPoints& p = s.Chosen.at(i);
         const QString column = db::quoteName(p.Name);
         const QString key = QStringLiteral("P%1_").arg(i);
-        const QString ops[] = {QStringLiteral(">="), QStringLiteral("<"), QStringLiteral(">="), QStringLiteral(">="),
-                               QStringLiteral(">=")};
-        const QString pts[] = {p.PassPoint, p.PassPoint, p.ExcellencePoint, p.GoodPoint, p.MiddlingPoint};
         for (int l = 0; l < 5; ++l) {
             const QString name = key + QString::number(l);
-            conditions[l] << QStringLiteral(" (") + column + ops[l] + QLatin1Char(':') + name + QLatin1Char(')');
-            params.insert(name, point(p, pts[l]));
+            conditions[l] << QStringLiteral(" (") + column + QString::fromLatin1(AllLevelOps[l]) + QLatin1Char(':') + name +
+                                 QLatin1Char(')');
+            params.insert(name, point(p, allLevelPoint(p, l)));
         }
     }
-    const QString label = AnalysisLabel(checkedNames(s));
-    for (int l = 0; l < 5; ++l) {
-        int n = 0;
-        if (!conditions[l].isEmpty()) {
+    QHash<QString, SubjectSpread> spreads;
+    auto spread = [&](const QString& name) {
+        if (!spreads.contains(name))
+            spreads.insert(name, SubjectSpreadOf(shared, scope, name));
+        return spreads.value(name);
+    };
+    analysisRow(
+        table, s, unitName, GetExamTeacherName(shared, s.ExamID, unitId, QStringLiteral("-1")), parent, spread,
+        [&](int i) { return parentAverage(shared, s.GradeTableName, s.StateFilter, parent, averages, chosenNames, i); },
+        [&](int l) {
+            if (conditions[l].isEmpty())
+                return 0;
             QVariantMap used;
             for (auto it = params.cbegin(); it != params.cend(); ++it)
                 if (it.key().endsWith(QLatin1Char('_') + QString::number(l)))
                     used.insert(it.key(), it.value());
-            n = shared
-                    .scalar(QStringLiteral("Select Count(ID)") + where(scope) + QStringLiteral(" and (") +
-                                conditions[l].join(QStringLiteral(" and")) + QStringLiteral(" )"),
-                            used)
-                    .toInt();
-        }
-        set(label + QString::fromUtf8(AllLevels[l]), n);
+            return shared
+                .scalar(QStringLiteral("Select Count(ID)") + where(scope) + QStringLiteral(" and (") +
+                            conditions[l].join(QStringLiteral(" and")) + QStringLiteral(" )"),
+                        used)
+                .toInt();
+        },
+        step);
+}
+
+AnalysisScores LoadAnalysisScores(db::Connection& shared, const AnalysisSettings& s)
+{
+    AnalysisScores out(shared);
+    for (const QList<SubjectPoints>* list : {&s.Listed, &s.Chosen})
+        for (const SubjectPoints& p : *list)
+            if (!out.subjects.contains(p.Name))
+                out.subjects << p.Name;
+    LoadExamTeachers(shared, s.ExamID, out.teachers);
+    if (out.subjects.isEmpty()) {
+        out.usable = true;
+        return out;
     }
-    table.post();
+    QString sql = QStringLiteral("Select ClassID");
+    for (const QString& name : out.subjects)
+        sql += QStringLiteral(", ") + db::quoteName(name) + QStringLiteral(", typeof(") + db::quoteName(name) + QLatin1Char(')');
+    sql += QStringLiteral(" From ") + db::quoteName(s.GradeTableName) + QStringLiteral(" Where +State IN (") +
+           states(s.StateFilter) + QStringLiteral(") Order By ClassID, ID");
+    const int m = int(out.subjects.size());
+    std::vector<std::vector<double>> bySubject(static_cast<size_t>(m));
+    db::Query q(&shared);
+    q.setSql(sql);
+    q.open();
+    out.usable = true;
+    for (q.first(); !q.eof(); q.next()) {
+        std::vector<double>& row = out.byClass[q.field(0).value().toLongLong()];
+        for (int j = 0; j < m; ++j) {
+            const QString type = q.field(2 + 2 * j).asString();
+            if (type == QLatin1String("null")) {
+                row.push_back(std::numeric_limits<double>::quiet_NaN());
+                continue;
+            }
+            if (type != QLatin1String("integer") && type != QLatin1String("real")) {
+                out.usable = false; // a text compares as the engine compares it: the rows count in SQL
+                break;
+            }
+            const double x = q.field(1 + 2 * j).value().toDouble();
+            row.push_back(x);
+            bySubject[size_t(j)].push_back(x);
+        }
+        if (!out.usable)
+            break;
+    }
+    q.close();
+    if (!out.usable) {
+        out.byClass.clear();
+        return out;
+    }
+    for (const std::vector<double>& v : bySubject)
+        out.decimals << ScoreDecimals(v);
+    return out;
+}
+
+void AddAnalysisRow(db::Connection& shared, ds::MemTable& table, const AnalysisSettings& s, const QString& classSet,
+                    const QString& unitName, const QString& unitId, const ClassParent& parent,
+                    ParentAverages& averages, const AnalysisScores& scores, const std::function<void()>& step)
+{
+    if (!scores.usable) {
+        AddAnalysisRow(shared, table, s, classSet, unitName, unitId, parent, averages, step);
+        return;
+    }
+    const int m = int(scores.subjects.size());
+    // The rows of the classes of a set, class by class.
+    auto rowsOf = [&](const QString& set) {
+        std::vector<const std::vector<double>*> rows;
+        std::vector<qint64> ids;
+        for (const QString& part : set.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids.push_back(part.trimmed().toLongLong());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (qint64 id : ids) {
+            const auto it = scores.byClass.find(id);
+            if (it != scores.byClass.end())
+                rows.push_back(&it->second);
+        }
+        return rows;
+    };
+    auto sumsOf = [&](const std::vector<const std::vector<double>*>& rows, int j) {
+        std::vector<double> v;
+        for (const std::vector<double>* r : rows)
+            for (size_t k = size_t(j); k < r->size(); k += size_t(m))
+                if (!std::isnan((*r)[k]))
+                    v.push_back((*r)[k]);
+        return SumScores(v, scores.decimals.value(j));
+    };
+    const auto rows = rowsOf(classSet);
+    QHash<QString, SubjectSpread> spreads;
+    auto spread = [&](const QString& name) {
+        if (!spreads.contains(name)) {
+            SubjectSpread sp;
+            sp.Sums = sumsOf(rows, int(scores.subjects.indexOf(name)));
+            sp.N = sp.Sums.N;
+            spreads.insert(name, sp);
+        }
+        return spreads.value(name);
+    };
+
+    std::vector<AllLevelTest> tests[5];
+    for (int i = 0; i < s.Chosen.size(); ++i) {
+        if (!s.ChosenChecked.value(i))
+            continue;
+        const SubjectPoints& p = s.Chosen.at(i);
+        for (int l = 0; l < 5; ++l)
+            tests[l].push_back({int(scores.subjects.indexOf(p.Name)), l == 1, point(p, allLevelPoint(p, l))});
+    }
+    const QStringList chosenNames = chosenNamesOf(s);
+    analysisRow(
+        table, s, unitName, scores.teachers.teacherName(shared, s.ExamID, unitId, QStringLiteral("-1")), parent, spread,
+        [&](int i) {
+            return parentAverage(shared, s.GradeTableName, s.StateFilter, parent, averages, chosenNames, i, nullptr,
+                                 [&](const QString& parentCode, int k) {
+                                     return sumsOf(rowsOf(scores.tree.classSet(parentCode)),
+                                                   int(scores.subjects.indexOf(chosenNames.at(k))));
+                                 });
+        },
+        [&](int l) {
+            if (tests[l].empty())
+                return 0;
+            int n = 0;
+            for (const std::vector<double>* r : rows)
+                for (size_t k = 0; k + size_t(m) <= r->size(); k += size_t(m))
+                    n += std::all_of(tests[l].begin(), tests[l].end(), [&](const AllLevelTest& t) {
+                        const double x = (*r)[k + size_t(t.subject)]; // NaN reaches nothing
+                        return t.below ? x < t.point : x >= t.point;
+                    });
+            return n;
+        },
+        step);
 }
 
 } // namespace markvane

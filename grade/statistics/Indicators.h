@@ -5,6 +5,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
+#include <vector>
+
+#include "grade/statistics/GradeStats.h"
+#include "grade/statistics/ScoreBands.h"
 
 namespace db {
 class Connection;
@@ -16,8 +21,6 @@ class MemTable;
 // Level counts, averages, deviations and standard scores of subjects, per subject over all chosen
 // units, per unit for one subject, and the comprehensive analysis of several subjects per unit.
 namespace markvane {
-
-struct ClassScores; // ScoreBands.h
 
 // A subject with its level points as the subject list shows them (满分, 优, 良, 中, 及格, 差).
 struct SubjectPoints {
@@ -40,21 +43,20 @@ struct ClassParent {
 };
 ClassParent GetClassParentCode(db::Connection& shared, const QString& unitId);
 
-// The subject's average over every class under the parent unit; 0 when there is no score.
-float ParentUnitAverage(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
-                        const QString& parentCode, const QString& subject);
+// The subject's grades over every class under the parent unit, whose average the standard scores use.
+ScoreSums ParentUnitSums(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
+                         const QString& parentCode, const QString& subject);
 
-// Average and population deviation of a subject's non-empty scores, both single precision.
+// A subject's non-empty scores: their sums (average, population deviation, total) and extremes.
 struct SubjectSpread {
     int N = 0;
-    float Average = 0;
-    float Deviation = 0;
-    QVariant Sum, Max, Min; // null when there is no score
+    ScoreSums Sums;
+    QVariant Max, Min; // null when there is no score
 };
 SubjectSpread SubjectSpreadOf(db::Connection& shared, const IndicatorScope& scope, const QString& subject);
 
-// (average - parent average) / deviation for a class with scores and a deviation, 0 otherwise.
-float StandardScore(bool isClass, const SubjectSpread& s, float parentAverage);
+// (average - parent average) / deviation for a class with scores and a deviation, "0.000" otherwise.
+QString StandardScoreText(bool isClass, const SubjectSpread& s, const ScoreSums& parent);
 
 // 科目, five counts, five rates, 平均分, 标准差, 最高分, 最低分, 总分, 参考人数.
 int DefineSubjectIndicatorColumns(ds::MemTable& table);
@@ -69,7 +71,7 @@ void AddSubjectIndicatorRow(db::Connection& shared, ds::MemTable& table, const I
 struct ParentAverages {
     QString Code;
     bool Known = false;
-    QList<float> Values;
+    QList<ScoreSums> Values;
 };
 
 // One row of the class statistic for a unit (its class set in the scope).
@@ -109,5 +111,24 @@ QString UnitAverageOverSubjects(db::Connection& shared, const IndicatorScope& sc
 void AddAnalysisRow(db::Connection& shared, ds::MemTable& table, const AnalysisSettings& s, const QString& classSet,
                     const QString& unitName, const QString& unitId, const ClassParent& parent,
                     ParentAverages& averages, const std::function<void()>& step = {});
+
+// The listed and chosen subjects' scores of the counted students, read in one statement row by row
+// and class by class, with the unit tree and the exam's teachers, so that the analysis counts each
+// unit from its classes. Usable only when every score is a number (as ClassScores).
+struct AnalysisScores {
+    bool usable = false;
+    QStringList subjects;                          // the columns of a row, in this order
+    QList<int> decimals;                           // per subject, over all its scores
+    std::map<qint64, std::vector<double>> byClass; // rows of subjects.size() values, NaN where empty
+    ClassScores teachers;                          // only its teacher lookups
+    UnitDirectory tree;
+    explicit AnalysisScores(db::Connection& shared) : tree(shared) {}
+};
+AnalysisScores LoadAnalysisScores(db::Connection& shared, const AnalysisSettings& s);
+
+// The same row, counted from the loaded scores (when usable).
+void AddAnalysisRow(db::Connection& shared, ds::MemTable& table, const AnalysisSettings& s, const QString& classSet,
+                    const QString& unitName, const QString& unitId, const ClassParent& parent,
+                    ParentAverages& averages, const AnalysisScores& scores, const std::function<void()>& step = {});
 
 } // namespace markvane

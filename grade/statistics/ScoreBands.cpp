@@ -166,22 +166,27 @@ ClassScores LoadClassScores(db::Connection& shared, const QString& gradeTable, c
         out.byClass[q.field(0).value().toLongLong()].push_back(q.field(1).value().toDouble());
     }
     q.close();
-    if (!examId.isEmpty()) {
-        // The table has no index for a lookup per unit; the first row of a class and subject wins, as the
-        // unordered lookup's table order gives it.
-        out.examId = examId;
-        q.setSql(QStringLiteral("Select ClassID, SubjectID, TeacherName From CTeachers Where ExamID=:E Order By ID"));
-        q.paramByName(QStringLiteral("E")).setValue(examId.toLongLong());
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString key = QString::number(q.field(0).value().toLongLong()) + QLatin1Char('/') +
-                                QString::number(q.field(1).value().toLongLong());
-            if (!out.teachers.contains(key))
-                out.teachers.insert(key, q.field(2).asString());
-        }
-        q.close();
-    }
+    if (!examId.isEmpty())
+        LoadExamTeachers(shared, examId, out);
     return out;
+}
+
+void LoadExamTeachers(db::Connection& shared, const QString& examId, ClassScores& out)
+{
+    // The table has no index for a lookup per unit; the first row of a class and subject wins, as the
+    // unordered lookup's table order gives it.
+    out.examId = examId;
+    db::Query q(&shared);
+    q.setSql(QStringLiteral("Select ClassID, SubjectID, TeacherName From CTeachers Where ExamID=:E Order By ID"));
+    q.paramByName(QStringLiteral("E")).setValue(examId.toLongLong());
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString key = QString::number(q.field(0).value().toLongLong()) + QLatin1Char('/') +
+                            QString::number(q.field(1).value().toLongLong());
+        if (!out.teachers.contains(key))
+            out.teachers.insert(key, q.field(2).asString());
+    }
+    q.close();
 }
 
 QString ClassScores::teacherName(db::Connection& shared, const QString& exam, const QString& classId,

@@ -63,6 +63,8 @@ struct ClassScores {
 };
 ClassScores LoadClassScores(db::Connection& shared, const QString& gradeTable, const QString& stateFilter,
                             const QString& subject, const QString& examId = {});
+// The exam's teachers into the lookups of out.
+void LoadExamTeachers(db::Connection& shared, const QString& examId, ClassScores& out);
 
 // One row of the subject statistic; step runs once per field written.
 void AddSubjectBandRow(db::Connection& shared, ds::MemTable& table, const BandScope& scope, const QString& subject,

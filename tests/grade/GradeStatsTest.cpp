@@ -184,11 +184,45 @@ TEST(GradeStats, NumbersRoundHalfAwayFromZero)
 {
     struct Case { double v; const char* two; const char* three; };
     const Case cases[] = {{0.125, "0.13", "0.125"}, {2.5, "2.50", "2.500"}, {-0.125, "-0.13", "-0.125"},
-                          {85.5, "85.50", "85.500"}, {0.0005, "0.00", "0.001"}};
+                          {85.5, "85.50", "85.500"}, {0.0005, "0.00", "0.001"},
+                          {73.975, "73.98", "73.975"}, {1.005, "1.01", "1.005"}}; // a grade from its decimal value
     for (const Case& k : cases) {
         EXPECT_EQ(FormatNumber(k.v), QString::fromLatin1(k.two)) << k.v;
         EXPECT_EQ(FormatStandardScore(float(k.v)), QString::fromLatin1(k.three)) << k.v;
     }
+}
+
+// Sums of grades round once from their true decimal value (checked with exact fractions).
+TEST(GradeStats, SumsRoundOnceFromTheTrueValue)
+{
+    struct Case {
+        std::vector<double> grades;
+        int decimals;
+        const char* mean;
+        const char* deviation;
+        const char* total;
+    };
+    const Case cases[] = {
+        {{73.975}, 3, "73.98", "0.00", "73.98"},          {{84.125, 84.126}, 3, "84.13", "0.00", "168.25"},
+        {{0.1, 0.1, 0.1}, 1, "0.10", "0.00", "0.30"},     {{100, 0, 50}, 0, "50.00", "40.82", "150.00"},
+        {{-0.005, 0}, 3, "0.00", "0.00", "-0.01"},        {{59.5, 60}, 1, "59.75", "0.25", "119.50"},
+        {{1, 2, 3, 4}, 0, "2.50", "1.12", "10.00"},       {{}, 0, "0.00", "0.00", "0.00"},
+    };
+    for (const Case& k : cases) {
+        const ScoreSums s = SumScores(k.grades);
+        EXPECT_TRUE(s.Exact);
+        EXPECT_EQ(s.Decimals, k.decimals) << k.mean;
+        EXPECT_EQ(FormatMean(s), QString::fromLatin1(k.mean));
+        EXPECT_EQ(FormatDeviation(s), QString::fromLatin1(k.deviation)) << k.mean;
+        EXPECT_EQ(FormatTotal(s), QString::fromLatin1(k.total)) << k.mean;
+    }
+    // Sums of another unit join in the finer unit.
+    EXPECT_EQ(FormatMean(AddScoreSums(SumScores({71.4}), SumScores({71.45}))), QStringLiteral("71.43"));
+    const struct { int count, n; const char* rate; } rates[] = {{1, 160, "0.63"}, {11, 160, "6.88"}, {2, 3, "66.67"}, {0, 0, "0.00"}};
+    for (const auto& r : rates)
+        EXPECT_EQ(FormatRate(r.count, r.n), QString::fromLatin1(r.rate)) << r.count << '/' << r.n;
+    // A grade too large for whole units is summed as a real number.
+    EXPECT_FALSE(SumScores({1e300}).Exact);
 }
 
 TEST(GradeStats, RankingSkipsOrKeepsTiesOverallAndInClass)

@@ -138,7 +138,7 @@ TEST(Indicators, ClassRowsUseTheirParentAverage)
         e.grade(e.D, QVariant(), s);
     e.grade(e.A, QVariant(), 100, QVariant(), 9); // another state: never counted
     const SubjectPoints sx = points("数学", "90", "80", "70", "60", "59");
-    EXPECT_FLOAT_EQ(ParentUnitAverage(e.c, e.table, "1", "01", "数学"), 70.0f);
+    EXPECT_EQ(FormatMean(ParentUnitSums(e.c, e.table, "1", "01", "数学")), QStringLiteral("70.00"));
 
     // Unit by unit in SQL, and from the scores read once: the same rows.
     const ClassScores loaded = LoadClassScores(e.c, e.table, "1", "数学", "1");
@@ -232,31 +232,126 @@ TEST(Indicators, AnalysisCountsStudentsReachingEveryCheckedSubject)
     s.Listed = {yw, sx, yy};
     s.Chosen = {yw, yy, sx};
     s.ChosenChecked = {true, false, true};
-    ds::MemTable t;
-    const int columns = DefineAnalysisColumns(t, s);
-    t.createDataset();
-    ParentAverages averages;
-    int steps = 0;
-    for (const char* code : {"0100", "0200"}) {
-        const QString id =
-            QString::number(e.c.scalar("Select ID From XClassStru Where UnitCode=:C", {{"C", QString::fromUtf8(code)}}).toInt());
-        AddAnalysisRow(e.c, t, s, BuildClassSet(e.c, {QString::fromUtf8(code)}), QString::fromUtf8(code), id,
-                       GetClassParentCode(e.c, id), averages, [&] { ++steps; });
-    }
-    EXPECT_EQ(steps, 2 * columns);
+    // Unit by unit in SQL, and from the scores read once; a text among the numbers falls back to SQL.
+    const AnalysisScores loaded = LoadAnalysisScores(e.c, s);
+    ASSERT_TRUE(loaded.usable);
+    for (const AnalysisScores* scores : {static_cast<const AnalysisScores*>(nullptr), &loaded}) {
+        SCOPED_TRACE(scores ? "loaded scores" : "per unit");
+        ds::MemTable t;
+        const int columns = DefineAnalysisColumns(t, s);
+        t.createDataset();
+        ParentAverages averages;
+        int steps = 0;
+        for (const char* code : {"0100", "0200"}) {
+            const QString id =
+                QString::number(e.c.scalar("Select ID From XClassStru Where UnitCode=:C", {{"C", QString::fromUtf8(code)}}).toInt());
+            if (scores)
+                AddAnalysisRow(e.c, t, s, BuildClassSet(e.c, {QString::fromUtf8(code)}), QString::fromUtf8(code), id,
+                               GetClassParentCode(e.c, id), averages, *scores, [&] { ++steps; });
+            else
+                AddAnalysisRow(e.c, t, s, BuildClassSet(e.c, {QString::fromUtf8(code)}), QString::fromUtf8(code), id,
+                               GetClassParentCode(e.c, id), averages, [&] { ++steps; });
+        }
+        EXPECT_EQ(steps, 2 * columns);
 
-    // 语文 60,59,60,95; 数学 71,71,72,100,90; 英语 80: ten scores, 758 in all.
-    // 语文 average 68.5, squares 72.25+90.25+72.25+702.25 = 937, /4 = 234.25, root 15.305.
-    const QStringList fields{"单位平均分", "语文平均分", "语文标准差", "语文标准分", "英语平均分", "英语标准差",
-                             "英语标准分", "数学平均分", "语文/数学均及格(人)", "语文/数学均不及格(人)",
-                             "语文/数学均优秀(人)", "语文/数学均优良(人)", "语文/数学均中等(人)"};
-    const QStringList rows[] = {
-        {"75.80", "68.50", "15.31", "0.000", "80.00", "0.00", "0.000", "80.80", "2", "1", "1", "1", "1"},
-        {"0.00", "0.00", "0.00", "0.000", "0.00", "0.00", "0.000", "0.00", "0", "0", "0", "0", "0"},
+        // 语文 60,59,60,95; 数学 71,71,72,100,90; 英语 80: ten scores, 758 in all.
+        // 语文 average 68.5, squares 72.25+90.25+72.25+702.25 = 937, /4 = 234.25, root 15.305.
+        const QStringList fields{"单位平均分", "语文平均分", "语文标准差", "语文标准分", "英语平均分", "英语标准差",
+                                 "英语标准分", "数学平均分", "语文/数学均及格(人)", "语文/数学均不及格(人)",
+                                 "语文/数学均优秀(人)", "语文/数学均优良(人)", "语文/数学均中等(人)"};
+        const QStringList rows[] = {
+            {"75.80", "68.50", "15.31", "0.000", "80.00", "0.00", "0.000", "80.80", "2", "1", "1", "1", "1"},
+            {"0.00", "0.00", "0.00", "0.000", "0.00", "0.00", "0.000", "0.00", "0", "0", "0", "0", "0"},
+        };
+        for (int r = 0; r < 2; ++r) {
+            t.setRecNo(r + 1);
+            for (int i = 0; i < fields.size(); ++i)
+                EXPECT_EQ(text(t, fields[i]), rows[r][i]) << r << ' ' << fields[i].toStdString();
+        }
+    }
+    e.grade(e.D, QStringLiteral("缺考"), 60);
+    EXPECT_FALSE(LoadAnalysisScores(e.c, s).usable);
+}
+
+// Averages, totals, deviations and standard scores round half away from zero from the true value of
+// the grades, not from their binary or single-precision form (73.975 is 73.97499... in a float), in
+// every statistic and on both paths (SQL per unit, scores read once).
+TEST(Indicators, HalfCentsRoundFromTheTrueValue)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, int>> a, b; // 数学 grades of classes A and B, each with its count
+        const char* average;                      // class A: 平均分, 标准差, 标准分, 总分
+        const char* deviation;
+        const char* standard;
+        const char* total;
     };
-    for (int r = 0; r < 2; ++r) {
-        t.setRecNo(r + 1);
-        for (int i = 0; i < fields.size(); ++i)
-            EXPECT_EQ(text(t, fields[i]), rows[r][i]) << r << ' ' << fields[i].toStdString();
+    const Case cases[] = {
+        {"36 grades averaging 73.975", {{73.95, 18}, {74.00, 18}}, {}, "73.98", "0.03", "0.000", "2663.10"},
+        {"12 grades averaging 71.425", {{71.4, 6}, {71.45, 6}}, {}, "71.43", "0.03", "0.000", "857.10"},
+        {"a deviation of 0.005", {{80.00, 1}, {80.01, 1}}, {}, "80.01", "0.01", "0.000", "160.01"},
+        {"a standard score of 0.0005", {{60, 1}, {80, 1}}, {{69.99, 2}}, "70.00", "10.00", "0.001", "140.00"},
+        {"a standard score of -0.0005", {{60, 1}, {80, 1}}, {{70.01, 2}}, "70.00", "10.00", "-0.001", "140.00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Exam e;
+        for (const auto& [v, n] : k.a)
+            for (int i = 0; i < n; ++i)
+                e.grade(e.A, QVariant(), v);
+        for (const auto& [v, n] : k.b)
+            for (int i = 0; i < n; ++i)
+                e.grade(e.B, QVariant(), v);
+        const SubjectPoints sx = points("数学", "90", "80", "70", "60", "50");
+        const QString id = QString::number(e.A);
+
+        ds::MemTable subjectRow;
+        DefineSubjectIndicatorColumns(subjectRow);
+        subjectRow.createDataset();
+        AddSubjectIndicatorRow(e.c, subjectRow, e.scope({"0100"}), sx);
+        EXPECT_EQ(text(subjectRow, "平均分"), k.average);
+        EXPECT_EQ(text(subjectRow, "标准差"), k.deviation);
+        EXPECT_EQ(text(subjectRow, "总分"), k.total);
+
+        const ClassScores loaded = LoadClassScores(e.c, e.table, "1", "数学", "1");
+        AnalysisSettings s;
+        s.GradeTableName = e.table;
+        s.ExamID = "1";
+        s.StateFilter = "1";
+        s.Listed = s.Chosen = {sx};
+        s.ChosenChecked = {true};
+        const AnalysisScores all = LoadAnalysisScores(e.c, s);
+        for (bool once : {false, true}) {
+            SCOPED_TRACE(once ? "loaded scores" : "per unit");
+            ds::MemTable t;
+            DefineClassIndicatorColumns(t);
+            t.createDataset();
+            ParentAverages averages;
+            if (once)
+                AddClassIndicatorRow(e.c, t, e.scope({"0100"}), "A", "1", id, GetClassParentCode(e.c, id), averages, sx,
+                                     QString::number(e.math), loaded);
+            else
+                AddClassIndicatorRow(e.c, t, e.scope({"0100"}), "A", "1", id, GetClassParentCode(e.c, id), averages, sx,
+                                     QString::number(e.math));
+            EXPECT_EQ(text(t, "平均分"), k.average);
+            EXPECT_EQ(text(t, "标准差"), k.deviation);
+            EXPECT_EQ(text(t, "标准分"), k.standard);
+            EXPECT_EQ(text(t, "总分"), k.total);
+
+            ds::MemTable a;
+            DefineAnalysisColumns(a, s);
+            a.createDataset();
+            ParentAverages analysisAverages;
+            if (once)
+                AddAnalysisRow(e.c, a, s, BuildClassSet(e.c, {"0100"}), "A", id, GetClassParentCode(e.c, id),
+                               analysisAverages, all);
+            else
+                AddAnalysisRow(e.c, a, s, BuildClassSet(e.c, {"0100"}), "A", id, GetClassParentCode(e.c, id),
+                               analysisAverages);
+            EXPECT_EQ(text(a, "单位平均分"), k.average);
+            EXPECT_EQ(text(a, "数学平均分"), k.average);
+            EXPECT_EQ(text(a, "数学标准差"), k.deviation);
+            EXPECT_EQ(text(a, "数学标准分"), k.standard);
+        }
     }
 }
