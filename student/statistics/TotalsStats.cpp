@@ -7,6 +7,9 @@
 #include "platform/text/Numbers.h"
 #include "student/structure/UnitCodes.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace rolvane {
 
 namespace {
@@ -55,6 +58,27 @@ QStringList StateColumnNames(db::Query& codes)
 
 const QString UnfilledKindColumn = QStringLiteral("(未填)");
 
+namespace {
+// Text columns compare as the engine's NOCASE does: ASCII letters without regard to case, all
+// other characters as they are.
+bool sameKey(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x != y && !(x < 128 && y < 128 && QChar::toLower(x) == QChar::toLower(y)))
+            return false;
+    }
+    return true;
+}
+
+bool containsKey(const QStringList& keys, const QString& key)
+{
+    return std::any_of(keys.begin(), keys.end(), [&](const QString& k) { return sameKey(k, key); });
+}
+} // namespace
+
 QStringList DistinctKinds(db::Connection* c, const QString& table)
 {
     db::Query q(c);
@@ -66,10 +90,11 @@ QStringList DistinctKinds(db::Connection* c, const QString& table)
         const QString k = q.fieldByName(QStringLiteral("Kind")).asString();
         if (k.isEmpty())
             unfilled = true;
-        else
+        else if (!containsKey(kinds, k))
             kinds << k;
     }
-    if (unfilled)
+    // A kind typed as "(未填)" and the rows without a kind share the one column.
+    if (unfilled && !containsKey(kinds, UnfilledKindColumn))
         kinds << UnfilledKindColumn;
     return kinds;
 }
@@ -109,17 +134,21 @@ void AddCountRow(ds::MemTable& t, const QString& unitName, db::Dataset& counts, 
     step1(step);
     qint64 total = 0;
     const int last = t.fieldCount() - 1;
+    // Each group counts in the first column whose name the engine takes for its key. Null and empty
+    // keys are separate groups of the engine, and both count as unfilled.
+    std::vector<qint64> cells(size_t(qMax(last, 1)), 0);
+    for (counts.first(); !counts.eof(); counts.next()) {
+        QString key = counts.fieldByName(keyColumn).asString();
+        if (key.isEmpty())
+            key = UnfilledKindColumn;
+        for (int i = 1; i < last; ++i)
+            if (sameKey(key, t.field(i).fieldName())) {
+                cells[size_t(i)] += counts.fieldByName(QStringLiteral("StudentsCount")).asLargeInt();
+                break;
+            }
+    }
     for (int i = 1; i < last; ++i) {
-        const QString name = t.field(i).fieldName();
-        qint64 cell = 0;
-        // Null and empty keys are separate groups of the engine, and both count as unfilled.
-        for (counts.first(); !counts.eof(); counts.next()) {
-            QString key = counts.fieldByName(keyColumn).asString();
-            if (key.isEmpty())
-                key = UnfilledKindColumn;
-            if (key == name)
-                cell += counts.fieldByName(QStringLiteral("StudentsCount")).asLargeInt();
-        }
+        const qint64 cell = cells[size_t(i)];
         t.field(i).setValue(QString::number(cell));
         total += cell;
         step1(step);

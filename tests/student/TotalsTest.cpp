@@ -10,6 +10,7 @@
 #include "student/changes/DMissof.h"
 #include "student/changes/DOptGrade.h"
 #include "student/changes/DOutClass.h"
+#include "student/changes/DRecording.h"
 #include "student/changes/DStopClass.h"
 #include "student/changes/SchoolMoves.h"
 #include "student/changes/Unconvty.h"
@@ -381,6 +382,51 @@ TEST(StudentTotals, RewardAndPunishmentKindsAreTheSchoolsKinds)
                       got.first().section('|', -1));
         }
     }
+}
+
+// Kinds the engine takes for one (letter case) count in one column, and so does a kind typed as
+// "(未填)" beside rewards recorded without a kind.
+TEST(StudentTotals, RewardKindsCountAsTheEngineGroupsThem)
+{
+    Fixture f;
+    const int one = f.student(f.id11, 0, QStringLiteral("甲")), two = f.student(f.id12, 0, QStringLiteral("乙"));
+    const int three = f.student(f.id21, 0, QStringLiteral("丙"));
+    auto reward = [&](int id, const QString& kind) {
+        QStringList names{QStringLiteral("HortationDate")}, values{QStringLiteral("2026-3-1")};
+        if (!kind.isNull()) {
+            names << QStringLiteral("Kind");
+            values << kind;
+        }
+        RecordStudent(f.c, QStringLiteral("XHortation"), f.ref(id), names, values);
+    };
+    reward(one, QStringLiteral("NOIP一等奖"));
+    reward(two, QStringLiteral("noip一等奖"));
+    reward(two, QStringLiteral("Noip一等奖"));
+    reward(three, QStringLiteral("(未填)"));
+    reward(three, QString());
+    reward(three, QStringLiteral(""));
+    ds::MemTable t;
+    const QStringList kinds = DistinctKinds(f.c, QStringLiteral("XHortation"));
+    EXPECT_EQ(kinds.size(), 2) << kinds.join(',').toStdString();
+    DefineCountColumns(t, kinds, QStringLiteral("合计获奖次数"));
+    db::Query q(f.c);
+    FillCountRows(f.c, q, t, QStringLiteral("XHortation"), QStringLiteral("Kind"),
+                  f.units({f.class11, f.class12, f.grade2, f.school}, {"一(1)班", "一(2)班", "二年级", "学校"}));
+    // The engine names the group by one of its spellings.
+    const int noipColumn = t.fieldNames().indexOf(kinds.value(kinds.value(0) == QStringLiteral("(未填)") ? 1 : 0));
+    ASSERT_GT(noipColumn, 0);
+    QStringList got;
+    for (t.first(); !t.eof(); t.next())
+        got << t.field(noipColumn).asString() + "|" + t.fieldByName(QStringLiteral("(未填)")).asString() + "|" +
+                   t.fieldByName(QStringLiteral("合计获奖次数")).asString();
+    EXPECT_EQ(got, (QStringList{"1|0|1", "2|0|2", "0|3|3", "3|3|6"}));
+    // The totals against a count by hand.
+    for (const auto& [unit, total] : {std::pair{f.class12, 2}, std::pair{f.school, 6}})
+        EXPECT_EQ(f.c->scalar(QStringLiteral("Select Count(*) From XHortation Where ClassID in (Select ID From XClassStru "
+                                             "Where UnitCode Like :U)"),
+                              {{"U", unit + "%"}})
+                      .toInt(),
+                  total);
 }
 
 // Drives the centre: the type dialog picks `kind`, the chooser lists the named units.
