@@ -158,6 +158,25 @@ struct Fixture {
         a.className = ClassNameOf(c, classId);
         return EnterArrivingStudent(c, w.rules(), a).studentId;
     }
+    // A transfer into a class of a second school of the database, nested under the first.
+    void transferToOtherSchool(int id)
+    {
+        const QString other = school + "9";
+        unit(other, "二校", school, 2, -1);
+        const int target = unit(other + "0", "二校一班", other, 3, 1);
+        SchoolMoveInput in;
+        in.studentId = id;
+        in.name = ref(id).name;
+        in.studentNo = ref(id).studentNo;
+        in.targetClassId = target;
+        in.targetClassName = ClassNameOf(c, target);
+        in.sourceSchool = ClassNameOf(c, c->scalar(QStringLiteral("Select ID From XClassStru Where UnitCode=:C"),
+                                                   {{"C", school}}).toInt());
+        in.targetSchool = QStringLiteral("二校");
+        in.date = QDate(2026, 3, 1);
+        in.stateId = GetStateID(c, QStringLiteral("ZR"));
+        ASSERT_TRUE(ApplySchoolMove(c, SchoolMove::Transfer, in).has_value());
+    }
     // The return of the latest lending.
     void returnLent()
     {
@@ -351,6 +370,14 @@ TEST(StudentTotals, RatiosTieEachLeavingToItsOwnStudent)
              f.move<TDChangeClassF>(id, f.id12);
          },
          {kept, "0|0|0.00|1|1|100.00%|0.00%", none, "0|0|0.00|1|1|100.00%|0.00%", "1|0|0.00%|1|0|0.00%|100.00%"}},
+        {"a transfer to another school of the database; a namesake transferred out of it that day",
+         [&](Fixture& f) {
+             const int id = f.student(f.id11, 0, name);
+             f.transferOut(f.student(f.id12, 0, name));
+             f.transferToOtherSchool(id);
+         },
+         {"2|1|50.00%|2|1|50.00%|50.00%", "2|0|0.00%|2|0|0.00%|100.00%", "1|0|0.00%|1|0|0.00%|100.00%",
+          "1|0|0.00%|1|0|0.00%|100.00%", none}},
         {"two class changes of one student, and a namesake who left",
          [&](Fixture& f) {
              const int id = f.student(f.id11, 0, name);

@@ -2,11 +2,14 @@
 #include "student/transfer/DDbOut.h"
 #include "student/changes/DProcessInfo.h"
 #include "student/changes/ClassPlacement.h"
+#include "student/changes/DChangeClass.h"
 #include "student/changes/DJoinSch.h"
 #include "student/changes/DLeaveSch.h"
 #include "student/changes/DStopClass.h"
 #include "student/changes/Unconvty.h"
 #include "framework/helpers/ClassTree.h"
+#include "platform/dataset/MemTable.h"
+#include "student/statistics/TotalsStats.h"
 
 #include "SchoolFixture.h"
 #include "framework/startup/RuntimeSchema.h"
@@ -585,4 +588,45 @@ TEST_F(Transfer, DeregisteringClosesTheStudentsOpenRecords)
     EXPECT_EQ(asked, QStringList{"学生   【王五】 因 〖休学〗 而离校!系统是否要注销此学生?"});
     EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where StudentNo='S005'")), 0);
     EXPECT_EQ(count(QStringLiteral("Select IsResume From XStopClass Where StudentNo='S005'")), 1);
+}
+
+// A district that merges a school's file counts the school's ratios as the school does: a class
+// change inside the grade stays one, though the merge brings its two journal rows apart (the
+// leavers of the first class come in between).
+TEST_F(Transfer, AMergedSchoolHasTheSchoolsOwnRatios)
+{
+    const int classA2 = unit(s + "01", "一年级2班", s + "0", 3, 1, QDate::currentDate());
+    arrive(classA2, "王五", "2025-9-1");
+    {
+        TDChangeClassF w(nullptr);
+        CollectedValues v;
+        v.names = {QStringLiteral("ChgDate")};
+        v.values = {QStringLiteral("2026-3-1")};
+        const int zhang = id("S001");
+        ASSERT_EQ(MoveStudentToClass(c, w.rules(), {zhang, QStringLiteral("张三"), QStringLiteral("S001")},
+                                     {classA2, ClassNameOf(c, classA2), QDate::currentDate()}, v),
+                  MoveOutcome::Moved);
+    }
+    leave<TDLeaveSchF>(QStringLiteral("S002"), "LeaveDate", "2026-3-2");
+    TransferOut(*c, file, chosen({s + "00", s + "01"}), false, password);
+    merge(dst, {});
+    const TotalsUnits units{{s + "0", s + "00", s + "01"}, {"一年级", "一年级1班", "一年级2班"}};
+    auto ratios = [&](db::Connection& on) {
+        ds::MemTable t;
+        DefineRatioColumns(t);
+        db::Query q(&on);
+        FillRatioRows(q, t, units);
+        QStringList out;
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList cells;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                cells << t.field(i).asString();
+            out << cells.join('|');
+        }
+        return out.join(" ; ").toStdString();
+    };
+    // 一年级 by hand: 张三 enrolled from the start and stayed; 王五 joined; 李四 joined and left;
+    // 孙九 and 周八 are not attending.
+    EXPECT_EQ(ratios(*c).substr(0, ratios(*c).find(" ; ")), "一年级|1|1|100.00%|2|2|100.00%|0.00%");
+    EXPECT_EQ(ratios(dst), ratios(*c));
 }
