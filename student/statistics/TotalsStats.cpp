@@ -264,8 +264,10 @@ public:
         for (size_t i = 0; i < m_moves.size(); ++i) {
             const Move& m = m_moves[i];
             m_byIdentity[identity(m.classId, m.number, m.name)].push_back(i);
-            if (m.changeKind != 0)
-                m_leavingByName[m.name].push_back(i);
+            if (m.changeKind != 0) {
+                m_leavingOfKind[leavingKey(m.name, m.kind, QDate())].push_back(i);
+                m_leavingOfDay[leavingKey(m.name, m.kind, m.date)].push_back(i);
+            }
         }
 
         // Suspensions and drop-outs still waiting for their return.
@@ -307,6 +309,11 @@ private:
         int classId;
         QString number, name;
     };
+    // Leaving rows by name and kind, and for the moves written in one go also by their day.
+    static QString leavingKey(const QString& name, const QString& kind, const QDate& day)
+    {
+        return name + QLatin1Char('\n') + kind + QLatin1Char('\n') + (day.isValid() ? day.toString(Qt::ISODate) : QString());
+    }
     static QString identity(int classId, const QString& number, const QString& name)
     {
         return QString::number(classId) + QLatin1Char('\n') + number + QLatin1Char('\n') + name;
@@ -364,20 +371,26 @@ private:
     const Move* leavingOf(const Move& a) const
     {
         std::function<bool(const Move&)> fits;
+        QString key;
+        bool byDay = true;   // a move: its two rows have the one day
         bool latest = false; // a return: the latest leaving before it; a move: the one of its day
         if (a.kind == QStringLiteral("转班") || a.kind == QStringLiteral("降级") || a.kind == QStringLiteral("跳级")) {
+            key = leavingKey(a.name, a.kind, a.date);
             fits = [&](const Move& l) {
                 return l.kind == a.kind && l.date == a.date && l.srcClass == a.srcClass && l.dstClass == a.dstClass &&
                     (a.kind != QStringLiteral("转班") || l.number == a.number);
             };
         } else if (a.kind == QStringLiteral("转入") || a.kind == QStringLiteral("借入")) {
             const QString out = a.kind == QStringLiteral("转入") ? QStringLiteral("转出") : QStringLiteral("借出");
+            key = leavingKey(a.name, out, a.date);
             fits = [&, out](const Move& l) {
                 return l.kind == out && l.date == a.date && m_school.contains(l.classId) &&
                     l.dstClass == m_school.value(a.classId) && a.srcClass == m_school.value(l.classId);
             };
         } else if (a.kind == QStringLiteral("借出返校")) {
             latest = true;
+            byDay = false;
+            key = leavingKey(a.name, QStringLiteral("借出"), QDate());
             fits = [&](const Move& l) {
                 return l.kind == QStringLiteral("借出") && l.classId == a.classId && l.number == a.number && l.date <= a.date;
             };
@@ -386,6 +399,8 @@ private:
             const QString out = a.kind == QStringLiteral("复学") ? QStringLiteral("休学") : QStringLiteral("流失");
             // Back into the class he left: a resumption keeps the number.
             const bool sameNumber = a.kind == QStringLiteral("复学") && a.dstClass == a.srcClass;
+            byDay = false;
+            key = leavingKey(a.name, out, QDate());
             fits = [&, out, sameNumber](const Move& l) {
                 return l.kind == out && l.srcClass == a.srcClass && l.date <= a.date &&
                     (!sameNumber || l.number == a.number) &&
@@ -395,7 +410,11 @@ private:
             };
         }
         const Move* best = nullptr;
-        for (size_t i : m_leavingByName.value(a.name)) {
+        const auto& candidates = byDay ? m_leavingOfDay : m_leavingOfKind;
+        const auto found = candidates.constFind(key);
+        if (found == candidates.constEnd())
+            return nullptr;
+        for (size_t i : *found) {
             const Move& l = m_moves[i];
             if (m_used.contains(l.id) || !fits(l))
                 continue;
@@ -418,7 +437,7 @@ private:
 
     std::vector<Move> m_moves;
     QHash<QString, std::vector<size_t>> m_byIdentity;
-    QHash<QString, std::vector<size_t>> m_leavingByName;
+    QHash<QString, std::vector<size_t>> m_leavingOfKind, m_leavingOfDay;
     QSet<QString> m_open;
     QSet<int> m_unit;
     QHash<int, QString> m_school;
