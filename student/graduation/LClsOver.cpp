@@ -1,5 +1,6 @@
 #include "student/graduation/LClsOver.h"
 
+#include "student/changes/Unconvty.h"
 #include "student/shell/ListWindowParts.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Jet.h"
@@ -53,7 +54,20 @@ int GraduateClass(db::Connection& shared, int classId, const QDate& today,
         const int copied = shared.execute(QStringLiteral("Insert Into XOverStudents (") + list + QStringLiteral(", OverDate) Select ")
                                               + list + QStringLiteral(", :D From XStudents Where ClassID=:C"),
                                           params);
-        // Those not attending keep their registry rows.
+        // Those not attending keep their registry rows; the others leave, and no return can ever
+        // close their open records (a lent-out student's lending) afterwards.
+        db::Query leaving(&shared);
+        leaving.setSql(QStringLiteral("Select StudentNo, Name From XStudents Where ClassID=:C and (StudentKind<>2 or "
+                                      "StudentKind is null)"));
+        leaving.paramByName(QStringLiteral("C")).setValue(classId);
+        leaving.open();
+        QList<QPair<QString, QString>> gone;
+        for (leaving.first(); !leaving.eof(); leaving.next())
+            gone.append({leaving.fieldByName(QStringLiteral("StudentNo")).asString(),
+                         leaving.fieldByName(QStringLiteral("Name")).asString()});
+        leaving.close();
+        for (const auto& [number, name] : gone)
+            CloseOpenRecords(&shared, number, name);
         shared.execute(QStringLiteral("Delete From XStudents Where ClassID=:C and (StudentKind<>2 or StudentKind is null)"),
                        {{QStringLiteral("C"), classId}});
         shared.execute(QStringLiteral("Update XClassStru Set CodeKind=2 Where ID=:C"), {{QStringLiteral("C"), classId}});

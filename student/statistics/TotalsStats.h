@@ -34,8 +34,9 @@ QString UnitClassesCondition(const QString& unitCode);
 QStringList StateColumnNames(db::Query& codes);
 // The column that counts rows without a kind.
 extern const QString UnfilledKindColumn;
-// The distinct kinds of XHortation or XPunish recorded anywhere in the school, and last "(未填)" when
-// some row has no kind, so the total adds up.
+// The distinct kinds of XHortation or XPunish recorded anywhere in the school, one spelling of those
+// the engine takes for one (letter case), and last "(未填)" when some row has no kind and no kind
+// was typed so, so the total adds up.
 QStringList DistinctKinds(db::Connection* c, const QString& table);
 
 // The width of "统计单位名称": 30, or the longest unit name when one is longer (a name may be edited
@@ -47,7 +48,9 @@ void DefineCountColumns(ds::MemTable& t, const QStringList& keys, const QString&
 void DefineRatioColumns(ds::MemTable& t, int unitWidth = 30);
 
 // A row of a count statistic from `counts` (columns key and StudentsCount): every column between
-// the first and the last takes the count whose key equals its name, or 0; the last the total.
+// the first and the last takes the counts whose key equals its name as the engine compares text
+// (ASCII letters without regard to case; each count in the first such column), or 0; the last the
+// total.
 void AddCountRow(ds::MemTable& t, const QString& unitName, db::Dataset& counts, const QString& keyColumn,
                  const TotalsStep& step = {});
 void AddZeroRow(ds::MemTable& t, const QString& unitName, const TotalsStep& step = {});
@@ -60,7 +63,7 @@ void FillCountRows(db::Connection* c, db::Query& scratch, ds::MemTable& t, const
 // The four counts of the ratio statistic of one unit.
 struct RatioCounts {
     qint64 a = 0; // enrolled from the start (StudentKind 0), or so and moved inside the unit
-    qint64 b = 0; // journal rows of ChangeKind 1 but those of moves inside the unit
+    qint64 b = 0; // journal rows of ChangeKind 1 but those of students who stayed in the unit
     qint64 c = 0; // joined the unit later (StudentKind 1)
     qint64 d = 0; // neither not attending nor lent out
 };

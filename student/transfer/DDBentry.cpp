@@ -10,6 +10,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/changes/DProcessInfo.h"
+#include "student/changes/Unconvty.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -264,17 +265,20 @@ void TTransferMerge::mergeClass(const TRow& unit, int localId)
         log(QStringLiteral(" "), -1);
     }
     auto yes = [this](const QString& q) { return m_relation == 1 || (ask && ask(q)); };
-    // Each local student is matched at most once. A number that is unique in the local class and not
-    // the "-1" of a class without rules singles its student out; otherwise number, name and birth
-    // date must agree, and an incoming student that fits none is a new one.
+    // Each local student is matched at most once. A number that is unique in both the local and the
+    // file's class and not the "-1" of a class without rules singles its student out; otherwise
+    // number, name and birth date must agree, and an incoming student that fits none is a new one.
     QHash<QString, QList<int>> localByNumber;
     for (int i = 0; i < localStudents.size(); ++i)
         localByNumber[localStudents.at(i).text(QStringLiteral("StudentNo"))] << i;
+    QHash<QString, int> fileNumbers;
+    for (const TRow& st : fileStudents)
+        ++fileNumbers[st.text(QStringLiteral("StudentNo"))];
     std::vector<bool> matched(size_t(localStudents.size()), false);
     auto matchLocal = [&](const TRow& st) -> const TRow* {
         const QString number = st.text(QStringLiteral("StudentNo"));
         const QList<int> candidates = localByNumber.value(number);
-        if (candidates.size() == 1 && number != QLatin1String("-1")) {
+        if (candidates.size() == 1 && fileNumbers.value(number) == 1 && number != QLatin1String("-1")) {
             if (matched[size_t(candidates.first())])
                 return nullptr;
             matched[size_t(candidates.first())] = true;
@@ -345,6 +349,10 @@ void TTransferMerge::mergeClass(const TRow& unit, int localId)
             if (yes(text + QStringLiteral("系统是否要注销此学生?")))
                 deregister(l, incomingId, localId, text);
         }
+    }
+    if (m_relation != 1)
+        bringLeaversJournal(incomingId, localId, fileNumbers);
+    if (!isNew) {
         if (log) {
             log(QStringLiteral(" "), -1);
             log(QStringLiteral("       【") + name + QStringLiteral(" 】 的学生数据转入结束……"), 0);
@@ -370,6 +378,32 @@ void TTransferMerge::bringJournal(int incomingClass, int localClass, const QStri
         a.values.insert(QStringLiteral("ClassID"), localClass);
         added->append(a);
     }
+}
+
+void TTransferMerge::bringLeaversJournal(int incomingClass, int localClass, const QHash<QString, int>& fileNumbers)
+{
+    // The rows of students who left the class at the source would otherwise never arrive: nobody
+    // is merged under their numbers. Numbers a student still holds on either side are his.
+    QSet<QString> held;
+    for (auto it = fileNumbers.begin(); it != fileNumbers.end(); ++it)
+        held.insert(it.key());
+    for (const TRow& r : ReadRows(m_local, QStringLiteral("Select StudentNo From XStudents Where ClassID=:C"), {{"C", localClass}}))
+        held.insert(r.text(QStringLiteral("StudentNo")));
+    QStringList numbers;
+    for (const TRow& r : m_fileJournal.ofClass(incomingClass)) {
+        const QString number = r.text(QStringLiteral("StudentNo"));
+        if (!held.contains(number) && !numbers.contains(number))
+            numbers << number;
+    }
+    if (numbers.isEmpty())
+        return;
+    QList<TRow> added;
+    Work work(m_local);
+    for (const QString& number : numbers)
+        bringJournal(incomingClass, localClass, number, &added);
+    work.commit();
+    for (const TRow& a : added)
+        m_localJournal.add(a);
 }
 
 bool TTransferMerge::mergeStudent(const TRow& st, const TRow* localStudent, int incomingClass, int localClass,
@@ -418,7 +452,9 @@ void TTransferMerge::deregister(const TRow& student, int incomingClass, int loca
         Work work(m_local);
         if (m_relation != 1)
             bringJournal(incomingClass, localClass, student.text(QStringLiteral("StudentNo")), &added);
-        // The card and health rows stay: the student may come back.
+        // The card and health rows stay: the student may come back. His open records cannot be
+        // closed by a return any more.
+        CloseOpenRecords(&m_local, student.text(QStringLiteral("StudentNo")), student.text(QStringLiteral("Name")));
         m_local.execute(QStringLiteral("Delete From XStudents Where ID=:ID"), {{"ID", student.integer(QStringLiteral("ID"))}});
         work.commit();
     } catch (const std::exception& e) {

@@ -74,6 +74,7 @@ private:
     bool mergeStudent(const TRow& student, const TRow* localStudent, int incomingClass, int localClass,
                       const QString& text);
     void bringJournal(int incomingClass, int localClass, const QString& number, QList<TRow>* added);
+    void bringLeaversJournal(int incomingClass, int localClass, const QHash<QString, int>& fileNumbers);
     void deregister(const TRow& student, int incomingClass, int localClass, const QString& text);
 
     db::Connection& m_file;

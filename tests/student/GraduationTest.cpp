@@ -1,5 +1,9 @@
 #include "student/graduation/LClsOver.h"
 #include "student/graduation/LOverStuD.h"
+#include "student/changes/DOutClass.h"
+#include "student/changes/DStopClass.h"
+#include "student/changes/Unconvty.h"
+#include "framework/helpers/ClassTree.h"
 
 #include "SchoolFixture.h"
 #include "framework/filter/LFilter.h"
@@ -62,6 +66,32 @@ TEST_F(Graduation, AClassGraduatesWithAllItsRowsAndKeepsThoseNotAttending)
     EXPECT_EQ(kindOf(classB), 1);
     // The former registry ID goes with the graduate.
     EXPECT_EQ(count(QStringLiteral("Select Count(*) from XOverStudents o, XStudents s where o.ID=s.ID")), 1);
+}
+
+// A lent-out student leaves with the class: no return can close the lending later. A suspended one
+// stays in the registry and keeps the record a resumption needs.
+TEST_F(Graduation, StudentsWhoLeaveWithTheClassHaveTheirRecordsClosed)
+{
+    auto leave = [&](auto* window, const char* no, const char* name, const char* dateColumn) {
+        student(classA, no, name, 0);
+        const int id = count(QStringLiteral("Select ID From XStudents Where StudentNo=:N"), {{"N", QString::fromLatin1(no)}});
+        const LeavingRules& r = window->rules();
+        CollectedValues v;
+        v.names = {QString::fromLatin1(dateColumn)};
+        v.values = {QStringLiteral("2026-3-1")};
+        const int state = r.actionCode.isEmpty() ? -1 : GetStateID(c, r.actionCode);
+        ApplyLeavingChange(c, LeavingChangeOf(r, v, state), {id, QString::fromUtf8(name), QString::fromLatin1(no)},
+                           *ReadStudentRow(c, id));
+        delete window;
+    };
+    leave(new TDOutClassF(nullptr), "S010", "王十", "OutDate");
+    leave(new TDStopClassF(nullptr), "S011", "冯十一", "StopDate");
+    ASSERT_EQ(count(QStringLiteral("Select Count(*) From XOutClassJ Where StudentNo='S010' and IsReSchool=0")), 1);
+    GraduateClass(*c, classA, QDate::currentDate());
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where StudentNo='S010'")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select IsReSchool From XOutClassJ Where StudentNo='S010'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where StudentNo='S011'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select IsResume From XStopClass Where StudentNo='S011'")), 0);
 }
 
 TEST_F(Graduation, AFailedClassLosesNothingAndTheOthersGoOn)

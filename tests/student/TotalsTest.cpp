@@ -10,6 +10,10 @@
 #include "student/changes/DMissof.h"
 #include "student/changes/DOptGrade.h"
 #include "student/changes/DOutClass.h"
+#include "student/changes/DOutSch.h"
+#include "student/changes/DBorrow.h"
+#include "student/changes/DJoinSch.h"
+#include "student/changes/DRecording.h"
 #include "student/changes/DStopClass.h"
 #include "student/changes/SchoolMoves.h"
 #include "student/changes/Unconvty.h"
@@ -141,6 +145,47 @@ struct Fixture {
         in.stateId = GetStateID(c, r.actionCode);
         ApplyReturn(c, kind, in);
     }
+    void transferOut(int id) { leave<TDOutSchF>(id, QStringLiteral("OutDate")); }
+    // A student borrowed (or transferred) in from outside, as the arrival window enters him.
+    template <class Window> int arrive(int classId, const QString& name, const QString& date)
+    {
+        Window w(nullptr);
+        ArrivingStudent a;
+        a.sex = QStringLiteral("男");
+        a.values.names = {"Name", "InDate", "From", "ToClass"};
+        a.values.values = {name, date, QStringLiteral("外校"), ClassNameOf(c, classId)};
+        a.classId = classId;
+        a.className = ClassNameOf(c, classId);
+        return EnterArrivingStudent(c, w.rules(), a).studentId;
+    }
+    // A transfer into a class of a second school of the database, nested under the first.
+    void transferToOtherSchool(int id)
+    {
+        const QString other = school + "9";
+        unit(other, "二校", school, 2, -1);
+        const int target = unit(other + "0", "二校一班", other, 3, 1);
+        SchoolMoveInput in;
+        in.studentId = id;
+        in.name = ref(id).name;
+        in.studentNo = ref(id).studentNo;
+        in.targetClassId = target;
+        in.targetClassName = ClassNameOf(c, target);
+        in.sourceSchool = ClassNameOf(c, c->scalar(QStringLiteral("Select ID From XClassStru Where UnitCode=:C"),
+                                                   {{"C", school}}).toInt());
+        in.targetSchool = QStringLiteral("二校");
+        in.date = QDate(2026, 3, 1);
+        in.stateId = GetStateID(c, QStringLiteral("ZR"));
+        ASSERT_TRUE(ApplySchoolMove(c, SchoolMove::Transfer, in).has_value());
+    }
+    // The return of the latest lending.
+    void returnLent()
+    {
+        ReturnInput in;
+        in.recordId = c->scalar(QStringLiteral("Select Max(ID) From XOutClassJ")).toInt();
+        in.today = QDate(2026, 4, 1);
+        in.stateId = GetStateID(c, ReturnRulesOf(ReturnKind::ReturnLent).actionCode);
+        ApplyReturn(c, ReturnKind::ReturnLent, in);
+    }
     // Graduation dates that allow class changes within a grade and demotions from 二年级 to 一年级.
     void overDates()
     {
@@ -254,6 +299,126 @@ TEST(StudentTotals, RatiosCountOnlyLeavingTheUnit)
         // 毕业学生人数 against a count of the students attending now.
         const int attending = f.c->scalar(QStringLiteral("Select Count(*) From XStudents Where StudentKind in (0, 1)")).toInt();
         EXPECT_EQ(rowsOf(t).value(0).section('|', 5, 5), QString::number(attending));
+    }
+}
+
+// Each leaving row is tied to its own student: a namesake's arrival or return does not make a
+// student who left the unit one who stayed in it. Rows: 学校, 一年级, 一(1)班, 一(2)班, 二年级.
+TEST(StudentTotals, RatiosTieEachLeavingToItsOwnStudent)
+{
+    const QString lost = QStringLiteral("1|0|0.00%|2|1|50.00%|50.00%"); // one left, a namesake joined
+    const QString kept = QStringLiteral("1|1|100.00%|1|1|100.00%|0.00%");
+    const QString none = QStringLiteral("0|0|0.00|0|0|0.00|0.00");
+    const QString name = QStringLiteral("朱涛");
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> changes;
+        QStringList rows;
+    } cases[] = {
+        {"a class change, then a transfer out; a namesake borrowed in",
+         [&](Fixture& f) {
+             const int id = f.student(f.id11, 0, name);
+             f.move<TDChangeClassF>(id, f.id12);
+             f.transferOut(id);
+             f.arrive<TDBorrowF>(f.id11, name, QStringLiteral("2026-3-1"));
+         },
+         {lost, lost, lost, none, none}},
+        {"namesakes of one class suspended, only the later one resumed into the other class",
+         [&](Fixture& f) {
+             const int first = f.student(f.id11, 0, name);
+             const int later = f.arrive<TDJoinSchF>(f.id11, name, QStringLiteral("2025-9-1"));
+             f.suspend(first);
+             f.suspend(later);
+             f.comeBack(ReturnKind::Resume, f.id12);
+         },
+         {lost, lost, "1|0|0.00%|1|0|0.00%|100.00%", "0|0|0.00|1|1|100.00%|0.00%", none}},
+        {"namesakes of one class suspended, only the later one resumed into the same class",
+         [&](Fixture& f) {
+             const int first = f.student(f.id11, 0, name);
+             const int later = f.arrive<TDJoinSchF>(f.id11, name, QStringLiteral("2025-9-1"));
+             f.suspend(first);
+             f.suspend(later);
+             f.comeBack(ReturnKind::Resume, f.id11);
+         },
+         {lost, lost, lost, none, none}},
+        {"a class change, then a suspension and a resumption back into the first class",
+         [&](Fixture& f) {
+             const int id = f.student(f.id11, 0, name);
+             f.move<TDChangeClassF>(id, f.id12);
+             f.suspend(id);
+             f.comeBack(ReturnKind::Resume, f.id11);
+         },
+         {kept, kept, kept, none, none}},
+        {"a lending returned; a namesake borrowed into the other class",
+         [&](Fixture& f) {
+             const int id = f.student(f.id11, 0, name);
+             f.arrive<TDBorrowF>(f.id12, name, QStringLiteral("2026-3-1"));
+             f.lendOut(id);
+             f.returnLent();
+         },
+         {"1|1|100.00%|2|2|100.00%|0.00%", "1|1|100.00%|2|2|100.00%|0.00%", kept, "0|0|0.00|1|1|100.00%|0.00%", none}},
+        {"a lending not returned; a namesake borrowed in next",
+         [&](Fixture& f) {
+             f.lendOut(f.student(f.id11, 0, name));
+             f.arrive<TDBorrowF>(f.id11, name, QStringLiteral("2026-3-1"));
+         },
+         {lost, lost, lost, none, none}},
+        {"two moves of one student: a demotion into 一年级, then a class change there",
+         [&](Fixture& f) {
+             const int id = f.student(f.id21, 0, name);
+             f.move<TDOptGradeF>(id, f.id11);
+             f.move<TDChangeClassF>(id, f.id12);
+         },
+         {kept, "0|0|0.00|1|1|100.00%|0.00%", none, "0|0|0.00|1|1|100.00%|0.00%", "1|0|0.00%|1|0|0.00%|100.00%"}},
+        {"a transfer to another school of the database; a namesake transferred out of it that day",
+         [&](Fixture& f) {
+             const int id = f.student(f.id11, 0, name);
+             f.transferOut(f.student(f.id12, 0, name));
+             f.transferToOtherSchool(id);
+         },
+         {"2|1|50.00%|2|1|50.00%|50.00%", "2|0|0.00%|2|0|0.00%|100.00%", "1|0|0.00%|1|0|0.00%|100.00%",
+          "1|0|0.00%|1|0|0.00%|100.00%", none}},
+        {"two class changes of one student, and a namesake who left",
+         [&](Fixture& f) {
+             const int id = f.student(f.id11, 0, name);
+             f.withdraw(f.student(f.id12, 0, name));
+             f.move<TDChangeClassF>(id, f.id12);
+             f.move<TDChangeClassF>(id, f.id11);
+         },
+         {"2|1|50.00%|2|1|50.00%|50.00%", "2|1|50.00%|2|1|50.00%|50.00%", kept, "1|0|0.00%|1|0|0.00%|100.00%", none}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f;
+        f.overDates();
+        k.changes(f);
+        ds::MemTable t;
+        DefineRatioColumns(t);
+        db::Query q(f.c);
+        FillRatioRows(q, t,
+                      f.units({f.school, f.grade1, f.class11, f.class12, f.grade2}, {"学校", "一年级", "一(1)班", "一(2)班", "二年级"}));
+        QStringList got = rowsOf(t);
+        for (QString& row : got)
+            row = row.section('|', 1);
+        EXPECT_EQ(got.join(" ; ").toStdString(), k.rows.join(" ; ").toStdString());
+        // 招生人数 and 进编总人数 of the school by hand: the persons enrolled from the start (their
+        // numbers, kept in the registry or the journal) and those who came from outside.
+        const int fromStart = f.c->scalar(QStringLiteral("Select Count(*) From (Select StudentNo From XStudents Where "
+                                                         "StudentNo Like 'S%' Union Select StudentNo From XUnconvty "
+                                                         "Where StudentNo Like 'S%')"))
+                                  .toInt();
+        const int fromOutside = f.c->scalar(QStringLiteral("Select Count(*) From XUnconvty Where SrcClass='外校'")).toInt();
+        EXPECT_EQ(got.value(0).section('|', 0, 0), QString::number(fromStart));
+        EXPECT_EQ(got.value(0).section('|', 3, 3), QString::number(fromStart + fromOutside));
+        // 毕业学生人数 of every unit against a count of its attending students.
+        const QStringList codes{f.school, f.grade1, f.class11, f.class12, f.grade2};
+        for (int i = 0; i < codes.size(); ++i)
+            EXPECT_EQ(got.value(i).section('|', 4, 4),
+                      f.c->scalar(QStringLiteral("Select Count(*) From XStudents Where StudentKind not in (2, 3) and "
+                                                 "ClassID in (Select ID From XClassStru Where UnitCode Like :U)"),
+                                  {{"U", codes.at(i) + "%"}})
+                          .toString())
+                << codes.at(i).toStdString();
     }
 }
 
@@ -381,6 +546,51 @@ TEST(StudentTotals, RewardAndPunishmentKindsAreTheSchoolsKinds)
                       got.first().section('|', -1));
         }
     }
+}
+
+// Kinds the engine takes for one (letter case) count in one column, and so does a kind typed as
+// "(未填)" beside rewards recorded without a kind.
+TEST(StudentTotals, RewardKindsCountAsTheEngineGroupsThem)
+{
+    Fixture f;
+    const int one = f.student(f.id11, 0, QStringLiteral("甲")), two = f.student(f.id12, 0, QStringLiteral("乙"));
+    const int three = f.student(f.id21, 0, QStringLiteral("丙"));
+    auto reward = [&](int id, const QString& kind) {
+        QStringList names{QStringLiteral("HortationDate")}, values{QStringLiteral("2026-3-1")};
+        if (!kind.isNull()) {
+            names << QStringLiteral("Kind");
+            values << kind;
+        }
+        RecordStudent(f.c, QStringLiteral("XHortation"), f.ref(id), names, values);
+    };
+    reward(one, QStringLiteral("NOIP一等奖"));
+    reward(two, QStringLiteral("noip一等奖"));
+    reward(two, QStringLiteral("Noip一等奖"));
+    reward(three, QStringLiteral("(未填)"));
+    reward(three, QString());
+    reward(three, QStringLiteral(""));
+    ds::MemTable t;
+    const QStringList kinds = DistinctKinds(f.c, QStringLiteral("XHortation"));
+    EXPECT_EQ(kinds.size(), 2) << kinds.join(',').toStdString();
+    DefineCountColumns(t, kinds, QStringLiteral("合计获奖次数"));
+    db::Query q(f.c);
+    FillCountRows(f.c, q, t, QStringLiteral("XHortation"), QStringLiteral("Kind"),
+                  f.units({f.class11, f.class12, f.grade2, f.school}, {"一(1)班", "一(2)班", "二年级", "学校"}));
+    // The engine names the group by one of its spellings.
+    const int noipColumn = t.fieldNames().indexOf(kinds.value(kinds.value(0) == QStringLiteral("(未填)") ? 1 : 0));
+    ASSERT_GT(noipColumn, 0);
+    QStringList got;
+    for (t.first(); !t.eof(); t.next())
+        got << t.field(noipColumn).asString() + "|" + t.fieldByName(QStringLiteral("(未填)")).asString() + "|" +
+                   t.fieldByName(QStringLiteral("合计获奖次数")).asString();
+    EXPECT_EQ(got, (QStringList{"1|0|1", "2|0|2", "0|3|3", "3|3|6"}));
+    // The totals against a count by hand.
+    for (const auto& [unit, total] : {std::pair{f.class12, 2}, std::pair{f.school, 6}})
+        EXPECT_EQ(f.c->scalar(QStringLiteral("Select Count(*) From XHortation Where ClassID in (Select ID From XClassStru "
+                                             "Where UnitCode Like :U)"),
+                              {{"U", unit + "%"}})
+                      .toInt(),
+                  total);
 }
 
 // Drives the centre: the type dialog picks `kind`, the chooser lists the named units.

@@ -1,6 +1,15 @@
 #include "student/transfer/DDBentry.h"
 #include "student/transfer/DDbOut.h"
 #include "student/changes/DProcessInfo.h"
+#include "student/changes/ClassPlacement.h"
+#include "student/changes/DChangeClass.h"
+#include "student/changes/DJoinSch.h"
+#include "student/changes/DLeaveSch.h"
+#include "student/changes/DStopClass.h"
+#include "student/changes/Unconvty.h"
+#include "framework/helpers/ClassTree.h"
+#include "platform/dataset/MemTable.h"
+#include "student/statistics/TotalsStats.h"
 
 #include "SchoolFixture.h"
 #include "framework/startup/RuntimeSchema.h"
@@ -75,6 +84,31 @@ struct Transfer : testsupport::School {
                 out << i;
             }
         return out;
+    }
+    // A leaving change of the student with that number, through the rules of its window.
+    template <class Window> void leave(const QString& no, const char* dateColumn, const char* date)
+    {
+        Window w(nullptr);
+        const LeavingRules& r = w.rules();
+        CollectedValues v;
+        v.names = {QString::fromLatin1(dateColumn)};
+        v.values = {QString::fromLatin1(date)};
+        const int sid = c->scalar(QStringLiteral("Select ID From XStudents Where StudentNo=:N"), {{"N", no}}).toInt();
+        const QVariantMap row = *ReadStudentRow(c, sid);
+        ApplyLeavingChange(c, LeavingChangeOf(r, v, r.actionCode.isEmpty() ? -1 : GetStateID(c, r.actionCode)),
+                           {sid, row.value("Name").toString(), no}, row);
+    }
+    // A student transferred in from outside, as the arrival window enters him; answers his number.
+    QString arrive(int cls, const char* name, const char* date)
+    {
+        TDJoinSchF w(nullptr);
+        ArrivingStudent a;
+        a.sex = QStringLiteral("男");
+        a.values.names = {"Name", "InDate", "From", "ToClass"};
+        a.values.values = {QString::fromUtf8(name), QString::fromLatin1(date), QStringLiteral("外校"), ClassNameOf(c, cls)};
+        a.classId = cls;
+        a.className = ClassNameOf(c, cls);
+        return EnterArrivingStudent(c, w.rules(), a).studentNo;
     }
     QStringList dstList(const QString& sql)
     {
@@ -482,4 +516,117 @@ TEST_F(Transfer, TwoChangesOfOneStudentOnOneDayBothArrive)
     merge(dst, {}); // a true repeat adds nothing
     EXPECT_EQ(dstList(QStringLiteral("Select UnconvKind from XUnconvty where StudentNo='S008' order by ID")),
               (QStringList{"借出", "借出返校"}));
+}
+
+// Students who left the class at the source bring their journal rows along, once.
+TEST_F(Transfer, TheJournalOfStudentsWhoLeftArrivesOnce)
+{
+    // Numbers are made by the class's rule, which the fixture's hand-typed numbers would upset.
+    c->execute(QStringLiteral("Delete From XStudents"));
+    const int cls = unit(s + "2", "三年级1班", s, 2, 1, QDate::currentDate());
+    c->execute(QStringLiteral("Insert Into XStudentNoRole (UnitID, ValueIndex, RoleName, RoleKind, RoleLen, RoleValue) "
+                              "Values (:U, 0, '顺序号', 3, 2, '')"),
+               {{"U", cls}});
+    const QString gone = arrive(cls, "王一", "2025-9-1");
+    arrive(cls, "王二", "2025-9-1");
+    leave<TDLeaveSchF>(gone, "LeaveDate", "2026-3-1");
+    const QString journal = QStringLiteral("Select StudentNo || ' ' || UnconvKind || ' ' || UnconvDate From XUnconvty "
+                                           "Where ClassID=(Select ID From XClassStru Where UnitCode=:U) Order By 1");
+    auto rows = [&](db::Connection& on) {
+        QStringList out;
+        for (const TRow& r : ReadRows(on, journal, {{"U", s + "2"}}))
+            out << r.values.value(r.names.first()).toString();
+        return out;
+    };
+    TransferOut(*c, file, chosen({s + "2"}), false, password);
+    merge(dst, {});
+    EXPECT_EQ(rows(dst).size(), 3);
+    EXPECT_EQ(rows(dst), rows(*c));
+    // A student who came and went between two transfers, into a class already merged.
+    const QString passing = arrive(cls, "王三", "2026-3-2");
+    leave<TDLeaveSchF>(passing, "LeaveDate", "2026-3-5");
+    TransferOut(*c, file, chosen({s + "2"}), false, password);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        merge(dst, {});
+        EXPECT_EQ(rows(dst).size(), 5);
+        EXPECT_EQ(rows(dst), rows(*c));
+    }
+}
+
+// The file's class holds one number twice: number, name and birth date decide on both sides.
+TEST_F(Transfer, ANumberTheFileHoldsTwiceMatchesByNameAndBirthDate)
+{
+    const int cls = unit(s + "2", "三年级1班", s, 2, 1, QDate::currentDate());
+    for (const auto& [name, born] : {std::pair{"赵乙", "2012-01-05"}, std::pair{"赵甲", "2012-09-30"}})
+        c->execute(QStringLiteral("Insert Into XStudents (ClassID, StudentNo, Name, Sex, BornDate, State, StudentKind) "
+                                  "Values (:C, '2026001', :N, '男', :B, 1, 0)"),
+                   {{"C", cls}, {"N", QString::fromUtf8(name)}, {"B", QDate::fromString(QString::fromLatin1(born), Qt::ISODate)}});
+    const int zhaoJia = count(QStringLiteral("Select ID From XStudents Where Name='赵甲'"));
+    c->execute(QStringLiteral("Insert Into XResume (StudentID, DateFromTo) Values (:S, '赵甲的简历')"), {{"S", zhaoJia}});
+    TransferOut(*c, file, chosen({s + "2"}), false, password);
+    c->execute(QStringLiteral("Delete From XStudents Where Name='赵乙'")); // only 赵甲 is local
+    const QStringList lines = merge(*c, {false, true, false});
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生   【赵乙】 为新增学生！")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("学生   【赵甲】 为新增学生！")));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where ClassID=:C"), {{"C", cls}}), 2);
+    EXPECT_EQ(c->scalar(QStringLiteral("Select Name From XStudents Where ID=:I"), {{"I", zhaoJia}}).toString(), QStringLiteral("赵甲"));
+    EXPECT_EQ(c->scalar(QStringLiteral("Select BornDate From XStudents Where ID=:I"), {{"I", zhaoJia}}).toDate(), QDate(2012, 9, 30));
+    EXPECT_EQ(c->scalar(QStringLiteral("Select DateFromTo From XResume Where StudentID=:I"), {{"I", zhaoJia}}).toString(),
+              QStringLiteral("赵甲的简历"));
+}
+
+// A student deregistered by the merge cannot return any more: his open records are closed with him.
+TEST_F(Transfer, DeregisteringClosesTheStudentsOpenRecords)
+{
+    TransferOut(*c, file, chosen({s + "00"}), false, password);
+    student(classA, "S005", "王五", 0);
+    leave<TDStopClassF>(QStringLiteral("S005"), "StopDate", "2026-3-1");
+    ASSERT_EQ(count(QStringLiteral("Select IsResume From XStopClass Where StudentNo='S005'")), 0);
+    QStringList asked;
+    merge(*c, {}, {true}, &asked);
+    EXPECT_EQ(asked, QStringList{"学生   【王五】 因 〖休学〗 而离校!系统是否要注销此学生?"});
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XStudents Where StudentNo='S005'")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select IsResume From XStopClass Where StudentNo='S005'")), 1);
+}
+
+// A district that merges a school's file counts the school's ratios as the school does: a class
+// change inside the grade stays one, though the merge brings its two journal rows apart (the
+// leavers of the first class come in between).
+TEST_F(Transfer, AMergedSchoolHasTheSchoolsOwnRatios)
+{
+    const int classA2 = unit(s + "01", "一年级2班", s + "0", 3, 1, QDate::currentDate());
+    arrive(classA2, "王五", "2025-9-1");
+    {
+        TDChangeClassF w(nullptr);
+        CollectedValues v;
+        v.names = {QStringLiteral("ChgDate")};
+        v.values = {QStringLiteral("2026-3-1")};
+        const int zhang = id("S001");
+        ASSERT_EQ(MoveStudentToClass(c, w.rules(), {zhang, QStringLiteral("张三"), QStringLiteral("S001")},
+                                     {classA2, ClassNameOf(c, classA2), QDate::currentDate()}, v),
+                  MoveOutcome::Moved);
+    }
+    leave<TDLeaveSchF>(QStringLiteral("S002"), "LeaveDate", "2026-3-2");
+    TransferOut(*c, file, chosen({s + "00", s + "01"}), false, password);
+    merge(dst, {});
+    const TotalsUnits units{{s + "0", s + "00", s + "01"}, {"一年级", "一年级1班", "一年级2班"}};
+    auto ratios = [&](db::Connection& on) {
+        ds::MemTable t;
+        DefineRatioColumns(t);
+        db::Query q(&on);
+        FillRatioRows(q, t, units);
+        QStringList out;
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList cells;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                cells << t.field(i).asString();
+            out << cells.join('|');
+        }
+        return out.join(" ; ").toStdString();
+    };
+    // 一年级 by hand: 张三 enrolled from the start and stayed; 王五 joined; 李四 joined and left;
+    // 孙九 and 周八 are not attending.
+    EXPECT_EQ(ratios(*c).substr(0, ratios(*c).find(" ; ")), "一年级|1|1|100.00%|2|2|100.00%|0.00%");
+    EXPECT_EQ(ratios(dst), ratios(*c));
 }
