@@ -59,10 +59,17 @@ QString GradeTableDefinition(const QString& table, bool homeAddress, const QList
 // The four non-unique indexes of a grade table, in the order they are made.
 QStringList GradeTableIndexes(const QString& table);
 
+// The SQL function that stores grades: half away from zero (四舍五入) to a number of decimals.
+inline const QString RoundingFunction = QStringLiteral("RoundHalfAway");
+
 // Keeps every numeric subject column of a grade table (or its working copy) at its column's number
-// of decimals, half to even, however a value is written (typed, batch, computed, imported): triggers
-// that round the row after each insert and update; the rows already there are rounded first.
-// Nothing for a table without numeric columns.
+// of decimals, half away from zero, however a value is written (typed, batch, computed, imported):
+// triggers that round the row after each insert and update, in place of any the table had; the
+// rows already there are rounded first. No triggers for a table without numeric columns.
 void AddGradeRounding(db::Connection& connection, const QString& table);
+
+// The same for a table that lacks the rule or carries an older one (a grade table of an older
+// installation, written to before any working copy of it was made); nothing otherwise.
+void EnsureGradeRounding(db::Connection& connection, const QString& table);
 
 } // namespace markvane
