@@ -448,9 +448,9 @@ void Dataset::checkValue(const Field& f, const QVariant& v) const
     if (len > f.size()) {
         if (f.def().sizeInGbkBytes)
             throw Error(QStringLiteral("字段 [%1] 的内容太长：最多 %2 个字节（一个汉字占两个字节），“%3”有 %4 个字节。")
-                            .arg(f.displayLabel()).arg(f.size()).arg(s).arg(len));
+                            .arg(f.displayLabel(), QString::number(f.size()), s, QString::number(len)));
         throw Error(QStringLiteral("字段 [%1] 的内容太长：最多 %2 个字符，“%3”有 %4 个字符。")
-                        .arg(f.displayLabel()).arg(f.size()).arg(s).arg(len));
+                        .arg(f.displayLabel(), QString::number(f.size()), s, QString::number(len)));
     }
 }
 
