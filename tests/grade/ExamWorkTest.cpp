@@ -1,6 +1,7 @@
 #include "framework/startup/LDml.h"
 #include "framework/filter/LFilter.h"
 #include "grade/exams/ExamWork.h"
+#include "grade/exams/ExamGrades.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LNewExam.h"
 #include "grade/exams/LOpenExam.h"
@@ -532,6 +533,57 @@ TEST(ExamWorkbench, GradesKeepTheirSubjectsDecimals)
     EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 67);
     EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 54.5);
     EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From %1 Where 数学<>Round(数学, 0)").arg(t)), 0);
+}
+
+// Subject names are the user's text: "%1", "%2", quotes and brackets stand in every statement that
+// names them, from the exam's creation over its grades, rounding and computation to a change of decimals.
+TEST(ExamWorkbench, SubjectNamesHoldingPercentSignsQuotesAndBrackets)
+{
+    Fixture f;
+    const QString math = QStringLiteral("数学%1"), english = QStringLiteral("英%2语"), physics = QStringLiteral("物\"理"),
+                  chemistry = QStringLiteral("[化学]"), total = QStringLiteral("总分%1]"), note = QStringLiteral("评语%2");
+    f.templateSubject(0, math, 0, 1);
+    f.templateSubject(1, english, 0, 0);
+    f.templateSubject(2, physics, 0, 2);
+    f.templateSubject(3, chemistry, 0, 1);
+    f.templateSubject(4, total, 0, 1);
+    f.templateSubject(5, note, 1);
+    const int id = CreateExam(*f.c, f.request());
+    const TExamInfo e = f.exam(id);
+    EXPECT_EQ(f.c->fieldNames(e.GradeTableName).mid(7),
+              (QStringList{math, english, physics, chemistry, total, note}));
+    f.c->execute(QStringLiteral("Update CSubjects Set InputKind=1, CalculateExpr_c=:F Where ExamID=:E and SubjectName_c=:N"),
+                 {{"F", math + QStringLiteral("+") + english + QStringLiteral("+") + physics}, {"E", id}, {"N", total}});
+
+    BuildWorkingCopy(*f.c, e);
+    const QString w = db::quoteName(WorkingCopyName(e));
+    auto q = [](const QString& n) { return db::quoteName(n); };
+    f.c->execute(QStringLiteral("Update ") + w + QStringLiteral(" Set ") + q(math) + QStringLiteral("=:A, ") + q(english) +
+                     QStringLiteral("=:B, ") + q(physics) + QStringLiteral("=:C, ") + q(chemistry) + QStringLiteral("=:D, ") +
+                     q(note) + QStringLiteral("=:N Where StudentNo='001'"),
+                 {{"A", 60.25}, {"B", 84.5}, {"C", 1.005}, {"D", 0.25}, {"N", QStringLiteral("%1好")}});
+    ComputeExamSubjects(*f.c, e, ReadGradeSubjects(*f.c, id), QStringLiteral("10"));
+    SaveWorkingCopy(*f.c, e);
+    auto stored = [&](const QString& subject) {
+        return f.c->scalar(QStringLiteral("Select ") + q(subject) + QStringLiteral(" From ") + q(e.GradeTableName) +
+                           QStringLiteral(" Where StudentNo='001'"));
+    };
+    EXPECT_DOUBLE_EQ(stored(math).toDouble(), 60.3);
+    EXPECT_DOUBLE_EQ(stored(english).toDouble(), 85);
+    EXPECT_DOUBLE_EQ(stored(physics).toDouble(), 1.01);
+    EXPECT_DOUBLE_EQ(stored(chemistry).toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(stored(total).toDouble(), 146.3); // 60.3 + 85 + 1.01
+    EXPECT_EQ(stored(note).toString(), QStringLiteral("%1好"));
+
+    QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
+    list[0].DecimalDigits = 0;
+    f.openSubjects(id);
+    SaveExamSubjects(f.dml.LQySubjects, *f.c, e, list);
+    EXPECT_DOUBLE_EQ(stored(math).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(stored(chemistry).toDouble(), 0.3);
+    f.c->execute(QStringLiteral("Update ") + q(e.GradeTableName) + QStringLiteral(" Set ") + q(math) +
+                 QStringLiteral("=70.5 Where StudentNo='001'"));
+    EXPECT_DOUBLE_EQ(stored(math).toDouble(), 71);
 }
 
 // A text subject changed to a numeric one takes over the grades that are numbers; while one is not,
