@@ -4,6 +4,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/text/Numbers.h"
+
+#include <cmath>
 
 namespace markvane {
 
@@ -101,6 +104,39 @@ void EnsureGradeRounding(db::Connection& connection, const QString& table)
             .toString();
     if (!sql.contains(RoundingFunction + QLatin1Char('('), Qt::CaseInsensitive))
         AddGradeRounding(connection, table);
+}
+
+QString GradeValueFault(const TSubjectInfo& subject, const QVariant& value)
+{
+    if (subject.SubjectKind != 0 || !value.isValid() || value.isNull())
+        return {};
+    bool ok = false;
+    double v = 0;
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        if (t.isEmpty())
+            return {};
+        v = t.toDouble(&ok);
+    } else if (value.typeId() != QMetaType::Bool) {
+        v = value.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(v))
+        return QStringLiteral("不是有效的数值");
+    v = text::roundHalfAway(v, subject.DecimalDigits);
+    if (v > double(subject.MaxValue) || v < double(subject.MinValue))
+        return QStringLiteral("不在科目最低分 ") + QString::number(subject.MinValue) + QStringLiteral(" 与满分 ") +
+               QString::number(subject.MaxValue) + QStringLiteral(" 之间");
+    return {};
+}
+
+QString GradeLeftOutLine(const QString& studentName, const QString& studentNo, const QString& subject,
+                         const QVariant& value, const QString& fault)
+{
+    const QString shown = value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15)
+                                                              : value.toString();
+    return QStringLiteral("学生 [") + studentName + QStringLiteral("]（") + studentNo + QStringLiteral("）的 [") +
+           subject + QStringLiteral("] 成绩“") +
+           shown + QStringLiteral("”") + fault + QStringLiteral("，未转入该科目！");
 }
 
 } // namespace markvane

@@ -72,4 +72,15 @@ void AddGradeRounding(db::Connection& connection, const QString& table);
 // installation, written to before any working copy of it was made); nothing otherwise.
 void EnsureGradeRounding(db::Connection& connection, const QString& table);
 
+// Why a value that an import brings cannot be a grade of the subject, as the end of its log line
+// ("不是有效的数值", "不在科目最低分 0 与满分 100 之间"); empty when it can. A numeric subject takes an
+// empty value (no grade) and a finite number that lies within its minimum and maximum once rounded
+// to its decimals, as the grade grid compares it; a text subject takes anything.
+QString GradeValueFault(const TSubjectInfo& subject, const QVariant& value);
+
+// The log line of an import that leaves one grade out:
+// "学生 [name]（number）的 [subject] 成绩“value”" + fault + "，未转入该科目！".
+QString GradeLeftOutLine(const QString& studentName, const QString& studentNo, const QString& subject,
+                         const QVariant& value, const QString& fault);
+
 } // namespace markvane
