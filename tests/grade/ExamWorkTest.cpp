@@ -619,7 +619,7 @@ TEST(ExamWorkbench, TextSubjectBecomesNumericOnlyWhenItsGradesAreNumbers)
     EXPECT_TRUE(f.c->scalar(QStringLiteral("Select 等级 From %1 Where StudentNo='001'").arg(t)).isNull());
     const QVariant v = f.c->scalar(QStringLiteral("Select 等级 From %1 Where StudentNo='005'").arg(t));
     EXPECT_EQ(v.typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(v.toDouble(), 90.2);
+    EXPECT_DOUBLE_EQ(v.toDouble(), 90.3); // 四舍五入 at one decimal
 }
 
 // A second copy of the program holding the school database's write lock.
