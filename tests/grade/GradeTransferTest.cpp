@@ -409,6 +409,14 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
     }
     s.c->execute(QStringLiteral("Update ") + s.table(id) + QStringLiteral(" set 语文=Null"));
     {
+        // A grade written into the file by another tool, beyond 满分.
+        db::Connection out;
+        out.open(file);
+        for (const char* trigger : {"_RoundInsert", "_RoundUpdate"})
+            out.execute(QStringLiteral("Drop Trigger If Exists ") + db::quoteName(s.table(id) + QLatin1String(trigger)));
+        out.execute(QStringLiteral("Update ") + s.table(id) + QStringLiteral(" set 语文=1e300 where StudentNo='001'"));
+    }
+    {
         TLDataInF w;
         w.ComboBox1->setCurrentIndex(0);
         w.ComboBox1Change();
@@ -434,6 +442,9 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
         TLDataInMsgF* log = w.LastLog;
         EXPECT_EQ(log->ProgressBar1->value(), log->ProgressBar1->maximum());
         EXPECT_TRUE(log->lines().contains(QStringLiteral("学生 [王五] 的成绩转入成功！")));
+        EXPECT_TRUE(log->lines().contains(
+            QStringLiteral("学生 [张三]（001）的 [语文] 成绩“1e+300”不在科目最低分 0 与满分 100 之间，未转入该科目！")));
+        EXPECT_TRUE(s.grade(id, "001", "语文").isNull());
         log->grab().save(s.dml.TempPath + QStringLiteral("LDataInMsg.png"));
         const QString txt = s.dml.TempPath + QStringLiteral("log.Txt");
         seams.prompter.file(txt);
