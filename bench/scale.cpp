@@ -247,7 +247,7 @@ std::map<qint64, ClassFigures> classFigures(Install& in, const QString& subject,
 {
     QString sql = QStringLiteral("Select ClassID, Count(%1), Count(*), Total(%1), Total(%1*%1), Max(%1), Min(%1)").arg(subject);
     for (const auto& [lo, hi] : ranges)
-        sql += QStringLiteral(", Sum(%1 >= %2 And %1 <= %3)").arg(subject).arg(lo).arg(hi);
+        sql += QStringLiteral(", Sum(%1 >= %2 And %1 <= %3)").arg(subject, QString::number(lo), QString::number(hi));
     sql += QStringLiteral(" From %1 Where State In (101,103) Group By ClassID").arg(in.gradeTable);
     std::map<qint64, ClassFigures> out;
     for (const QStringList& r : rawRows(in.raw, sql)) {

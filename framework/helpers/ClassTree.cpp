@@ -46,8 +46,7 @@ void BuildClassTree(db::Connection* connection, ui::TreeView* tree, int mode, bo
         const int level = fLevel.asInteger();
         if (level < 1 || level > int(lastAtLevel.size()))
             throw db::Error(QStringLiteral("班级结构数据不一致：单位“%1”（%2）的层次为 %3，其上级单位不存在。")
-                                .arg(fName.asString(), fCode.asString())
-                                .arg(level));
+                                .arg(fName.asString(), fCode.asString(), QString::number(level)));
         auto info = std::make_shared<TClassTreeNodeInfo>();
         info->ID = fId.asInteger();
         info->UnitCode = fCode.asString();

@@ -2,15 +2,64 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 
 #include <QDebug>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace markvane {
 
 namespace {
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// Why a value cannot stand in an integer column of the type (as the book's grid and batch input take
+// one: a whole number within the column), as the end of its log line; empty when it can.
+QString integerFault(db::FieldType type, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    if (type == db::FieldType::SmallInt) {
+        lo = -32768;
+        hi = 32767;
+    } else if (type == db::FieldType::Word) {
+        lo = 0;
+        hi = 65535;
+    } else if (type == db::FieldType::LargeInt) {
+        lo = std::numeric_limits<qint64>::min();
+        hi = std::numeric_limits<qint64>::max();
+    }
+    bool ok = false;
+    qint64 n = 0;
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        ok = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9223372036854775808.0;
+        n = ok ? qint64(d) : 0;
+    } else if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return {};
+        n = t.toLongLong(&ok);
+    } else {
+        n = v.toLongLong(&ok);
+    }
+    if (!ok)
+        return QStringLiteral("不是整数");
+    if (n < lo || n > hi)
+        return QStringLiteral("超出范围（") + QString::number(lo) + QStringLiteral(" 至 ") + QString::number(hi) +
+               QStringLiteral("）");
+    return {};
+}
+
+QString captionOf(const QString& column)
+{
+    return column.compare(QLatin1String("GradNumber"), Qt::CaseInsensitive) == 0 ? QStringLiteral("毕业班次") : column;
+}
 } // namespace
 
 QStringList SignTransferTables()
@@ -47,6 +96,11 @@ void OpenSignTransferFile(db::Connection& in, const QString& path)
             in.close();
             throw db::Error(QStringLiteral("所选文件不是招考数据转出文件，不能转入数据！"));
         }
+    // No copy of the program writes such a number: the file was damaged on the way.
+    if (HoldsFarIntegers(in, {QStringLiteral("ZSignTable"), QStringLiteral("XClassStru")})) {
+        in.close();
+        throw db::Error(QStringLiteral("所选文件不是数据库文件或已损坏，不能转入数据！"));
+    }
 }
 
 SignImportCounts ImportSignData(db::Connection& dst, db::Connection& in, int targetSignId, const QString& bookName,
@@ -67,10 +121,15 @@ SignImportCounts ImportSignData(db::Connection& dst, db::Connection& in, int tar
                 break;
             }
     }
-    QString update = QStringLiteral("Update ZSignTable set SignID=:TargetSign, ClassID=:TargetClass");
-    for (int i = 0; i < columns.size(); ++i)
-        update += QStringLiteral(", ") + db::quoteName(columns[i]) + QStringLiteral("=:V") + QString::number(i);
-    update += QStringLiteral(" where ID=:RowID");
+    // The integer columns here (GradNumber), whose values are checked as the book's grid checks them.
+    std::vector<db::FieldType> types;
+    {
+        db::Query q(&dst);
+        q.setSql(QStringLiteral("Select * From ZSignTable Where 1=0"));
+        q.open();
+        for (const QString& c : columns)
+            types.push_back(q.fieldByName(c).dataType());
+    }
 
     db::Query src(&in);
     src.setSql(QStringLiteral("Select * From ZSignTable Order by ClassID ASC, ID ASC"));
@@ -112,9 +171,31 @@ SignImportCounts ImportSignData(db::Connection& dst, db::Connection& in, int tar
                     2);
                 ++counts.notInBook;
             } else {
+                // A value no grid would take stays out with a line of its own; the rest of the row goes in.
                 QVariantMap p{{"RowID", rowId}, {"TargetSign", targetSignId}, {"TargetClass", targetClass}};
-                for (int i = 0; i < columns.size(); ++i)
-                    p[QStringLiteral("V") + QString::number(i)] = src.fieldByName(columns[i]).value();
+                QString update = QStringLiteral("Update ZSignTable set SignID=:TargetSign, ClassID=:TargetClass");
+                for (int i = 0; i < columns.size(); ++i) {
+                    const QVariant value = src.fieldByName(columns[i]).value();
+                    if (db::isIntegerType(types[size_t(i)])) {
+                        const QString fault = integerFault(types[size_t(i)], value);
+                        if (!fault.isEmpty()) {
+                            const QString shown = value.typeId() == QMetaType::Double
+                                                      ? QString::number(value.toDouble(), 'g', 15)
+                                                      : value.toString();
+                            log(QStringLiteral("学生 [") + name + QStringLiteral("]（") +
+                                    src.fieldByName(QStringLiteral("StudentNo")).asString() + QStringLiteral("）的 [") +
+                                    captionOf(columns[i]) + QStringLiteral("]“") + shown + QStringLiteral("”") + fault +
+                                    QStringLiteral("，未转入该项！"),
+                                2);
+                            ++counts.valuesLeftOut;
+                            continue;
+                        }
+                    }
+                    const QString key = QStringLiteral("V") + QString::number(i);
+                    update += QStringLiteral(", ") + db::quoteName(columns[i]) + QStringLiteral("=:") + key;
+                    p[key] = value;
+                }
+                update += QStringLiteral(" where ID=:RowID");
                 try {
                     dst.beginTransaction();
                     dst.execute(update, p);

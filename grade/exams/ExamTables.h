@@ -59,10 +59,28 @@ QString GradeTableDefinition(const QString& table, bool homeAddress, const QList
 // The four non-unique indexes of a grade table, in the order they are made.
 QStringList GradeTableIndexes(const QString& table);
 
+// The SQL function that stores grades: half away from zero (四舍五入) to a number of decimals.
+inline const QString RoundingFunction = QStringLiteral("RoundHalfAway");
+
 // Keeps every numeric subject column of a grade table (or its working copy) at its column's number
-// of decimals, half to even, however a value is written (typed, batch, computed, imported): triggers
-// that round the row after each insert and update; the rows already there are rounded first.
-// Nothing for a table without numeric columns.
+// of decimals, half away from zero, however a value is written (typed, batch, computed, imported):
+// triggers that round the row after each insert and update, in place of any the table had; the
+// rows already there are rounded first. No triggers for a table without numeric columns.
 void AddGradeRounding(db::Connection& connection, const QString& table);
+
+// The same for a table that lacks the rule or carries an older one (a grade table of an older
+// installation, written to before any working copy of it was made); nothing otherwise.
+void EnsureGradeRounding(db::Connection& connection, const QString& table);
+
+// Why a value that an import brings cannot be a grade of the subject, as the end of its log line
+// ("不是有效的数值", "不在科目最低分 0 与满分 100 之间"); empty when it can. A numeric subject takes an
+// empty value (no grade) and a finite number that lies within its minimum and maximum once rounded
+// to its decimals, as the grade grid compares it; a text subject takes anything.
+QString GradeValueFault(const TSubjectInfo& subject, const QVariant& value);
+
+// The log line of an import that leaves one grade out:
+// "学生 [name]（number）的 [subject] 成绩“value”" + fault + "，未转入该科目！".
+QString GradeLeftOutLine(const QString& studentName, const QString& studentNo, const QString& subject,
+                         const QVariant& value, const QString& fault);
 
 } // namespace markvane

@@ -1,4 +1,6 @@
 #include "grade/transfer/DDataFromExcel.h"
+#include "grade/exams/ExamGrades.h"
+#include "grade/exams/ExamTables.h"
 #include "framework/helpers/BusyBatch.h"
 #include "grade/shell/GradeHelpers.h"
 #include "grade/transfer/LDataInMsg.h"
@@ -115,11 +117,28 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
     for (const TExcelColumnPair& p : pairs)
         if (!isFixedField(p.FieldCaption))
             subjects << p;
-    QString set;
-    for (int i = 0; i < subjects.size(); ++i)
-        set += (i ? QStringLiteral(", ") : QString()) + db::quoteName(subjects[i].FieldCaption) +
-            QStringLiteral("=:V") + QString::number(i);
     const QString table = db::quoteName(gradeTable);
+    // The bounds of each subject, so that a grade no grid would take stays out.
+    const QVariant examId = connection.scalar(QStringLiteral("Select Min(ID) From CExam Where GradeTableName=:T"),
+                                              {{QStringLiteral("T"), gradeTable}});
+    const QList<TSubjectInfo> bounds = examId.isNull() ? QList<TSubjectInfo>() : ReadGradeSubjects(connection, examId.toInt());
+    auto subjectOf = [&](const QString& column) -> const TSubjectInfo* {
+        for (const TSubjectInfo& s : bounds)
+            if (s.SubjectName_c.compare(column, Qt::CaseInsensitive) == 0)
+                return &s;
+        return nullptr;
+    };
+    {
+        // Grades go in 四舍五入 also where the table still carries an older installation's rule.
+        connection.beginTransaction();
+        try {
+            EnsureGradeRounding(connection, gradeTable);
+            connection.commit();
+        } catch (...) {
+            connection.rollback();
+            throw;
+        }
+    }
 
     say(QStringLiteral("开始转入学生成绩数据……"), 0);
     say(QStringLiteral("  "), -1);
@@ -143,18 +162,33 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
                         QStringLiteral("]，转入失败！"),
                     2);
             } else {
-                if (!subjects.isEmpty()) {
-                    QVariantMap params{{QStringLiteral("ID"), id}};
-                    for (int i = 0; i < subjects.size(); ++i)
-                        params.insert(QStringLiteral("V") + QString::number(i),
-                                      trial.fieldByName(subjects[i].FieldName).value());
-                    connection.execute(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + set +
-                                           QStringLiteral(" Where ID=:ID"),
-                                       params);
+                // A grade no grid would take stays out with a line of its own; the rest of the row goes in.
+                QVariantMap params{{QStringLiteral("ID"), id}};
+                QStringList sets, leftOut;
+                for (int i = 0; i < subjects.size(); ++i) {
+                    const QVariant value = trial.fieldByName(subjects[i].FieldName).value();
+                    if (const TSubjectInfo* subject = subjectOf(subjects[i].FieldCaption)) {
+                        const QString fault = GradeValueFault(*subject, value);
+                        if (!fault.isEmpty()) {
+                            leftOut << GradeLeftOutLine(name, no, subjects[i].FieldCaption, value, fault);
+                            continue;
+                        }
+                    }
+                    const QString key = QStringLiteral("V") + QString::number(i);
+                    sets << db::quoteName(subjects[i].FieldCaption) + QStringLiteral("=:") + key;
+                    params.insert(key, value);
                 }
+                if (!sets.isEmpty())
+                    connection.execute(QStringLiteral("Update ") + table + QStringLiteral(" Set ") +
+                                           sets.join(QStringLiteral(", ")) + QStringLiteral(" Where ID=:ID"),
+                                       params);
                 connection.commit();
-                ++written;
-                say(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入成功！"), 1);
+                for (const QString& line : leftOut)
+                    say(line, 2);
+                if (!sets.isEmpty() || leftOut.isEmpty()) {
+                    ++written;
+                    say(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入成功！"), 1);
+                }
             }
         } catch (const std::exception& e) {
             connection.rollback();

@@ -1,8 +1,11 @@
 #include "grade/transfer/GradeTransfer.h"
 
 #include "framework/helpers/BusyBatch.h"
+#include "grade/exams/ExamGrades.h"
+#include "grade/exams/ExamTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "platform/db/Files.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
@@ -185,6 +188,34 @@ ExportResult ExportGradeData(db::Connection& shared, const QString& target, int 
     }, compactTemp);
 }
 
+bool HoldsFarIntegers(db::Connection& in, const QStringList& tables)
+{
+    for (const QString& table : tables) {
+        if (!in.tableExists(table))
+            continue;
+        QStringList far;
+        {
+            db::Query q(&in);
+            q.setSql(QStringLiteral("Select * From ") + db::quoteName(table) + QStringLiteral(" Where 1=0"));
+            q.open();
+            for (int i = 0; i < q.fieldCount(); ++i)
+                if (db::isIntegerType(q.field(i).dataType())) {
+                    const QString c = db::quoteName(q.field(i).fieldName());
+                    // 2^63 and beyond (infinities too) have no 64-bit counterpart.
+                    far << QStringLiteral("(typeof(") + c + QStringLiteral(")='real' and (") + c +
+                               QStringLiteral(">=9223372036854775808.0 or ") + c +
+                               QStringLiteral("<-9223372036854775808.0))");
+                }
+        }
+        if (!far.isEmpty() &&
+            in.scalar(QStringLiteral("Select Count(*) From ") + db::quoteName(table) + QStringLiteral(" Where ") +
+                      far.join(QStringLiteral(" or ")))
+                    .toLongLong() > 0)
+            return true;
+    }
+    return false;
+}
+
 QString OpenGradeTransferFile(db::Connection& in, const QString& path)
 {
     in.close();
@@ -206,6 +237,12 @@ QString OpenGradeTransferFile(db::Connection& in, const QString& path)
         !in.fieldExists(table, QStringLiteral("Name"))) {
         in.close();
         throw foreign;
+    }
+    // No copy of the program writes such a number: the file was damaged on the way.
+    if (HoldsFarIntegers(in, {QStringLiteral("CExam"), QStringLiteral("CTeachers"), QStringLiteral("XClassStru"),
+                              QStringLiteral("CSubjects"), table})) {
+        in.close();
+        throw db::Error(QStringLiteral("所选文件不是数据库文件或已损坏，不能转入数据！"));
     }
     return table;
 }
@@ -257,7 +294,26 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
                              const ImportProgress& progress)
 {
     ImportCounts counts;
-    const QString dstTable = db::quoteName(gradeTableOf(dst, targetExamId));
+    const QString dstName = gradeTableOf(dst, targetExamId);
+    const QString dstTable = db::quoteName(dstName);
+    {
+        // Grades come in 四舍五入 also where the table still carries an older installation's rule.
+        dst.beginTransaction();
+        try {
+            EnsureGradeRounding(dst, dstName);
+            dst.commit();
+        } catch (...) {
+            dst.rollback();
+            throw;
+        }
+    }
+    const QList<TSubjectInfo> subjects = ReadGradeSubjects(dst, targetExamId);
+    auto subjectOf = [&](const QString& column) -> const TSubjectInfo* {
+        for (const TSubjectInfo& s : subjects)
+            if (s.SubjectName_c.compare(column, Qt::CaseInsensitive) == 0)
+                return &s;
+        return nullptr;
+    };
 
     // Later map rows naming the same target win; each target is set once.
     QStringList targets;
@@ -268,11 +324,6 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
                 targets << tgt;
             sourceOf[tgt] = src;
         }
-    QString update = QStringLiteral("Update ") + dstTable + QStringLiteral(" set ");
-    for (int i = 0; i < targets.size(); ++i)
-        update += (i ? QStringLiteral(", ") : QString()) + db::quoteName(targets[i]) + QStringLiteral("=:V") +
-                  QString::number(i);
-    update += QStringLiteral(" where ID=:RowID");
 
     db::Query src(&in);
     src.setSql(QStringLiteral("Select * From ") + db::quoteName(sourceTable));
@@ -296,17 +347,39 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
             log(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入成功！"), 1);
             ++counts.studentsMerged;
         } else {
+            // A grade no grid would take stays out with a line of its own; the rest of the row goes in.
+            const QString no = src.fieldByName(QStringLiteral("StudentNo")).asString();
             QVariantMap p{{"RowID", rowId}};
+            QStringList sets, leftOut;
             for (int i = 0; i < targets.size(); ++i) {
                 const QString text = src.fieldByName(sourceOf[targets[i]]).asString();
-                p[QStringLiteral("V") + QString::number(i)] = text.isEmpty() ? QVariant() : QVariant(text);
+                const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
+                if (const TSubjectInfo* subject = subjectOf(targets[i])) {
+                    const QString fault = GradeValueFault(*subject, value);
+                    if (!fault.isEmpty()) {
+                        leftOut << GradeLeftOutLine(name, no, targets[i], value, fault);
+                        continue;
+                    }
+                }
+                const QString key = QStringLiteral("V") + QString::number(i);
+                sets << db::quoteName(targets[i]) + QStringLiteral("=:") + key;
+                p[key] = value;
             }
+            for (const QString& line : leftOut)
+                log(line, 2);
+            counts.gradesLeftOut += int(leftOut.size());
             try {
-                dst.beginTransaction();
-                dst.execute(update, p);
-                dst.commit();
-                log(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入成功！"), 1);
-                ++counts.studentsMerged;
+                if (!sets.isEmpty()) {
+                    dst.beginTransaction();
+                    dst.execute(QStringLiteral("Update ") + dstTable + QStringLiteral(" set ") +
+                                    sets.join(QStringLiteral(", ")) + QStringLiteral(" where ID=:RowID"),
+                                p);
+                    dst.commit();
+                }
+                if (!sets.isEmpty() || leftOut.isEmpty()) {
+                    log(QStringLiteral("学生 [") + name + QStringLiteral("] 的成绩转入成功！"), 1);
+                    ++counts.studentsMerged;
+                }
             } catch (const db::Error& e) {
                 if (dst.inTransaction())
                     dst.rollback();

@@ -51,9 +51,14 @@ ExportResult ExportTransferFile(db::Connection& shared, const QString& target, c
 ExportResult ExportGradeData(db::Connection& shared, const QString& target, int examId, const QStringList& unitCodes,
                              const QString& compactTemp);
 
-// Opens `path` as a grade transfer file; a file that is no database or lacks what the import reads is
-// refused with a db::Error carrying a message for users. Answers the source grade table's name.
+// Opens `path` as a grade transfer file; a file that is no database or lacks what the import reads, or
+// that is damaged (see HoldsFarIntegers), is refused with a db::Error carrying a message for users.
+// Answers the source grade table's name.
 QString OpenGradeTransferFile(db::Connection& in, const QString& path);
+
+// Whether an integer column of one of the tables (those missing are passed over) holds a number
+// beyond the 64-bit range, which no copy of the program writes: the mark of a damaged file.
+bool HoldsFarIntegers(db::Connection& in, const QStringList& tables);
 
 // Subject columns of a grade table: the columns of its exam's subjects in subject order (without an
 // exam row, every column but the fixed ones, in table order).
@@ -73,6 +78,7 @@ struct ImportProgress {
 
 struct ImportCounts {
     int studentsMerged = 0, studentsMissing = 0, studentsFailed = 0;
+    int gradesLeftOut = 0; // values no grade grid would take (not a number, out of the subject's bounds)
     int teachersMerged = 0, teachersSkipped = 0;
 };
 

@@ -173,7 +173,7 @@ void checkRange(const db::FieldDef& f, qint64 n)
     else if (f.type == FieldType::Word) { lo = 0; hi = 65535; }
     else if (f.type == FieldType::Integer || f.type == FieldType::AutoInc) { lo = std::numeric_limits<qint32>::min(); hi = std::numeric_limits<qint32>::max(); }
     if (n < lo || n > hi)
-        Reader::fail(QStringLiteral("字段 [%1] 的值 %2 超出范围").arg(f.name).arg(n));
+        Reader::fail(QStringLiteral("字段 [%1] 的值 %2 超出范围").arg(f.name, QString::number(n)));
 }
 
 QVariant readCell(Reader& r, const db::FieldDef& f, bool* unassigned)
@@ -217,7 +217,7 @@ QVariant readCell(Reader& r, const db::FieldDef& f, bool* unassigned)
         if (db::isTextType(t) && t != FieldType::Memo && f.size > 0) {
             const int len = f.sizeInGbkBytes ? text::gbkLength(s) : int(s.size());
             if (len > f.size)
-                Reader::fail(QStringLiteral("字段 [%1] 的值“%2”超出宽度 %3").arg(f.name, s).arg(f.size));
+                Reader::fail(QStringLiteral("字段 [%1] 的值“%2”超出宽度 %3").arg(f.name, s, QString::number(f.size)));
         }
         return s;
     }
@@ -337,9 +337,9 @@ MemTable::Snapshot readPacket(const QByteArray& bytes)
             Reader::fail(QStringLiteral("字段名“%1”为空或重复").arg(f.name));
         names.insert(f.name.toLower());
         if (type > quint8(FieldType::Graphic))
-            Reader::fail(QStringLiteral("字段 [%1] 的类型 %2 不能识别").arg(f.name).arg(type));
+            Reader::fail(QStringLiteral("字段 [%1] 的类型 %2 不能识别").arg(f.name, QString::number(type)));
         if (f.size < 0 || f.size > (1 << 20))
-            Reader::fail(QStringLiteral("字段 [%1] 的宽度 %2 不可能").arg(f.name).arg(f.size));
+            Reader::fail(QStringLiteral("字段 [%1] 的宽度 %2 不可能").arg(f.name, QString::number(f.size)));
         if (flags & ~0x0F)
             Reader::fail(QStringLiteral("字段 [%1] 的属性无效").arg(f.name));
         f.type = FieldType(type);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace db {
 
@@ -168,8 +169,9 @@ QVariant Dataset::cellValue(const StoredRow& r, int col) const
             return double(v);
         if (t == FieldType::LargeInt)
             return qlonglong(v);
-        if (isIntegerType(t))
-            return int(v);
+        if (isIntegerType(t)) // a value wider than its column is shown as it is, not wrapped
+            return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? QVariant(int(v))
+                                                                                                : QVariant(qlonglong(v));
         if (isTextType(t))
             return QString::number(v);
         return qlonglong(v);
@@ -179,8 +181,13 @@ QVariant Dataset::cellValue(const StoredRow& r, int col) const
         std::memcpy(&v, c.p, sizeof v);
         if (t == FieldType::Boolean)
             return v != 0;
-        if (isIntegerType(t) && v == double(qint64(v)))
-            return t == FieldType::LargeInt ? QVariant(qlonglong(v)) : QVariant(int(v));
+        // A whole number within 64 bits (one beyond them stays a real: converting it has no result).
+        if (isIntegerType(t) && std::fabs(v) < 9223372036854775808.0 && v == std::trunc(v)) {
+            const qint64 n = qint64(v);
+            return t != FieldType::LargeInt && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()
+                       ? QVariant(int(n))
+                       : QVariant(qlonglong(n));
+        }
         if (isTextType(t))
             return QString::number(v, 'g', 15);
         return v;
@@ -448,9 +455,9 @@ void Dataset::checkValue(const Field& f, const QVariant& v) const
     if (len > f.size()) {
         if (f.def().sizeInGbkBytes)
             throw Error(QStringLiteral("字段 [%1] 的内容太长：最多 %2 个字节（一个汉字占两个字节），“%3”有 %4 个字节。")
-                            .arg(f.displayLabel()).arg(f.size()).arg(s).arg(len));
+                            .arg(f.displayLabel(), QString::number(f.size()), s, QString::number(len)));
         throw Error(QStringLiteral("字段 [%1] 的内容太长：最多 %2 个字符，“%3”有 %4 个字符。")
-                        .arg(f.displayLabel()).arg(f.size()).arg(s).arg(len));
+                        .arg(f.displayLabel(), QString::number(f.size()), s, QString::number(len)));
     }
 }
 

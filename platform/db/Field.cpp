@@ -437,8 +437,8 @@ QVariant Field::convert(const QVariant& v) const
         return Error(QStringLiteral("字段 [%1] 不能取值“%2”：%3").arg(displayLabel(), shown, why));
     };
     const FieldType t = m_def.type;
-    // A Numeric(p,s) column keeps s decimals (Jet rounded on store), half to even.
-    auto scaled = [&](double d) { return t == FieldType::BCD ? text::roundHalfEven(d, m_def.size) : d; };
+    // A Numeric(p,s) column keeps s decimals, rounded half away from zero as its table's triggers store it.
+    auto scaled = [&](double d) { return t == FieldType::BCD ? text::roundHalfAway(d, m_def.size) : d; };
     if (isTextType(t)) {
         if (tid == QMetaType::QDate)
             return text::shortDate(v.toDate());

@@ -725,6 +725,13 @@ void fnRound(sqlite3_context* c, int argc, sqlite3_value** argv)
     const double scale = std::pow(10.0, n);
     sqlite3_result_double(c, double(text::roundHalfEven(v * scale)) / scale);
 }
+// Grades are stored 四舍五入; Round stays the engine's half to even.
+void fnRoundHalfAway(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    NULL_IN(0);
+    const double n = argNumber(argv[1]);
+    sqlite3_result_double(c, text::roundHalfAway(argNumber(argv[0]), n > 0 && n < 16 ? int(n) : n >= 16 ? 15 : 0));
+}
 void fnFormat(sqlite3_context* c, int argc, sqlite3_value** argv)
 {
     NULL_IN(0);
@@ -773,7 +780,7 @@ void registerJetFunctions(sqlite3* db)
         {"Nz", 1, fnNz, true}, {"Nz", 2, fnNz, true}, {"Year", 1, fnYear, true}, {"Month", 1, fnMonth, true},
         {"Day", 1, fnDay, true}, {"Date", 0, fnDate, false}, {"Now", 0, fnNow, false}, {"Time", 0, fnTime, false},
         {"DateDiff", 3, fnDateDiff, true}, {"Format", 1, fnFormat, true}, {"Format", 2, fnFormat, true},
-        {"Round", 1, fnRound, true}, {"Round", 2, fnRound, true},
+        {"Round", 1, fnRound, true}, {"Round", 2, fnRound, true}, {"RoundHalfAway", 2, fnRoundHalfAway, true},
     };
     for (const auto& f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), nullptr,

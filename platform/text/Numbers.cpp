@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace text {
@@ -129,8 +129,50 @@ double roundHalfEven(double value, int decimals)
     return double(roundHalfEven(written)) / scale;
 }
 
+double roundHalfAway(double value, int decimals)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    decimals = std::clamp(decimals, 0, 15);
+    // 15 significant digits: the decimal a teacher typed (1.005 is stored just below it) or a
+    // computation meant, without the last bits of binary noise.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    std::string digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    const int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    const int keep = exp + 1 + decimals; // digits up to the last decimal kept
+    if (keep >= int(digits.size()))
+        return value;
+    if (keep < 0)
+        return 0.0;
+    const bool up = digits[size_t(keep)] >= '5';
+    digits.resize(size_t(keep));
+    std::string text = "0" + digits; // room for a carry
+    if (up) {
+        int i = int(text.size()) - 1;
+        while (text[size_t(i)] == '9')
+            text[size_t(i--)] = '0';
+        ++text[size_t(i)];
+    }
+    // text holds the value times 10^decimals as a whole number
+    text += "e" + std::to_string(-decimals);
+    const double r = std::strtod(text.c_str(), nullptr);
+    return value < 0 && r != 0 ? -r : r;
+}
+
 qint64 roundHalfEven(double value)
 {
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exact as a double; anything from it on has no 64-bit counterpart.
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (value < -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
     const double f = std::floor(value);
     const double diff = value - f;
     double r;

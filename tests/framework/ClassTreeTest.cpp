@@ -76,8 +76,14 @@ TEST(ClassTree, NoRowsLeavesTheTreeAndAGapRaises)
     EXPECT_EQ(t.allNodes().size(), 1u); // left as it was
     BuildClassTree(nullptr, &t, 1, false);
     f.unit("1", "一中", 1, -1);
-    f.unit("1000", "孤班", 3, 1);
-    EXPECT_THROW(BuildClassTree(&f.c, &t, 1, false), db::Error);
+    f.unit("1000", "孤班%1", 3, 1);
+    try {
+        BuildClassTree(&f.c, &t, 1, false);
+        ADD_FAILURE() << "a gap was taken";
+    } catch (const db::Error& e) {
+        // the unit's name as it stands, "%1" too
+        EXPECT_TRUE(e.message().contains(QStringLiteral("单位“孤班%1”（1000）的层次为 3，"))) << e.message().toStdString();
+    }
 }
 
 TEST(ClassTree, CodeAndStateLookups)

@@ -185,6 +185,42 @@ TEST(ExcelGradeImport, ImportWritesSubjectsOnlyAndLogsEveryRow)
     EXPECT_EQ(f.gradeRows(), (QStringList{"001|张三|||90|好", "002|李四||||中", "003|王五|||50|差"}));
 }
 
+// A grade no grid would take (beyond the subject's maximum or minimum) stays out with a line naming
+// the student and the subject; the rest of the row goes in, 四舍五入 at the subject's decimals.
+TEST(ExcelGradeImport, GradesNoGridWouldTakeStayOutAndTheRestOfTheRowGoesIn)
+{
+    Fixture f;
+    ds::MemTable trial;
+    BuildTrialTable(*f.c, f.exam.GradeTableName, trial);
+    const QList<TExcelColumnPair> pairs = {{1, "学号", "StudentNo"}, {2, "姓名", "Name"}, {4, "语文", "语文"},
+                                           {5, "数学", "数学"}, {6, "评语", "评语"}};
+    const struct {
+        const char* no;
+        const char* name;
+        QVariant chinese, math;
+    } rows[] = {{"001", "张三", 88.5, 150}, {"002", "李四", -3, 95.25}, {"003", "王五", 100.04, 1e300}};
+    for (const auto& r : rows) {
+        trial.append();
+        trial.fieldByName(QStringLiteral("StudentNo")).setValue(QString::fromUtf8(r.no));
+        trial.fieldByName(QStringLiteral("Name")).setValue(QString::fromUtf8(r.name));
+        trial.fieldByName(QStringLiteral("语文")).setValue(r.chinese);
+        trial.fieldByName(QStringLiteral("数学")).setValue(r.math);
+        trial.fieldByName(QStringLiteral("评语")).setValue(QStringLiteral("好"));
+        trial.post();
+    }
+    QStringList log;
+    const int written = ImportTrialRows(*f.c, f.exam.GradeTableName, f.exam.ExamName, pairs, trial,
+                                        [&](const TImportLogLine& l) { log << QString::number(l.Image) + l.Text; });
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(trial.recordCount(), 0);
+    EXPECT_EQ(f.gradeRows(), (QStringList{"001|张三||88.5||好", "002|李四|||95.3|好", "003|王五||100||好"}));
+    for (const char* line : {"2学生 [张三]（001）的 [数学] 成绩“150”不在科目最低分 0 与满分 100 之间，未转入该科目！",
+                             "2学生 [李四]（002）的 [语文] 成绩“-3”不在科目最低分 0 与满分 100 之间，未转入该科目！",
+                             "2学生 [王五]（003）的 [数学] 成绩“1e+300”不在科目最低分 0 与满分 100 之间，未转入该科目！",
+                             "1学生 [李四] 的成绩转入成功！"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.join('\n').toStdString();
+}
+
 TEST(ExcelGradeImport, SubjectNamesAreQuotedAndRowsStandAlone)
 {
     Fixture f;

@@ -1,6 +1,7 @@
 #include "framework/startup/LDml.h"
 #include "framework/filter/LFilter.h"
 #include "grade/exams/ExamWork.h"
+#include "grade/exams/ExamGrades.h"
 #include "grade/exams/LExamMang.h"
 #include "grade/exams/LNewExam.h"
 #include "grade/exams/LOpenExam.h"
@@ -445,8 +446,9 @@ TEST(ExamWorkbench, NewExamFromTheOpenDialogAndRender)
     w.done(0);
 }
 
-// A numeric subject keeps its number of decimals however a grade is written, half to even; a change
-// of decimals rounds what is stored in the same rebuild.
+// A numeric subject keeps its number of decimals however a grade is written, half away from zero as
+// the decimal the teacher typed (1.005 is stored just below its half); a change of decimals rounds
+// what is stored in the same rebuild, the same way.
 TEST(ExamWorkbench, GradesKeepTheirSubjectsDecimals)
 {
     Fixture f;
@@ -465,8 +467,12 @@ TEST(ExamWorkbench, GradesKeepTheirSubjectsDecimals)
         QVariant written;
         double expected;
     } cases[] = {
-        {"语文", 85.5, 86}, {"语文", 84.5, 84}, {"语文", QStringLiteral("90.4"), 90},
-        {"数学", 54.4233333333333, 54.4}, {"数学", 0.25, 0.2}, {"英语", 1.015, 1.02}, {"英语", 2.675, 2.68},
+        {"语文", 85.5, 86}, {"语文", 84.5, 85}, {"语文", QStringLiteral("84.5"), 85}, {"语文", 0.5, 1},
+        {"语文", 99.5, 100}, {"语文", 84.49, 84}, {"语文", QStringLiteral("90.4"), 90},
+        {"数学", 54.4233333333333, 54.4}, {"数学", 0.25, 0.3}, {"数学", 60.25, 60.3}, {"数学", 60.35, 60.4},
+        {"数学", 0.15, 0.2}, {"数学", 2.45, 2.5}, {"数学", 60.24, 60.2},
+        {"英语", 1.015, 1.02}, {"英语", 2.675, 2.68}, {"英语", 1.005, 1.01}, {"英语", 8.345, 8.35},
+        {"英语", 0.125, 0.13}, {"英语", QStringLiteral("0.125"), 0.13}, {"英语", 1.0049, 1},
     };
     // Written by a statement (batch input, imports, transfers) and typed into a dataset of the table.
     for (const Case& k : cases) {
@@ -487,6 +493,9 @@ TEST(ExamWorkbench, GradesKeepTheirSubjectsDecimals)
     f.c->execute(QStringLiteral("Update %1 Set 语文=86, 数学=77.3").arg(t));
     f.c->execute(QStringLiteral("Update %1 Set 英语=(语文+数学)/3").arg(t));
     EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 54.43);
+    f.c->execute(QStringLiteral("Update %1 Set 语文=1").arg(t));
+    f.c->execute(QStringLiteral("Update %1 Set 英语=语文*0.125").arg(t));
+    EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 0.13);
     // The working copy keeps the rule, and so does the table saved back from it. A table of an older
     // installation, without the rule, gets it with its first working copy, its grades rounded.
     for (const char* trigger : {"_RoundInsert", "_RoundUpdate"})
@@ -496,20 +505,85 @@ TEST(ExamWorkbench, GradesKeepTheirSubjectsDecimals)
     BuildWorkingCopy(*f.c, e);
     EXPECT_DOUBLE_EQ(f.c->scalar(QStringLiteral("Select 数学 From %1 Where StudentNo='001'")
                                      .arg(db::quoteName(WorkingCopyName(e)))).toDouble(), 12.3);
-    f.c->execute(QStringLiteral("Update %1 Set 数学=66.66").arg(db::quoteName(WorkingCopyName(e))));
+    f.c->execute(QStringLiteral("Update %1 Set 数学=66.65").arg(db::quoteName(WorkingCopyName(e))));
     SaveWorkingCopy(*f.c, e);
     EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 66.7);
-    f.c->execute(QStringLiteral("Update %1 Set 数学=66.66").arg(t));
+    f.c->execute(QStringLiteral("Update %1 Set 数学=66.65").arg(t));
     EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 66.7);
+    // A table that carries the half-to-even rule of an older installation gets the new one where the
+    // imports write to it.
+    for (const char* trigger : {"_RoundInsert", "_RoundUpdate"})
+        f.c->execute(QStringLiteral("Drop Trigger ") + db::quoteName(e.GradeTableName + QLatin1String(trigger)));
+    f.c->execute(QStringLiteral("Create Trigger %1 After Update Of 数学 On %2 Begin Update %2 Set 数学=Round(数学,1) "
+                                "Where ID=NEW.ID; End")
+                     .arg(db::quoteName(e.GradeTableName + QStringLiteral("_RoundInsert")), t));
+    f.c->execute(QStringLiteral("Update %1 Set 数学=0.25").arg(t));
+    EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 0.2);
+    EnsureGradeRounding(*f.c, e.GradeTableName);
+    f.c->execute(QStringLiteral("Update %1 Set 数学=0.25").arg(t));
+    EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 0.3);
+    f.c->execute(QStringLiteral("Update %1 Set 数学=66.65").arg(t));
 
-    // Fewer decimals: the stored grades are rounded by the rebuild.
+    // Fewer decimals: the stored grades are rounded by the rebuild, half away from zero.
+    f.c->execute(QStringLiteral("Update %1 Set 英语=54.45").arg(t));
     QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
     list[1].DecimalDigits = 0;
     list[2].DecimalDigits = 1;
     SaveExamSubjects(f.dml.LQySubjects, *f.c, e, list);
     EXPECT_DOUBLE_EQ(stored("数学").toDouble(), 67);
-    EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 54.4);
+    EXPECT_DOUBLE_EQ(stored("英语").toDouble(), 54.5);
     EXPECT_EQ(f.count(QStringLiteral("Select Count(*) From %1 Where 数学<>Round(数学, 0)").arg(t)), 0);
+}
+
+// Subject names are the user's text: "%1", "%2", quotes and brackets stand in every statement that
+// names them, from the exam's creation over its grades, rounding and computation to a change of decimals.
+TEST(ExamWorkbench, SubjectNamesHoldingPercentSignsQuotesAndBrackets)
+{
+    Fixture f;
+    const QString math = QStringLiteral("数学%1"), english = QStringLiteral("英%2语"), physics = QStringLiteral("物\"理"),
+                  chemistry = QStringLiteral("[化学]"), total = QStringLiteral("总分%1]"), note = QStringLiteral("评语%2");
+    f.templateSubject(0, math, 0, 1);
+    f.templateSubject(1, english, 0, 0);
+    f.templateSubject(2, physics, 0, 2);
+    f.templateSubject(3, chemistry, 0, 1);
+    f.templateSubject(4, total, 0, 1);
+    f.templateSubject(5, note, 1);
+    const int id = CreateExam(*f.c, f.request());
+    const TExamInfo e = f.exam(id);
+    EXPECT_EQ(f.c->fieldNames(e.GradeTableName).mid(7),
+              (QStringList{math, english, physics, chemistry, total, note}));
+    f.c->execute(QStringLiteral("Update CSubjects Set InputKind=1, CalculateExpr_c=:F Where ExamID=:E and SubjectName_c=:N"),
+                 {{"F", math + QStringLiteral("+") + english + QStringLiteral("+") + physics}, {"E", id}, {"N", total}});
+
+    BuildWorkingCopy(*f.c, e);
+    const QString w = db::quoteName(WorkingCopyName(e));
+    auto q = [](const QString& n) { return db::quoteName(n); };
+    f.c->execute(QStringLiteral("Update ") + w + QStringLiteral(" Set ") + q(math) + QStringLiteral("=:A, ") + q(english) +
+                     QStringLiteral("=:B, ") + q(physics) + QStringLiteral("=:C, ") + q(chemistry) + QStringLiteral("=:D, ") +
+                     q(note) + QStringLiteral("=:N Where StudentNo='001'"),
+                 {{"A", 60.25}, {"B", 84.5}, {"C", 1.005}, {"D", 0.25}, {"N", QStringLiteral("%1好")}});
+    ComputeExamSubjects(*f.c, e, ReadGradeSubjects(*f.c, id), QStringLiteral("10"));
+    SaveWorkingCopy(*f.c, e);
+    auto stored = [&](const QString& subject) {
+        return f.c->scalar(QStringLiteral("Select ") + q(subject) + QStringLiteral(" From ") + q(e.GradeTableName) +
+                           QStringLiteral(" Where StudentNo='001'"));
+    };
+    EXPECT_DOUBLE_EQ(stored(math).toDouble(), 60.3);
+    EXPECT_DOUBLE_EQ(stored(english).toDouble(), 85);
+    EXPECT_DOUBLE_EQ(stored(physics).toDouble(), 1.01);
+    EXPECT_DOUBLE_EQ(stored(chemistry).toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(stored(total).toDouble(), 146.3); // 60.3 + 85 + 1.01
+    EXPECT_EQ(stored(note).toString(), QStringLiteral("%1好"));
+
+    QList<TSubjectInfo> list = ReadExamSubjects(*f.c, id);
+    list[0].DecimalDigits = 0;
+    f.openSubjects(id);
+    SaveExamSubjects(f.dml.LQySubjects, *f.c, e, list);
+    EXPECT_DOUBLE_EQ(stored(math).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(stored(chemistry).toDouble(), 0.3);
+    f.c->execute(QStringLiteral("Update ") + q(e.GradeTableName) + QStringLiteral(" Set ") + q(math) +
+                 QStringLiteral("=70.5 Where StudentNo='001'"));
+    EXPECT_DOUBLE_EQ(stored(math).toDouble(), 71);
 }
 
 // A text subject changed to a numeric one takes over the grades that are numbers; while one is not,
@@ -545,7 +619,7 @@ TEST(ExamWorkbench, TextSubjectBecomesNumericOnlyWhenItsGradesAreNumbers)
     EXPECT_TRUE(f.c->scalar(QStringLiteral("Select 等级 From %1 Where StudentNo='001'").arg(t)).isNull());
     const QVariant v = f.c->scalar(QStringLiteral("Select 等级 From %1 Where StudentNo='005'").arg(t));
     EXPECT_EQ(v.typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(v.toDouble(), 90.2);
+    EXPECT_DOUBLE_EQ(v.toDouble(), 90.3); // 四舍五入 at one decimal
 }
 
 // A second copy of the program holding the school database's write lock.

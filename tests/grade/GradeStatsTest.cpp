@@ -5,6 +5,7 @@
 
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 #include "support/Installation.h"
 
@@ -273,6 +274,54 @@ TEST(GradeStats, RankingSkipsOrKeepsTiesOverallAndInClass)
         std::sort(got.begin() + 1, got.begin() + 3, [](const Row& a, const Row& b) { return a.at(3) < b.at(3); });
         EXPECT_EQ(got, k.rows);
     }
+}
+
+// Subject names are the user's text: "%1", "%2", quotes and brackets stand in the statements and
+// the captions of the ranking and the score bands.
+TEST(GradeStats, SubjectNamesHoldingPercentSignsQuotesAndBrackets)
+{
+    Exam e;
+    const QString math = QStringLiteral("数学%1"), english = QStringLiteral("英\"%2[语]");
+    TSubjectInfo m, en;
+    m.SubjectName_c = math;
+    en.SubjectName_c = english;
+    const QString table = GradeTableNameOf(2);
+    e.c.execute(GradeTableDefinition(table, false, {m, en}));
+    e.c.execute(QStringLiteral("Insert into CExam (ID, ExamName, GradeTableName) values (2, '期末', :T)"), {{"T", table}});
+    for (const QString& n : {math, english})
+        e.c.execute(QStringLiteral("Insert into CSubjects (ExamID, SubjectName_c, SubjectDataType, SubjectKind) "
+                                   "values (2, :N, '数值', 0)"),
+                    {{"N", n}});
+    const QString insert = QStringLiteral("Insert into ") + table + QStringLiteral(" (Name, StudentNo, ClassID, State, ") +
+                           db::quoteName(math) + QStringLiteral(", ") + db::quoteName(english) +
+                           QStringLiteral(") values (:N, :No, :C, 1, :M, :E)");
+    e.c.execute(insert, {{"N", QStringLiteral("甲")}, {"No", QStringLiteral("1")}, {"C", e.classA}, {"M", 95}, {"E", 80}});
+    e.c.execute(insert, {{"N", QStringLiteral("乙")}, {"No", QStringLiteral("2")}, {"C", e.classB}, {"M", 65}, {"E", 70.5}});
+
+    RankSettings s = e.settings(true);
+    s.GradeTableName = table;
+    s.ExamID = QStringLiteral("2");
+    s.RankSubject = math;
+    s.RankSubjectID = GetSubjectID(e.c, QStringLiteral("2"), math);
+    ASSERT_FALSE(s.RankSubjectID.isEmpty());
+    s.DisplaySubjects = {english};
+    ds::MemTable t;
+    DefineRankColumns(t, s);
+    t.createDataset();
+    EXPECT_EQ(FillRanking(e.c, t, s), 2);
+    EXPECT_EQ(t.fieldNames(), (QStringList{"名次", "姓名", "学号", "考号", "班级", "任课教师", math, english, "班级名次"}));
+    t.first();
+    EXPECT_EQ(t.fieldByName(math).asString() + '|' + t.fieldByName(english).asString(), QStringLiteral("95.00|80.00"));
+
+    ds::MemTable bands;
+    DefineSubjectBandColumns(bands, {{60, 69}, {90, 100}});
+    bands.createDataset();
+    for (const QString& n : {math, english})
+        AddSubjectBandRow(e.c, bands, {table, BuildClassSet(e.c, {"01"}), QStringLiteral("1"), {{60, 69}, {90, 100}}}, n);
+    QStringList rows;
+    for (bands.first(); !bands.eof(); bands.next())
+        rows << bands.field(0).asString() + '|' + bands.field(1).asString() + '|' + bands.field(2).asString();
+    EXPECT_EQ(rows, (QStringList{math + "|1|1", english + "|0|0"}));
 }
 
 TEST(GradeStats, LongDisplayTextIsCutToTheColumn)

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace markvane;
 
 namespace {
@@ -243,6 +245,105 @@ TEST(GradeTransfer, RoundTripBetweenTwoInstallations)
     EXPECT_DOUBLE_EQ(b.grade(eb, "001", "数学").toDouble(), 91);
 }
 
+// A file written elsewhere may hold grades no grid would take: each stays out with a line naming the
+// student and the subject, and the rest of the row goes in, 四舍五入 at the subject's decimals. An
+// integer beyond 64 bits marks the file as damaged: it is refused before anything is written.
+TEST(GradeTransfer, GradesNoGridWouldTakeStayOutAndFarIntegersRefuseTheFile)
+{
+    School a;
+    const int ea = a.exam(QStringLiteral("期中"), {"10"});
+    const QString file = a.dml.DBOutPath + QStringLiteral("bad.MDB");
+    ASSERT_EQ(ExportGradeData(*a.c, file, ea, {"10"}, {}), ExportResult::Done);
+    const QString t = db::quoteName(a.table(ea));
+    auto writeFile = [&](const QString& set, const QString& no, const QVariantMap& p = {}) {
+        db::Connection out;
+        out.open(file);
+        for (const char* trigger : {"_RoundInsert", "_RoundUpdate"})
+            out.execute(QStringLiteral("Drop Trigger If Exists ") + db::quoteName(a.table(ea) + QLatin1String(trigger)));
+        QVariantMap q = p;
+        q[QStringLiteral("S")] = no;
+        out.execute(QStringLiteral("Update ") + t + QStringLiteral(" set ") + set + QStringLiteral(" where StudentNo=:S"), q);
+        out.close();
+    };
+    writeFile(QStringLiteral("语文=1e300, 数学=91.25"), QStringLiteral("001"));
+    writeFile(QStringLiteral("语文=100.04, 数学=-1"), QStringLiteral("002")); // 100.04 is 100.0 at one decimal
+    writeFile(QStringLiteral("语文=100.05, 数学=:V"), QStringLiteral("003"), {{"V", std::numeric_limits<double>::infinity()}});
+
+    School b(2);
+    const int eb = b.exam(QStringLiteral("汇总"), {"10"});
+    b.c->execute(QStringLiteral("Update ") + b.table(eb) + QStringLiteral(" set 语文=50, 数学=40"));
+    db::Connection in;
+    const QString src = OpenGradeTransferFile(in, file);
+    QStringList lines;
+    const ImportCounts n = ImportGradeData(*b.c, in, src, eb, QStringLiteral("汇总"), {{"语文", "语文"}, {"数学", "数学"}},
+                                           [&](const QString& text, int image) { lines << QString::number(image) + text; });
+    in.close();
+    EXPECT_EQ(n.gradesLeftOut, 4);
+    EXPECT_EQ(n.studentsMerged, 2); // nothing of 王五's row could go in
+    const struct {
+        const char* no;
+        QVariant chinese, math;
+    } rows[] = {{"001", 50.0, 91.3}, {"002", 100.0, 40.0}, {"003", 50.0, 40.0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.no);
+        EXPECT_EQ(b.grade(eb, r.no, "语文").toDouble(), r.chinese.toDouble());
+        EXPECT_EQ(b.grade(eb, r.no, "数学").toDouble(), r.math.toDouble());
+    }
+    for (const char* line : {"2学生 [张三]（001）的 [语文] 成绩“1e+300”不在科目最低分 0 与满分 100 之间，未转入该科目！",
+                             "1学生 [张三] 的成绩转入成功！",
+                             "2学生 [李四]（002）的 [数学] 成绩“-1”不在科目最低分 0 与满分 100 之间，未转入该科目！",
+                             "2学生 [王五]（003）的 [语文] 成绩“100.05”不在科目最低分 0 与满分 100 之间，未转入该科目！"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("[王五]（003）的 [数学]")).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("1学生 [王五] 的成绩转入成功！")));
+
+    // A far integer anywhere the import reads: the file is refused, the target keeps what it has.
+    for (const char* set : {"State=1e20", "State=-1e300"}) {
+        SCOPED_TRACE(set);
+        writeFile(QString::fromLatin1(set), QStringLiteral("001"));
+        db::Connection damaged;
+        try {
+            OpenGradeTransferFile(damaged, file);
+            ADD_FAILURE() << "taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("所选文件不是数据库文件或已损坏，不能转入数据！"));
+        }
+        EXPECT_FALSE(damaged.connected());
+    }
+    {
+        db::Connection out;
+        out.open(file);
+        out.execute(QStringLiteral("Update ") + t + QStringLiteral(" set State=101"));
+        out.execute(QStringLiteral("Update CTeachers set SubjectID=:V"), {{"V", 1e19}});
+    }
+    db::Connection damaged;
+    EXPECT_THROW(OpenGradeTransferFile(damaged, file), db::Error);
+}
+
+// Subject names are the user's text: "%1", "%2", quotes and brackets go out and come in as they stand.
+TEST(GradeTransfer, SubjectNamesHoldingPercentSignsQuotesAndBrackets)
+{
+    const QString odd = QStringLiteral("英%2\"[语]%1");
+    School a;
+    a.subject(2, odd);
+    const int ea = a.exam(QStringLiteral("期中%1"), {"10"});
+    a.c->execute(QStringLiteral("Update ") + db::quoteName(a.table(ea)) + QStringLiteral(" set ") + db::quoteName(odd) +
+                 QStringLiteral("=88.25 where StudentNo='001'"));
+    const QString file = a.dml.DBOutPath + QStringLiteral("odd.MDB");
+    ASSERT_EQ(ExportGradeData(*a.c, file, ea, {"10"}, {}), ExportResult::Done);
+    School b(2);
+    b.subject(2, odd);
+    const int eb = b.exam(QStringLiteral("汇总%2"), {"10"});
+    db::Connection in;
+    const QString src = OpenGradeTransferFile(in, file);
+    const SubjectMap map = DefaultSubjectMap(GradeSubjectColumnsOf(in, src), GradeSubjectColumnsOf(*b.c, b.table(eb)));
+    EXPECT_EQ(map, (SubjectMap{{"语文", "语文"}, {"数学", "数学"}, {odd, odd}}));
+    QStringList lines;
+    ImportGradeData(*b.c, in, src, eb, QStringLiteral("汇总%2"), map, [&](const QString& t, int) { lines << t; });
+    EXPECT_DOUBLE_EQ(b.grade(eb, "001", odd).toDouble(), 88.3);
+    EXPECT_TRUE(lines.contains(QStringLiteral("学生 [张三] 的成绩转入成功！")));
+}
+
 TEST(GradeTransfer, DamagedOrForeignFilesAreRefused)
 {
     School s;
@@ -308,6 +409,14 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
     }
     s.c->execute(QStringLiteral("Update ") + s.table(id) + QStringLiteral(" set 语文=Null"));
     {
+        // A grade written into the file by another tool, beyond 满分.
+        db::Connection out;
+        out.open(file);
+        for (const char* trigger : {"_RoundInsert", "_RoundUpdate"})
+            out.execute(QStringLiteral("Drop Trigger If Exists ") + db::quoteName(s.table(id) + QLatin1String(trigger)));
+        out.execute(QStringLiteral("Update ") + s.table(id) + QStringLiteral(" set 语文=1e300 where StudentNo='001'"));
+    }
+    {
         TLDataInF w;
         w.ComboBox1->setCurrentIndex(0);
         w.ComboBox1Change();
@@ -333,6 +442,9 @@ TEST(GradeTransferWindows, ExportAndImportThroughTheWindows)
         TLDataInMsgF* log = w.LastLog;
         EXPECT_EQ(log->ProgressBar1->value(), log->ProgressBar1->maximum());
         EXPECT_TRUE(log->lines().contains(QStringLiteral("学生 [王五] 的成绩转入成功！")));
+        EXPECT_TRUE(log->lines().contains(
+            QStringLiteral("学生 [张三]（001）的 [语文] 成绩“1e+300”不在科目最低分 0 与满分 100 之间，未转入该科目！")));
+        EXPECT_TRUE(s.grade(id, "001", "语文").isNull());
         log->grab().save(s.dml.TempPath + QStringLiteral("LDataInMsg.png"));
         const QString txt = s.dml.TempPath + QStringLiteral("log.Txt");
         seams.prompter.file(txt);

@@ -196,6 +196,61 @@ TEST(SignTransfer, RoundTripBetweenTwoInstallations)
     EXPECT_EQ(b.rows(bb).first().section(QLatin1Char('|'), 3, 3), QStringLiteral("K001"));
 }
 
+// A file written elsewhere may hold a 毕业班次 that no grid would take (wider than the column, not a
+// whole number): it stays out with a line naming the student, and the rest of the row goes in. A
+// number beyond 64 bits marks the file as damaged: it is refused before anything is written.
+TEST(SignTransfer, NumbersNoGridWouldTakeStayOutAndFarIntegersRefuseTheFile)
+{
+    School a;
+    const int ba = a.book(QStringLiteral("中考报名"), {"10"});
+    const QString file = a.dml.DBOutPath + QStringLiteral("bad.MDB");
+    ASSERT_EQ(ExportSignData(*a.c, file, ba, {"10"}, {}), ExportResult::Done);
+    auto writeFile = [&](const QString& no, const QVariant& grad) {
+        db::Connection out;
+        out.open(file);
+        out.execute(QStringLiteral("Update ZSignTable set GradNumber=:G, ExamNumber=:E where StudentNo=:S"),
+                    {{"G", grad}, {"E", QStringLiteral("K") + no}, {"S", no}});
+    };
+    writeFile(QStringLiteral("001"), qlonglong(3000000000LL));
+    writeFile(QStringLiteral("002"), 3.5);
+    writeFile(QStringLiteral("003"), 7);
+
+    School b(2);
+    const int bb = b.book(QStringLiteral("汇总册"), {"10"});
+    b.c->execute(QStringLiteral("Update ZSignTable set GradNumber=1 where SignID=:S"), {{"S", bb}});
+    db::Connection in;
+    OpenSignTransferFile(in, file);
+    QStringList lines;
+    const SignImportCounts n =
+        ImportSignData(*b.c, in, bb, QStringLiteral("汇总册"), [&](const QString& t, int i) { lines << QString::number(i) + t; });
+    in.close();
+    EXPECT_EQ(n.merged, 3);
+    EXPECT_EQ(n.valuesLeftOut, 2);
+    db::Query q(b.c);
+    q.setSql(QStringLiteral("Select StudentNo, ExamNumber, GradNumber From ZSignTable where SignID=:S order by StudentNo"));
+    q.paramByName(QStringLiteral("S")).setValue(bb);
+    q.open();
+    QStringList got;
+    for (q.first(); !q.eof(); q.next())
+        got << q.field(0).asString() + '|' + q.field(1).asString() + '|' + q.field(2).asString();
+    EXPECT_EQ(got, (QStringList{"001|K001|1", "002|K002|1", "003|K003|7"}));
+    for (const char* line : {"2学生 [张三]（001）的 [毕业班次]“3000000000”超出范围（-2147483648 至 2147483647），未转入该项！",
+                             "2学生 [李四]（002）的 [毕业班次]“3.5”不是整数，未转入该项！", "1学生 [张三] 的招考数据转入成功！"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << lines.join('\n').toStdString();
+
+    for (const QVariant& far : {QVariant(1e19), QVariant(-1e300)}) {
+        writeFile(QStringLiteral("003"), far);
+        db::Connection damaged;
+        try {
+            OpenSignTransferFile(damaged, file);
+            ADD_FAILURE() << "taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("所选文件不是数据库文件或已损坏，不能转入数据！"));
+        }
+        EXPECT_FALSE(damaged.connected());
+    }
+}
+
 TEST(SignTransfer, DamagedOrForeignFilesAreRefused)
 {
     School s;

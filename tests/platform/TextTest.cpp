@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace text;
 
 TEST(IniFile, RoundTripKeepsKeysWithSpacesAndChinese)
@@ -159,4 +162,34 @@ TEST(Numbers, RoundHalfEven)
     const std::pair<double, qint64> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {2.5001, 3}, {0, 0}};
     for (auto [v, want] : cases)
         EXPECT_EQ(roundHalfEven(v), want) << v;
+    // A damaged value beyond the 64-bit range ends at its nearest end, not anywhere.
+    const qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    const std::pair<double, qint64> far[] = {{1e300, top}, {-1e300, bottom}, {9223372036854775808.0, top},
+                                             {std::numeric_limits<double>::infinity(), top},
+                                             {-std::numeric_limits<double>::infinity(), bottom},
+                                             {std::numeric_limits<double>::quiet_NaN(), 0},
+                                             {-9223372036854775808.0, bottom}, {9007199254740993.0, 9007199254740992}};
+    for (auto [v, want] : far)
+        EXPECT_EQ(roundHalfEven(v), want) << v;
+}
+
+// 四舍五入 on the decimal the value was written as: halves that binary stores a little below
+// (1.005, 2.675, 0.15) go up all the same.
+TEST(Numbers, RoundHalfAway)
+{
+    const struct {
+        double v;
+        int decimals;
+        double want;
+    } cases[] = {
+        {84.5, 0, 85},      {85.5, 0, 86},     {84.49, 0, 84},     {0.5, 0, 1},        {-2.5, 0, -3},
+        {60.25, 1, 60.3},   {60.35, 1, 60.4},  {0.15, 1, 0.2},     {0.05, 1, 0.1},     {0.04, 1, 0},
+        {1.005, 2, 1.01},   {2.675, 2, 2.68},  {8.345, 2, 8.35},   {0.125, 2, 0.13},   {1.0049, 2, 1},
+        {99.995, 2, 100},   {-1.005, 2, -1.01}, {0.1 + 0.2, 1, 0.3}, {1.015 - 0.01, 2, 1.01}, {123.4, 3, 123.4},
+        {0.004, 1, 0},      {1e300, 2, 1e300}, {9.5, 15, 9.5},     {2.5, -1, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(roundHalfAway(c.v, c.decimals), c.want) << c.v << " at " << c.decimals;
+    EXPECT_FALSE(std::signbit(roundHalfAway(-0.4, 0)));
+    EXPECT_TRUE(std::isinf(roundHalfAway(std::numeric_limits<double>::infinity(), 1)));
 }

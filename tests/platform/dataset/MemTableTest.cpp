@@ -391,6 +391,40 @@ TEST(MemTablePacket, DamagedTruncatedOrForeignFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
+// A field's name is the user's text: the refusals quote it as it stands, "%1" and all.
+TEST(MemTablePacket, RefusalsQuoteAFieldNameHoldingPercentSigns)
+{
+    const QString name = QStringLiteral("数学%1[\"%2\"]");
+    MemTable src;
+    src.addFieldDef(name, FieldType::Integer);
+    src.addFieldDef("备注", FieldType::String, 4);
+    src.createDataset();
+    const QByteArray body = src.saveToBytes().mid(20);
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray badType = body;
+    badType[4 + 4 + utf8.size()] = char(99); // u32 count, u32 name length, the name, type
+    try {
+        MemTable t;
+        t.loadFromBytes(ds::detail::sealPacket(badType));
+        ADD_FAILURE() << "an unknown type was taken";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("字段 [") + name + QStringLiteral("] 的类型 99 不能识别")))
+            << e.message().toStdString();
+    }
+    // The same for a value too long for its field, itself holding "%2".
+    MemTable t;
+    t.addFieldDef(name, FieldType::String, 3);
+    t.createDataset();
+    t.append();
+    try {
+        t.fieldByName(name).setValue(QStringLiteral("%2%3%4"));
+        ADD_FAILURE() << "an overlong value was taken";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("字段 [") + name + QStringLiteral("] 的内容太长：最多 3 个字符，“%2%3%4”有 6 个字符。"))
+            << e.message().toStdString();
+    }
+}
+
 // Random edits, deletes, appends, undos, merges and cancels against a plain list of rows.
 TEST(MemTableLog, AgreesWithASimpleModelOverManyChanges)
 {

@@ -134,6 +134,33 @@ TEST(Query, TypedReadsAndStoredForms)
     EXPECT_EQ(score->displayFormat(), QStringLiteral("0.00"));
 }
 
+// An integer column of a file written elsewhere may hold what no copy of the program writes: a whole
+// number wider than the column, or a real beyond 64 bits. Each reads as the value it is.
+TEST(Query, IntegersWiderThanTheirColumnReadAsTheyAre)
+{
+    SchoolDb s;
+    s.conn->execute(QStringLiteral("Create Table Wide (ID Int, N Int, S SmallInt)"));
+    const struct {
+        int id;
+        QVariant stored;
+        QVariant read;
+    } cases[] = {
+        {1, qlonglong(3000000000LL), qlonglong(3000000000LL)}, {2, 1e300, 1e300}, {3, -1e300, -1e300},
+        {4, 9223372036854775808.0, 9223372036854775808.0},    {5, 4.0, 4},      {6, 3.5, 3.5},
+        {7, qlonglong(-5), -5},
+    };
+    for (const auto& c : cases)
+        s.conn->execute(QStringLiteral("Insert Into Wide (ID, N) Values (:I, :N)"), {{"I", c.id}, {"N", c.stored}});
+    auto q = s.query(QStringLiteral("Select * From Wide Order By ID"));
+    q->open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QVariant v = q->fieldByName(QStringLiteral("N")).value();
+        EXPECT_EQ(v, c.read) << v.toString().toStdString();
+        q->next();
+    }
+}
+
 TEST(Query, SettingAValueTheFieldCannotTakeIsRefused)
 {
     SchoolDb s;
