@@ -7,9 +7,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QColor>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -155,6 +157,15 @@ void TImportWindow::guarded(const std::function<void()>& command)
 void TImportWindow::NextOrBack()
 {
     if (PageControl1->currentWidget() == TabSheet1) {
+        // Only the paired columns are imported: the others cannot be typed into.
+        QSet<QString> paired;
+        for (const TImportPair& p : pairsOfList())
+            paired.insert(p.field.toLower());
+        for (int i = 0; i < DBGrid1->columnCount(); ++i) {
+            const bool off = !paired.contains(DBGrid1->columnFieldName(i).toLower());
+            DBGrid1->setColumnReadOnly(i, off);
+            DBGrid1->setColumnColor(i, off ? QColor(224, 224, 224) : QColor());
+        }
         PageControl1->setCurrentWidget(TabSheet2);
         BtnNext->setText(QStringLiteral("&<<上一步"));
     } else {
