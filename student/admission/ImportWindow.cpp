@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QColor>
+#include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -75,6 +76,9 @@ void TImportWindow::createPieces(const QStringList& pairHeads, int sourceColumnW
     ListView2->setColumnWidth(0, sourceColumnWidth);
     ListView2->setColumnWidth(1, 30);
     ListView2->setColumnWidth(2, 100);
+    // field names and captions are shown whole, the lists scrolling sideways where they must
+    for (QTreeWidget* v : {ListView1, ListView2})
+        v->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(PopupMenu1->addAction(QStringLiteral("全清(&A)")), &QAction::triggered, this,

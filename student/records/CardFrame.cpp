@@ -138,6 +138,8 @@ ui::GridColumn CardColumn(const QString& field, const QString& title, bool readO
     c.alignment = align;
     c.titleAlignment = Qt::AlignCenter;
     c.width = std::max(64, int(title.size()) * 14 + 16); // the whole caption in view
+    if (field == QLatin1String("StudentNo"))
+        c.width = std::max(c.width, 20 * 6 + 8); // a whole number of its 20 characters
     return c;
 }
 

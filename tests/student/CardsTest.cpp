@@ -330,6 +330,22 @@ TEST_F(Cards, ACancelledEditLeavesNothingToSave)
     EXPECT_FALSE(w.isModified());
 }
 
+// A student number of the full width is shown whole in every card grid, the query's included.
+TEST_F(Cards, StudentNumbersAreShownWhole)
+{
+    TDKpglF w;
+    TDKpglQyF q;
+    std::vector<ui::DBGrid*> grids = w.grids_;
+    for (ui::DBGrid* g : {q.DBGrid1, q.DBGrid2, q.DBGrid3, q.DBGrid4})
+        grids.push_back(g);
+    for (ui::DBGrid* g : grids) {
+        const int col = g->columnOfField(QStringLiteral("StudentNo"));
+        ASSERT_GE(col, 0) << g->objectName().toStdString();
+        EXPECT_GE(g->columnPixelWidth(col), g->canvasFontMetrics().horizontalAdvance(QStringLiteral("03501102026010199")) + 6)
+            << g->objectName().toStdString();
+    }
+}
+
 TEST_F(Cards, BatchInputGuard)
 {
     TDKpglF w;
