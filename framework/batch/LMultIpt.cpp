@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -306,6 +307,9 @@ void TLMultIptF::NextPage()
     value.title = QStringLiteral("录入值");
     value.width = opt_.valueWidth;
     DBGrid1->setColumns({caption, value});
+    // the values take the room left: the grid never scrolls the captions out of view
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PageControl1->setCurrentWidget(Step2);
     Button7->setDefault(true);
 }

@@ -51,7 +51,7 @@ public:
         const int need = editor->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString())
             + 4 * editor->fontMetrics().averageCharWidth() + 8;
         const int w = std::max({r.width(), option.rect.width(), need});
-        r.setLeft(option.rect.center().x() - w / 2);
+        r.setLeft(std::max(0, option.rect.center().x() - w / 2));
         r.setWidth(w);
         editor->setGeometry(r);
     }

@@ -192,9 +192,17 @@ TEST_F(CardWizards, AValueFitsItsColumnWholeOrIsRefusedByName)
         run.values = {{"第一学年上期", k.value}};
         bool band = false;
         QColor shade;
+        bool captionsInView = false;
         run.onPageTwo = [&](TLMultIptF& m) {
             band = m.Step2->findChild<QWidget*>("HeaderBand") != nullptr;
             shade = m.DBGrid1->column(0).color;
+            // Enter on the last value wraps to the first without scrolling the captions away
+            m.show();
+            ui::DBGrid* g = m.DBGrid1;
+            g->setCurrentIndex(g->model()->index(g->model()->rowCount() - 1, 1));
+            g->pressEnter();
+            captionsInView = g->columnViewportPosition(0) >= 0
+                && g->columnViewportPosition(1) + g->columnWidth(1) <= g->viewport()->width() + 1;
         };
         seams.modal.on("TDBMDJPLF", std::ref(run));
         seams.prompter.clear();
@@ -204,6 +212,7 @@ TEST_F(CardWizards, AValueFitsItsColumnWholeOrIsRefusedByName)
         EXPECT_EQ(seams.prompter.messages(), QStringList{QString::fromUtf8(k.message)});
         EXPECT_TRUE(band);
         EXPECT_EQ(shade, CardReadOnlyColor());
+        EXPECT_TRUE(captionsInView);
     }
     ASSERT_TRUE(g.Save());
     EXPECT_EQ(c->scalar("Select Year1_UpTerm From XSign_Up Where StudentID=:S", {{"S", sid("S001")}}).toString(), fifty);
