@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/text/Dates.h"
+#include "platform/text/Gbk.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -75,13 +77,21 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
     auto head = [this](QWidget* page, QVBoxLayout* into, std::initializer_list<QLabel*> texts) {
         QVBoxLayout* column = into;
         if (!opt_.headerIcon.isNull()) {
-            auto* band = new QHBoxLayout;
-            auto* icon = new QLabel(page);
+            // a white band across the page's top
+            auto* header = new QWidget(page);
+            header->setObjectName(QStringLiteral("HeaderBand"));
+            header->setAutoFillBackground(true);
+            QPalette pal = header->palette();
+            pal.setColor(QPalette::Window, Qt::white);
+            header->setPalette(pal);
+            header->setMinimumHeight(45);
+            auto* band = new QHBoxLayout(header);
+            auto* icon = new QLabel(header);
             icon->setPixmap(opt_.headerIcon.pixmap(32, 32));
             band->addWidget(icon, 0, Qt::AlignTop);
             column = new QVBoxLayout;
             band->addLayout(column, 1);
-            into->addLayout(band);
+            into->addWidget(header);
         }
         for (QLabel* t : texts)
             column->addWidget(t);
@@ -262,7 +272,14 @@ QList<qlonglong> TLMultIptF::chosenIds() const
 void TLMultIptF::createValueTable()
 {
     DBGrid1->setDataset(nullptr);
-    wizard::createValueTable(ClientDataSet1, building_);
+    // A value as long as the widest column takes fits the cell, so a longer one is refused by name
+    // at execution rather than cut while typing.
+    int widest = 50;
+    if (target_)
+        for (int i = 0; i < target_->columnCount(); ++i)
+            if (db::Field* f = target_->columnField(i); f && db::isTextType(f->dataType()) && f->size() > 0)
+                widest = std::max(widest, f->def().sizeInGbkBytes ? f->size() + 1 : 2 * f->size() + 2);
+    wizard::createValueTable(ClientDataSet1, building_, std::min(widest, 4000));
 }
 
 void TLMultIptF::AddValueRow(const QString& caption, const QString& value, const QString& fieldName)
@@ -290,6 +307,9 @@ void TLMultIptF::NextPage()
     value.title = QStringLiteral("录入值");
     value.width = opt_.valueWidth;
     DBGrid1->setColumns({caption, value});
+    // the values take the room left: the grid never scrolls the captions out of view
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PageControl1->setCurrentWidget(Step2);
     Button7->setDefault(true);
 }
@@ -407,6 +427,16 @@ QString TLMultIptF::refusal(const ValuePair& p)
         return {};
     if (needsDate(f->dataType()) && !text::parseDate(p.value.trimmed()))
         return QStringLiteral("你录入的日期型数据有误，请重新录入！");
+    if (db::isTextType(f->dataType()) && f->dataType() != db::FieldType::Memo && f->size() > 0) {
+        const bool bytes = f->def().sizeInGbkBytes;
+        const QString v = p.value;
+        const int len = bytes ? text::gbkLength(v) : int(v.size());
+        if (len > f->size())
+            return QStringLiteral("【") + p.caption + QStringLiteral("】最多只能录入") + QString::number(f->size())
+                + (bytes ? QStringLiteral("个字节（一个汉字占两个字节）") : QStringLiteral("个字符"))
+                + QStringLiteral("，你录入的值有") + QString::number(len)
+                + (bytes ? QStringLiteral("个字节") : QStringLiteral("个字符")) + QStringLiteral("，请重新录入！");
+    }
     if (needsInteger(f->dataType())) {
         bool ok = false;
         if (opt_.int32)

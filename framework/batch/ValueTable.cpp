@@ -9,7 +9,7 @@ namespace wizard {
 
 QString skipValue() { return QStringLiteral("[此列不录入]"); }
 
-void createValueTable(ds::MemTable& t, const bool& building)
+void createValueTable(ds::MemTable& t, const bool& building, int valueBytes)
 {
     t.close();
     t.clearFieldDefs();
@@ -17,7 +17,7 @@ void createValueTable(ds::MemTable& t, const bool& building)
     t.setSizesInGbkBytes(true);
     t.addFieldDef(QStringLiteral("FID"), db::FieldType::AutoInc);
     t.addFieldDef(QStringLiteral("F1"), db::FieldType::String, 30);
-    t.addFieldDef(QStringLiteral("F2"), db::FieldType::String, 50);
+    t.addFieldDef(QStringLiteral("F2"), db::FieldType::String, valueBytes);
     t.addFieldDef(QStringLiteral("F3"), db::FieldType::String, 30);
     t.addIndex(QStringLiteral("Index1"), QStringLiteral("FID"));
     t.createDataset();

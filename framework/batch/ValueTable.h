@@ -14,9 +14,9 @@ namespace wizard {
 
 QString skipValue(); // "[此列不录入]"
 
-// Lays the table out afresh. Rows come only from the wizard: an insert while `building` is false
-// is cancelled at once.
-void createValueTable(ds::MemTable& t, const bool& building);
+// Lays the table out afresh, F2 `valueBytes` GBK bytes wide. Rows come only from the wizard: an
+// insert while `building` is false is cancelled at once.
+void createValueTable(ds::MemTable& t, const bool& building, int valueBytes = 50);
 // Appends the row (f1, f2, f3) and posts it.
 void addValueRow(ds::MemTable& t, bool& building, const QString& f1, const QString& f2, const QString& f3);
 // Puts text into F2 of the row (0-based) and posts it; a row out of range is ignored.

@@ -242,6 +242,11 @@ void TLCodesF::selectCodeKind(int row)
 
 void TLCodesF::updateStatus()
 {
+    // with no type selected (the one shown was deleted) only the number of types is told
+    if (!kindSelected_) {
+        StatusBar1->setText(QStringLiteral("共有 [") + QString::number(ListView1->count()) + QStringLiteral("] 个代码类。"));
+        return;
+    }
     StatusBar1->setText(QStringLiteral("共有 [") + QString::number(ListView1->count()) + QStringLiteral("] 个代码类。 代码类 [")
                         + kindName_ + QStringLiteral("] 有 [") + QString::number(codes().active() ? codes().recordCount() : 0)
                         + QStringLiteral("] 个子代码。"));
@@ -352,7 +357,9 @@ void TLCodesF::deleteCodeKind()
     codes().close(); // the deleted codes leave the grid
     Panel3->clear();
     kindSelected_ = false;
+    kindName_.clear();
     updateCommands();
+    updateStatus();
 }
 
 void TLCodesF::newCode()

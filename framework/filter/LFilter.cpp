@@ -231,6 +231,8 @@ TLFilterF::TLFilterF(QWidget* owner) : QDialog(owner)
     // Rows come and go through the commands above, deletions with their question.
     DBGrid1->setAllowInsert(false);
     DBGrid1->setAllowDelete(false);
+    // the pick-list cells take no typing, so a double click opens them as F2 does
+    DBGrid1->setEditTriggers(DBGrid1->editTriggers() | QAbstractItemView::DoubleClicked);
     setupColumns();
     layout->addWidget(DBGrid1, 1);
 

@@ -177,6 +177,7 @@ void TLReportBase::build(TLRepGridF& g)
     };
     qreal x = 1;
     qreal lastLine = -1;
+    bool anyTotal = false;
     ui::DBGrid* columns = g.DBGrid1;
     for (int i = 0; i < columns->columnCount(); ++i) {
         if (!columns->columnVisible(i))
@@ -243,6 +244,7 @@ void TLReportBase::build(TLRepGridF& g)
                 total->setMask(QStringLiteral("0.00"));
                 const QString fn = info.TotalKind == tkAvrige ? QStringLiteral("Average") : QStringLiteral("Sum");
                 total->setExpression(fn + QStringLiteral("(ClientDataset1.") + field->fieldName() + QStringLiteral(")"));
+                anyTotal = true;
                 total->setResetAfterPrint(info.TotalValueReset);
             }
         }
@@ -256,6 +258,8 @@ void TLReportBase::build(TLRepGridF& g)
             s->setWidth(lastLine + 1);
     }
     applyFont(SummerLbl, info.GridFont);
+    // A "汇总" row with nothing in it is left out (lists and statistics whose counts are texts).
+    SummaryBand1->setEnabled(anyTotal);
 
     // Footer
     applyFont(FooterLbl, info.PageFooterFont);

@@ -219,8 +219,11 @@ void TTotalsFrameF::ShowActiveTab(bool visible)
         const int digit = g->canvasFontMetrics().horizontalAdvance(QLatin1Char('0'));
         for (int i = 0; i < g->columnCount(); ++i)
             if (db::Field* fld = g->columnField(i); fld && fld->size() > 0)
-                g->setColumnPixelWidth(i, std::max(fld->size() * digit + 4,
-                                                   ui::titleWidth(*g->horizontalHeader(), g->columnTitle(i))));
+                g->setColumnPixelWidth(i, std::max({fld->size() * digit + 4,
+                                                    ui::titleWidth(*g->horizontalHeader(), g->columnTitle(i)),
+                                                    // what the header's style needs for the title
+                                                    g->horizontalHeader()->sectionSizeHint(
+                                                        g->horizontalHeader()->logicalIndex(i))}));
     }
     g->setVisible(visible);
     if (visible)

@@ -17,6 +17,7 @@ namespace {
 {
     ::TLMultIptF::Options o;
     o.reselect = true;
+    o.int32 = true; // GradNumber is a Long
     return o;
 }
 } // namespace

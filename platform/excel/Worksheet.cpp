@@ -881,6 +881,57 @@ double Worksheet::cellTop(int row) const
     return y;
 }
 
+// ---------------------------------------------------------------- page breaks
+
+// The breaks live in the sheet's own <rowBreaks>, which is kept as read and written back as it stands.
+void Worksheet::addRowBreak(int row)
+{
+    ensureLoaded();
+    if (row < 2 || row > MaxRows)
+        throw Error(QStringLiteral("分页符的行号 %1 无效。").arg(row));
+    if (rowBreaks().contains(row))
+        return;
+    pugi::xml_node root = doc_->document_element();
+    pugi::xml_node breaks = xml::child(root, "rowBreaks");
+    if (!breaks)
+        breaks = xml::insertOrdered(root, "rowBreaks", SheetOrder);
+    // a <brk> names the last row above the break
+    pugi::xml_node before;
+    for (pugi::xml_node b = breaks.first_child(); b && !before; b = b.next_sibling())
+        if (b.type() == pugi::node_element && xml::is(b, "brk") && b.attribute("id").as_int() >= row - 1)
+            before = b;
+    const std::string tag = xml::prefixOf(root) + "brk";
+    pugi::xml_node brk = before ? breaks.insert_child_before(tag.c_str(), before) : breaks.append_child(tag.c_str());
+    brk.append_attribute("id") = row - 1;
+    brk.append_attribute("max") = MaxColumns - 1;
+    brk.append_attribute("man") = 1;
+    int count = 0, manual = 0;
+    for (pugi::xml_node b = breaks.first_child(); b; b = b.next_sibling())
+        if (b.type() == pugi::node_element && xml::is(b, "brk")) {
+            ++count;
+            manual += b.attribute("man").as_bool() ? 1 : 0;
+        }
+    for (const char* a : {"count", "manualBreakCount"})
+        if (!breaks.attribute(a))
+            breaks.append_attribute(a);
+    breaks.attribute("count") = count;
+    breaks.attribute("manualBreakCount") = manual;
+    dirty_ = true;
+    book_->sheetChanged();
+}
+
+QList<int> Worksheet::rowBreaks() const
+{
+    ensureLoaded();
+    QList<int> out;
+    if (pugi::xml_node breaks = xml::child(doc_->document_element(), "rowBreaks"))
+        for (pugi::xml_node b = breaks.first_child(); b; b = b.next_sibling())
+            if (b.type() == pugi::node_element && xml::is(b, "brk"))
+                out << b.attribute("id").as_int() + 1;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // ---------------------------------------------------------------- merges, copy
 
 QList<CellRange> Worksheet::mergedCells() const

@@ -113,6 +113,10 @@ public:
     double cellLeft(int column) const;
     double cellTop(int row) const;
 
+    // Manual page breaks: a break before `row` makes it the first row of a printed page.
+    void addRowBreak(int row);
+    QList<int> rowBreaks() const; // the rows that start a page, ascending
+
     QList<CellRange> mergedCells() const;
     void merge(const CellRange& r);   // replaces merges it overlaps
     void unmerge(const CellRange& r); // removes merges it overlaps

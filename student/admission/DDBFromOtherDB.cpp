@@ -11,6 +11,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QButtonGroup>
+#include <QHeaderView>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -129,6 +130,7 @@ TDDBFromOtherDBF::TDDBFromOtherDBF(QWidget* parent) : TImportWindow(QStringLiter
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setHeaderLabels({QStringLiteral("字段名")});
     ListView3->setRootIsDecorated(false);
+    ListView3->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pairing->addWidget(ListView3, 1);
     Button1 = new QPushButton(QStringLiteral(">>"));
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -7,9 +7,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QColor>
+#include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -73,6 +76,9 @@ void TImportWindow::createPieces(const QStringList& pairHeads, int sourceColumnW
     ListView2->setColumnWidth(0, sourceColumnWidth);
     ListView2->setColumnWidth(1, 30);
     ListView2->setColumnWidth(2, 100);
+    // field names and captions are shown whole, the lists scrolling sideways where they must
+    for (QTreeWidget* v : {ListView1, ListView2})
+        v->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(PopupMenu1->addAction(QStringLiteral("全清(&A)")), &QAction::triggered, this,
@@ -155,6 +161,15 @@ void TImportWindow::guarded(const std::function<void()>& command)
 void TImportWindow::NextOrBack()
 {
     if (PageControl1->currentWidget() == TabSheet1) {
+        // Only the paired columns are imported: the others cannot be typed into.
+        QSet<QString> paired;
+        for (const TImportPair& p : pairsOfList())
+            paired.insert(p.field.toLower());
+        for (int i = 0; i < DBGrid1->columnCount(); ++i) {
+            const bool off = !paired.contains(DBGrid1->columnFieldName(i).toLower());
+            DBGrid1->setColumnReadOnly(i, off);
+            DBGrid1->setColumnColor(i, off ? QColor(224, 224, 224) : QColor());
+        }
         PageControl1->setCurrentWidget(TabSheet2);
         BtnNext->setText(QStringLiteral("&<<上一步"));
     } else {

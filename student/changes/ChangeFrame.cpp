@@ -14,6 +14,7 @@
 #include "student/changes/DProcessInfo.h"
 #include "student/changes/Unconvty.h"
 
+#include <QChildEvent>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -100,6 +101,10 @@ TDChangeFrameF::TDChangeFrameF(ChangeTexts texts, ui::ListView* students, QWidge
     value.title = texts_.valueTitle;
     value.width = 260;
     DBGrid1->setColumns({caption, value});
+    // The value column takes the room left, so the grid never scrolls sideways and the captions
+    // stay in view whatever cell the cursor moves to.
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The grid holds exactly the window's rows: nothing is added or deleted there.
     DBGrid1->setAllowInsert(false);
     DBGrid1->setAllowDelete(false);
@@ -128,14 +133,7 @@ TDChangeFrameF::TDChangeFrameF(ChangeTexts texts, ui::ListView* students, QWidge
         }
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
-        QMenu* m = BuildValuePopup();
-        if (!m)
-            return;
-        const QPoint at = releaseRecorded_ ? lastRelease_ : QCursor::pos();
-        releaseRecorded_ = false;
-        m->popup(at);
-    });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { showValuePopup(); });
     resize(460, 340);
 }
 
@@ -211,11 +209,35 @@ void TDChangeFrameF::ChooseValue(const QString& caption)
     ClientDataSet1.post();
 }
 
+void TDChangeFrameF::showValuePopup()
+{
+    QMenu* m = BuildValuePopup();
+    if (!m)
+        return;
+    const QPoint at = releaseRecorded_ ? lastRelease_ : QCursor::pos();
+    releaseRecorded_ = false;
+    m->popup(at);
+}
+
 bool TDChangeFrameF::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonRelease) {
         lastRelease_ = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         releaseRecorded_ = true;
+    }
+    // The cell editor takes the double click that would reach the grid: watch it as well.
+    if (watched == DBGrid1->viewport() && e->type() == QEvent::ChildAdded)
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+            w->installEventFilter(this);
+    if (watched != DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick
+        && static_cast<QWidget*>(watched)->parentWidget() == DBGrid1->viewport()) {
+        // what was typed goes into the row first; the choice then replaces it
+        if (DBGrid1->postEdit()) {
+            lastRelease_ = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+            releaseRecorded_ = true;
+            showValuePopup();
+        }
+        return true;
     }
     return QDialog::eventFilter(watched, e);
 }
@@ -292,7 +314,11 @@ void TDChangeFrameF::Execute()
     if (!checkInput())
         return;
     wait.reset();
-    if (!ui::ask(texts_.confirmation))
+    // the values stay shown while the clerk confirms them
+    ClientDataSet1.enableControls();
+    const bool go = ui::ask(texts_.confirmation);
+    ClientDataSet1.disableControls();
+    if (!go)
         return;
     wait.emplace();
 

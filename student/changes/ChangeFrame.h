@@ -102,6 +102,7 @@ protected:
 
 private:
     bool checkValues(CollectedValues& out);
+    void showValuePopup();
 
     ChangeTexts texts_;
     ui::ListView* students_;

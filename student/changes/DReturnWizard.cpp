@@ -16,6 +16,8 @@
 #include "student/changes/Unconvty.h"
 
 #include <QCursor>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,6 +119,8 @@ TDReturnWizardF::TDReturnWizardF(ReturnKind kind, QWidget* owner) : QDialog(owne
         v->setObjectName(QLatin1String(name));
         v->setViewStyle(ui::ListView::ViewStyle::Report);
         v->setColumns({first, u(tt.srcTitle), u(tt.secondTitle)}, {130, 90, 100});
+        // classes, schools and dates are shown whole
+        v->reportView()->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         v->setMultiSelect(true);
         v->setDragEnabled(true);
         return v;

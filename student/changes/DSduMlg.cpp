@@ -489,6 +489,18 @@ void TDSduMlgF::nodeChanged(ui::TreeNode* node)
     guarded([this, node] { listNode(node); });
 }
 
+namespace {
+// "[path] 有 [n] 个学生。" of the status bar.
+QString nodeCountText(QTreeWidgetItem* node, int n)
+{
+    QStringList path;
+    for (QTreeWidgetItem* it = node; it; it = it->parent())
+        path.prepend(it->text(0));
+    return QStringLiteral("[") + path.join(QLatin1Char('\\')) + QStringLiteral("] 有 [") + QString::number(n)
+        + QStringLiteral("] 个学生。");
+}
+} // namespace
+
 void TDSduMlgF::listNode(ui::TreeNode* node)
 {
     const auto* info = node->dataAs<TClassTreeNodeInfo>();
@@ -496,11 +508,7 @@ void TDSduMlgF::listNode(ui::TreeNode* node)
     unitId_ = info->ID;
     openStatement(BranchStudentsSql(unitCode_));
     FillList();
-    QStringList path;
-    for (QTreeWidgetItem* n = node; n; n = n->parent())
-        path.prepend(n->text(0));
-    StatusBar1->setText(QStringLiteral("[") + path.join(QLatin1Char('\\')) + QStringLiteral("] 有 [")
-                        + QString::number(LDmlF->AdoQyStudent.recordCount()) + QStringLiteral("] 个学生。"));
+    StatusBar1->setText(nodeCountText(node, LDmlF->AdoQyStudent.recordCount()));
 }
 
 void TDSduMlgF::ListCurrentNode()
@@ -684,6 +692,7 @@ void TDSduMlgF::CancelRegistration()
         return;
     ui::WaitCursor wait;
     const QDate today = ui::Clock::today();
+    int cancelled = 0;
     for (int k = int(rows.size()) - 1; k >= 0; --k) {
         const int r = rows.at(k);
         const ui::ListItem& it = ListView1->item(r);
@@ -693,7 +702,11 @@ void TDSduMlgF::CancelRegistration()
         s.studentNo = it.subItem(0);
         rolvane::CancelRegistration(&LDmlF->ADOConnShared, s, today);
         ListView1->removeItem(r);
+        ++cancelled;
     }
+    // the cancelled students are no longer the node's
+    if (ui::TreeNode* n = TreeView1->currentNode(); n && cancelled > 0)
+        StatusBar1->setText(nodeCountText(n, std::max(0, LDmlF->AdoQyStudent.recordCount() - cancelled)));
 }
 
 void TDSduMlgF::FilterList()

@@ -9,6 +9,8 @@
 #include "student/enrolment/LToShl.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,6 +81,8 @@ TLSetClassF::TLSetClassF(TLToShlF* owner) : QDialog(owner), owner_(owner)
     ClassListView->setObjectName(QStringLiteral("ClassListView"));
     ClassListView->setViewStyle(ui::ListView::ViewStyle::Report);
     ClassListView->setColumns({QStringLiteral("分配人数"), QStringLiteral("目标班级")}, {80, 220});
+    // the first column also holds "没有目标班级。"
+    ClassListView->reportView()->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ClassListView->setCaptionEditing(true);
     ClassListView->setDragEnabled(true);
     ClassListView->acceptDropsFrom(ClassListView); // a dropped target moves before the one under it

@@ -138,6 +138,8 @@ ui::GridColumn CardColumn(const QString& field, const QString& title, bool readO
     c.alignment = align;
     c.titleAlignment = Qt::AlignCenter;
     c.width = std::max(64, int(title.size()) * 14 + 16); // the whole caption in view
+    if (field == QLatin1String("StudentNo"))
+        c.width = std::max(c.width, 20 * 6 + 8); // a whole number of its 20 characters
     return c;
 }
 
@@ -153,13 +155,21 @@ public:
     void rowChanged(db::Dataset&, int) override { changed(); }
     void rowInserted(db::Dataset&, int) override { changed(); }
     void rowRemoved(db::Dataset&, int) override { changed(); }
+    void stateChanged(db::Dataset&) override { changed(); }
     void datasetDestroyed(db::Dataset&) override { ds_ = nullptr; }
 
 private:
+    // A value typed into a row not yet posted is a change too; a cancelled one is none.
     void changed()
     {
-        if (!w_->loading_ && w_->rows_.changeCount() > 0)
+        if (w_->loading_ || !w_->rows_.active())
+            return;
+        const bool editing = w_->rows_.state() == db::Dataset::State::Edit
+            || w_->rows_.state() == db::Dataset::State::Insert;
+        if (w_->rows_.changeCount() > 0 || (editing && w_->rows_.modified()))
             w_->setModified(true);
+        else if (!editing && w_->modified_)
+            w_->setModified(false);
     }
     TCardFrameF* w_;
     db::Dataset* ds_;
@@ -374,10 +384,10 @@ void TCardFrameF::start()
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
         if (!ready_ || !cur || cur == node_)
             return;
-        if (modified_ && !leaveQuestion(opt_.nodePrompt.isEmpty()
+        if (!takeOpenEdit() || (modified_ && !leaveQuestion(opt_.nodePrompt.isEmpty()
                                             ? QStringLiteral("【") + activeDef().caption
                                                   + QStringLiteral("】表数据已更改，您要保存当前数据吗？")
-                                            : opt_.nodePrompt)) {
+                                            : opt_.nodePrompt))) {
             QSignalBlocker b(TreeView1);
             TreeView1->setCurrentItem(prev);
             return;
@@ -412,8 +422,8 @@ void TCardFrameF::selectPage(int index)
 {
     if (index == page_ || index < 0 || index >= int(grids_.size()))
         return;
-    if (modified_ && !leaveQuestion(QStringLiteral("【") + activeDef().caption
-                                    + QStringLiteral("】表数据已更改，您要保存当前数据吗？"))) {
+    if (!takeOpenEdit() || (modified_ && !leaveQuestion(QStringLiteral("【") + activeDef().caption
+                                    + QStringLiteral("】表数据已更改，您要保存当前数据吗？")))) {
         if (Page) {
             QSignalBlocker b(Page);
             Page->setCurrentIndex(page_);
@@ -429,6 +439,15 @@ void TCardFrameF::selectPage(int index)
         statement_ = CardRowsStatement(activeDef().view, unitCode_);
         reloadRows(statement_);
     }
+}
+
+bool TCardFrameF::takeOpenEdit()
+{
+    // a tool button takes no focus, so the text of an open cell editor is still in it
+    for (ui::DBGrid* g : grids_)
+        if (g->isEditing() && !g->postEdit())
+            return false;
+    return true;
 }
 
 bool TCardFrameF::leaveQuestion(const QString& text)
@@ -620,6 +639,8 @@ void TCardFrameF::UndoAll()
 
 bool TCardFrameF::Save()
 {
+    if (!takeOpenEdit())
+        return false;
     if (rows_.active() && (rows_.state() == db::Dataset::State::Edit || rows_.state() == db::Dataset::State::Insert))
         rows_.post();
     if (rows_.changeCount() == 0)
@@ -702,7 +723,7 @@ void TCardFrameF::openBatchWizard()
 void TCardFrameF::reject()
 {
     // the close box, Escape and "退出" all come here
-    if (modified_ && !leaveQuestion(opt_.closePrompt))
+    if (!takeOpenEdit() || (modified_ && !leaveQuestion(opt_.closePrompt)))
         return;
     QDialog::reject();
 }

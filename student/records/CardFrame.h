@@ -143,6 +143,7 @@ protected:
 private:
     class Watch;
     bool leaveQuestion(const QString& text); // false: stay
+    bool takeOpenEdit();                     // an open cell editor's text into its row; false: refused
     void loadNode(ui::TreeNode* node);
     void fillStudentList();
     void updateStatus(const QString& hint = {});

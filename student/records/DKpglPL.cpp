@@ -6,6 +6,9 @@
 #include "platform/db/Query.h"
 #include "student/records/CardFrame.h"
 
+#include <QApplication>
+#include <QStyle>
+
 namespace rolvane {
 
 QStringList CardDictChoices(const QString& table, const QString& caption)
@@ -46,6 +49,11 @@ TLMultIptF::Options cardOptions(std::function<QStringList(const QString&)> choic
     o.choices = std::move(choices);
     o.int32 = true;
     o.reselect = true;
+    o.headerIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    o.messageTitle = QStringLiteral("提示");
+    o.captionWidth = 150;
+    o.valueWidth = 450;
+    o.captionColor = CardReadOnlyColor();
     return o;
 }
 

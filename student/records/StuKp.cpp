@@ -368,7 +368,7 @@ void TCardBookF::hideGauge() { Gauge->hide(); }
 void TCardBookF::RunBuild(const QString& defaultName, const std::function<void(const QString&)>& builder)
 {
     const QString picked = ui::Prompter::current().saveFile(QStringLiteral("保存学籍卡片..."),
-                                                            QStringLiteral("Excel文档文件(*.xls)|*.xls"),
+                                                            QStringLiteral("Excel文档文件(*.xlsx;*.xls)|*.xlsx;*.xls"),
                                                             LDmlF->ExePath + QStringLiteral("UserExcel/"),
                                                             QStringLiteral("xls"), defaultName);
     if (picked.isEmpty())
@@ -442,9 +442,23 @@ public:
                 sheet_->setRowHeight(k * b + r, sheet_->rowHeight(r));
         }
     }
-    // Step 14.
-    void done(const QString& message)
+    // Step 14, once the workbook is on disk: a failed save is reported and keeps the window.
+    void done(const QString& message, int blockRows, int blockCount)
     {
+        try {
+            // each card (or page of photos) starts a printed page
+            for (int k = 1; k < blockCount; ++k)
+                sheet_->addRowBreak(k * blockRows + 1);
+            app_.save();
+        } catch (const std::exception& e) {
+            qWarning("card workbook: %s", e.what());
+            w_.hideGauge();
+            ui::info(QStringLiteral("保存Excel文档[") + QDir::toNativeSeparators(path_)
+                         + QStringLiteral("]出错,请检查后重试！"),
+                     Title);
+            app_.quit();
+            return;
+        }
         w_.hideGauge();
         ui::info(message, Title);
         try {
@@ -526,14 +540,14 @@ void bind(db::Query& q, const QVariantMap& params)
 
 QString F(db::Dataset& d, const char* name) { return d.fieldByName(QString::fromLatin1(name)).asString(); }
 
-// A change line: date + "因" + note + tail, the note in the width of the blank form's gap.
+// A change line: date + "因" + the whole note + tail; without a note, the blank form's gap.
 QString changeText(db::Dataset& d, const char* dateField, int gap, const QString& tail)
 {
     const QString date = d.fieldByName(QString::fromLatin1(dateField)).displayText();
     const QString note = d.fieldByName(QStringLiteral("Note")).asString();
     if (note.isEmpty())
         return date + QStringLiteral("因") + QString(gap, QLatin1Char(' ')) + tail;
-    return date + QStringLiteral("因") + text::cutToGbkBytes(note, gap) + tail;
+    return date + QStringLiteral("因") + note + tail;
 }
 
 } // namespace
@@ -734,12 +748,15 @@ void TDStuKpF::buildCards(const QString& path, bool primary)
             byTerm("XKaoQing", true, L.attendRow, L.attendCols,
                    {"RrivateAffairLeave", "SickLeave", "CutSchool", "BeLateFor", "LeaveEarly"});
 
-            // change records: numbers repeat across schools and change on moves, so number and name
+            // change records by number; the name tells apart only the students a number was given to
+            // more than once (a corrected name keeps the student's lines)
             const QVariantMap who{{QStringLiteral("N"), list[k].number}, {QStringLiteral("M"), list[k].name}};
             auto first = [&](const char* table) {
+                const QString t = QString::fromLatin1(table);
                 q.close();
-                q.setSql(QStringLiteral("Select * From ") + QString::fromLatin1(table)
-                         + QStringLiteral(" Where StudentNo=:N and Name=:M Order By ID"));
+                q.setSql(QStringLiteral("Select * From ") + t + QStringLiteral(" Where StudentNo=:N and (Name=:M or "
+                                                                                "(Select Count(Distinct Name) From ")
+                         + t + QStringLiteral(" Where StudentNo=:N) < 2) Order By ID"));
                 bind(q, who);
                 q.open();
                 q.first();
@@ -785,7 +802,7 @@ void TDStuKpF::buildCards(const QString& path, bool primary)
             }
             Gauge1->setValue(k + 1);
         }
-        b.done(QStringLiteral("【%1】个学生学籍卡片成功生成！").arg(list.size()));
+        b.done(QStringLiteral("【%1】个学生学籍卡片成功生成！").arg(list.size()), L.b, int(list.size()));
     } catch (const BuildFailed&) {
         b.failed();
     } catch (const std::exception& e) {
@@ -819,7 +836,7 @@ void TDStuKpF::BuildPhotoSheet(const QString& path)
                 b.photo(stu, row, 1, col, 1);
             Gauge1->setValue(i + 1);
         }
-        b.done(QStringLiteral("【%1】个学生照片信息表成功生成！").arg(list.size()));
+        b.done(QStringLiteral("【%1】个学生照片信息表成功生成！").arg(list.size()), 10, (int(list.size()) - 1) / 24 + 1);
     } catch (const BuildFailed&) {
         b.failed();
     } catch (const std::exception& e) {
@@ -920,7 +937,7 @@ void TDStu_JKKpF::BuildHealthCards(const QString& path)
                     s.setValue(S + 7 + line++, 2, n);
             Gauge1->setValue(k + 1);
         }
-        b.done(QStringLiteral("【%1】个学生健康卡成功生成！").arg(list.size()));
+        b.done(QStringLiteral("【%1】个学生健康卡成功生成！").arg(list.size()), 27, int(list.size()));
     } catch (const BuildFailed&) {
         b.failed();
     } catch (const std::exception& e) {

@@ -7,6 +7,9 @@
 #include "student/registry/LStuMang.h"
 
 #include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 namespace rolvane {
 
@@ -82,13 +85,15 @@ void TStuDataSheet::design(const QStringList& terms, bool halves)
         const char* field;
         qreal share;
     };
+    // Six undivided term cells need less room than twelve halves: the address takes it.
+    const qreal addressShare = halves ? 10 : 18;
     const Col cols[] = {{"学  号", "StudentNo", 8}, {"姓  名", "Name", 6},     {"性别", "Sex", 3},
                         {"出生年月", "BornDate", 7}, {"民族", "Folk", 4},       {"籍  贯", "NativePlace", 7},
-                        {"家庭住址", "HomeAddress", 10}};
+                        {"家庭住址", "HomeAddress", addressShare}};
     qreal basic = 0;
     for (const Col& c : cols)
         basic += c.share;
-    const qreal basicWidth = width * 0.45;
+    const qreal basicWidth = width * (halves ? 0.45 : 0.55);
     auto cell = [&](Band* band, qreal x, qreal y, qreal w, qreal h) {
         Shape* s = band->addShape(ShapeKind::Rectangle);
         s->setGeometry(x, y, w, h);
@@ -109,7 +114,17 @@ void TStuDataSheet::design(const QStringList& terms, bool halves)
         label(ColumnHeaderBand1, QString::fromUtf8(c.title), x, 0, w, row * headRows);
         cell(DetailBand1, x, 0, w, DetailBand1->height());
         FieldText* t = DetailBand1->addFieldText(QString::fromLatin1(c.field));
-        t->setFont(font);
+        // A column's longest value is printed whole: its type shrinks to fit, down to 6 points.
+        QFont own = font;
+        if (db::Field* f = ClientDataSet1.findField(QString::fromLatin1(c.field))) {
+            int widest = 0;
+            for (int r = 0; r < ClientDataSet1.rowCount(); ++r)
+                widest = std::max(widest, QFontMetrics(font).horizontalAdvance(
+                                              ClientDataSet1.valueAt(r, f->index()).toString()));
+            if (widest > w - 4)
+                own.setPointSizeF(std::max(6.0, font.pointSizeF() * (w - 4) / widest));
+        }
+        t->setFont(own);
         t->setAutoSize(false);
         t->setTransparent(true);
         t->setGeometry(x + 2, (DetailBand1->height() - 12) / 2, w - 4, 14);

@@ -29,12 +29,34 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace rolvane {
+
+namespace {
+// The caption editor of the icon view: as wide as its text with room to type on, never narrower
+// than the item (the item's text rect is cut to the text).
+class RenameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        QRect r = editor->geometry();
+        const int need = editor->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString())
+            + 4 * editor->fontMetrics().averageCharWidth() + 8;
+        const int w = std::max({r.width(), option.rect.width(), need});
+        r.setLeft(std::max(0, option.rect.center().x() - w / 2));
+        r.setWidth(w);
+        editor->setGeometry(r);
+    }
+};
+} // namespace
 
 TLUnitSetF* LUnitSetF = nullptr;
 
@@ -164,6 +186,7 @@ TLUnitSetF::TLUnitSetF(QWidget* parent) : QDialog(parent)
         setEditing(false);
         return finishRename(row, text);
     };
+    ListView1->iconView()->setItemDelegate(new RenameDelegate(ListView1->iconView()));
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(ListView1->reportView()),
                                  static_cast<QAbstractItemView*>(ListView1->iconView())}) {
         connect(v->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { setEditing(false); });

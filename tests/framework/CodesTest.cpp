@@ -175,6 +175,8 @@ TEST(CodeTables, TypesAreAddedRenamedAndDeletedButBuiltInOnesStay)
     EXPECT_LT(rowOf(w.ListView1, QStringLiteral("奖励金")), 0);
     EXPECT_FALSE(w.kindSelected());
     EXPECT_FALSE(w.ToolButton2->isEnabled());
+    EXPECT_EQ(w.StatusBar1->text(), QStringLiteral("共有 [%1] 个代码类。").arg(w.ListView1->count()))
+        << "the deleted type is named no more";
 }
 
 TEST(CodeTables, CodesAreUniqueWithoutRegardToCaseAndHeldStatesStay)

@@ -8,6 +8,9 @@
 #include "support/Installation.h"
 #include "support/Seams.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QToolButton>
@@ -159,6 +162,20 @@ TEST(Filter, CommandsAddDeleteAndClearRows)
     EXPECT_FALSE(caption.keyFilter(QLatin1Char('a')));
     EXPECT_FALSE(f.DBGrid1->column(2).keyFilter);
     EXPECT_EQ(f.DBGrid1->column(1).pickList, FilterOperators());
+    // a double click (as the window system sends it) opens the pick list of a caption or an operator
+    for (int col : {0, 1}) {
+        const QPointF at = f.DBGrid1->visualRect(f.DBGrid1->model()->index(0, col)).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                               QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, f.DBGrid1->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f.DBGrid1->viewport(), &e);
+        }
+        EXPECT_TRUE(f.DBGrid1->isEditing()) << col;
+        EXPECT_NE(f.DBGrid1->viewport()->findChild<QComboBox*>(), nullptr) << col;
+        f.DBGrid1->postEdit();
+    }
+    f.ClientDataSet1.last();
 
     seams.prompter.no().yes();
     f.DeleteLabel->click();

@@ -194,7 +194,9 @@ TEST(SignBatchInput, PickedCandidatesGetTheCheckedValues)
             const char* value;
             const char* message;
         } refused[] = {{grad, "3.5", "你录入的数值数据有误，请重新录入！"},
-                       {born, "06/05/2010", "你录入的日期型数据有误，请重新录入！"}};
+                       {grad, "3000000000", "你录入的数值数据有误，请重新录入！"},
+                       {born, "06/05/2010", "你录入的日期型数据有误，请重新录入！"},
+                       {sex, "男或女", "【性别】最多只能录入2个字符，你录入的值有3个字符，请重新录入！"}};
         for (const Refused& r : refused) {
             f.seams.prompter.clear();
             m.PickValue(r.row, QString::fromUtf8(r.value));

@@ -122,6 +122,12 @@ TEST(ExcelImport, TrialRunStagesRowsAndImportWritesThem)
     EXPECT_EQ(w.ListView2->topLevelItem(2)->text(0), QStringLiteral("第3列"));
     EXPECT_TRUE(w.Button2->isEnabled());
 
+    // on the staging page only the paired columns take typing: the others are not imported
+    w.NextOrBack();
+    ASSERT_GE(w.DBGrid1->columnOfField(QStringLiteral("HomeAddress")), 0);
+    EXPECT_TRUE(w.DBGrid1->columnReadOnly(w.DBGrid1->columnOfField(QStringLiteral("HomeAddress"))));
+    for (const char* paired : {"Name", "Sex", "BornDate", "Score"})
+        EXPECT_FALSE(w.DBGrid1->columnReadOnly(w.DBGrid1->columnOfField(QString::fromLatin1(paired)))) << paired;
     w.UpDown2->setValue(2);
     w.UpDown3->setValue(4);
     w.TrialImport();

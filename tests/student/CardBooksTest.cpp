@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -133,6 +134,68 @@ TEST(CardRules, PathsYearsAndTerms)
     EXPECT_EQ(CardTermIndex("第二学期 "), 0);
 }
 
+// The shipped templates print one card a page, and every fixed text fits its cells (10-point type:
+// a Chinese character 10 points wide, others 5.5, a line 12.5 points high).
+TEST(CardTemplates, EveryLabelFitsAndACardPrintsOnOnePage)
+{
+    struct Case {
+        const char* file;
+        int blockRows;
+    } cases[] = {{"小学学籍卡片.Xls", 65}, {"学籍卡片.xls", 55}, {"健康卡.xls", 27}, {"学生照片.xls", 10}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        const QString path = QStringLiteral(HV_BINARY_DIR "/dist/SysExcel/") + QString::fromUtf8(k.file);
+        auto book = excel::Workbook::open(path);
+        excel::Worksheet& s = *book->sheet(1);
+        const excel::CellRange used = s.usedRange();
+        QList<excel::CellRange> spans = s.mergedCells();
+        for (int r = used.firstRow; r <= used.lastRow; ++r)
+            for (int col = used.firstColumn; col <= used.lastColumn; ++col) {
+                bool inMerge = false;
+                for (const excel::CellRange& m : s.mergedCells())
+                    inMerge |= m.contains(r, col);
+                if (!inMerge)
+                    spans.push_back({r, col, r, col});
+            }
+        for (const excel::CellRange& m : spans) {
+            const QString text = s.text(m.firstRow, m.firstColumn);
+            if (text.isEmpty())
+                continue;
+            double w = -3, h = 0;
+            for (int col = m.firstColumn; col <= m.lastColumn; ++col)
+                w += s.columnWidthPoints(col);
+            for (int r = m.firstRow; r <= m.lastRow; ++r)
+                h += s.rowHeight(r);
+            int lines = 0;
+            for (const QString& piece : text.split(QLatin1Char('\n'))) {
+                double need = 0;
+                for (QChar ch : piece)
+                    need += ch.unicode() >= 0x2E80 ? 10 : 5.5;
+                lines += std::max(1, int(std::ceil(need / w - 1e-9)));
+            }
+            EXPECT_LE(lines * 12.5, h + 0.01) << text.toStdString() << " in " << m.name().toStdString();
+        }
+        // the print scale (no fit-to-page, which would drop the page breaks) puts one block on a page
+        const excel::Package pkg = excel::Package::read(path, path);
+        const QString xml = QString::fromUtf8(pkg.part(QStringLiteral("xl/worksheets/sheet1.xml")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("fitToPage=\"1\"")));
+        static const QRegularExpression scaleRe(QStringLiteral("<pageSetup[^>]*scale=\"(\\d+)\""));
+        const auto sm = scaleRe.match(xml);
+        const double scale = sm.hasMatch() ? sm.captured(1).toDouble() / 100 : 1.0;
+        static const QRegularExpression marginRe(
+            QStringLiteral("<pageMargins left=\"([\\d.]+)\" right=\"([\\d.]+)\" top=\"([\\d.]+)\" bottom=\"([\\d.]+)\""));
+        const auto mm = marginRe.match(xml);
+        ASSERT_TRUE(mm.hasMatch());
+        double height = 0, width = 0;
+        for (int r = 1; r <= k.blockRows; ++r)
+            height += s.rowHeight(r);
+        for (int col = 1; col <= used.lastColumn; ++col)
+            width += s.columnWidthPoints(col);
+        EXPECT_LE(height * scale, 842 - 72 * (mm.captured(3).toDouble() + mm.captured(4).toDouble()));
+        EXPECT_LE(width * scale, 595 - 72 * (mm.captured(1).toDouble() + mm.captured(2).toDouble()));
+    }
+}
+
 TEST(CardRules, APhotoKeepsItsProportionsCentredInItsArea)
 {
     auto book = excel::Workbook::create();
@@ -181,6 +244,8 @@ TEST_F(CardBooks, PrimaryCardsCarryRecordsScoresChangesAndPhotos)
     run("Insert Into XOutClassZ (StudentNo, Name, OutDate, Note) Values ('S002', '李四', '2022-01-05', "
         "'随父母迁往外省继续就读而且这个原因写得很长很长')");
     run("Insert Into XLeaveSchool (StudentNo, Name, LeaveDate, Note) Values ('S002', '李四', '2022-02-05', '退')");
+    // recorded before the name was corrected: the number alone finds it
+    run("Insert Into XStopClass (StudentNo, Name, StopDate, Note) Values ('S002', '李思', '2021-05-01', '病')");
     // a final exam the class sat in the first term of the second year
     run("Create Table G2022 (ID IDENTITY(1,1) PRIMARY KEY, StudentID Int, ClassID Int, 语文 Float, 数学 Float)");
     run("Insert Into G2022 (StudentID, ClassID, 语文, 数学) Values (:S, :C, 95, 88.5)", {{"S", z}, {"C", classA}});
@@ -220,7 +285,8 @@ TEST_F(CardBooks, PrimaryCardsCarryRecordsScoresChangesAndPhotos)
         {65, 5, ""},
         // the second block: the copy of the labels, then its own cells
         {65 + 3, 1, "姓名"}, {65 + 37, 3, "评　语"}, {65 + 2, 9, "S002"}, {65 + 4, 1, "李四"},
-        {65 + 65, 5, "2022-1-5因随父母迁往外省继续就读而且这个转学"}, {65 + 39, 3, ""}, {65 + 17, 4, "语文"}};
+        {65 + 65, 5, "2022-1-5因随父母迁往外省继续就读而且这个原因写得很长很长转学"}, {65 + 63, 5, "2021-5-1因病请求休学"},
+        {65 + 39, 3, ""}, {65 + 17, 4, "语文"}};
     for (const Cell& k : cells)
         EXPECT_EQ(s.text(k.row, k.col), QString::fromUtf8(k.text)) << k.row << "," << k.col;
     // no remark of the start year or the seventh year anywhere
@@ -228,6 +294,7 @@ TEST_F(CardBooks, PrimaryCardsCarryRecordsScoresChangesAndPhotos)
         for (int col = 1; col <= 9; ++col)
             EXPECT_TRUE(s.text(r, col) != QStringLiteral("起始年") && s.text(r, col) != QStringLiteral("第七年")
                         && s.text(r, col) != QStringLiteral("关系3"));
+    EXPECT_EQ(s.rowBreaks(), QList<int>{66}) << "the second card starts a page";
     EXPECT_NEAR(s.rowHeight(65 + 38), s.rowHeight(38), 0.5);
     EXPECT_NEAR(s.rowHeight(65 + 3), s.rowHeight(3), 0.5);
     bool merged = false;
@@ -266,6 +333,8 @@ TEST_F(CardBooks, SecondaryCardsPlaceScoresByRowAndChangesInTheirColumns)
     EXPECT_EQ(s.text(55, 7), QString());
     EXPECT_EQ(anchors(out("中学.xlsx")).size(), 1);
     EXPECT_EQ(s.usedRange().lastRow, 55); // one student: no copy
+    EXPECT_TRUE(s.rowBreaks().isEmpty());
+    EXPECT_EQ(seams.prompter.lastFilter, QStringLiteral("Excel文档文件(*.xlsx;*.xls)|*.xlsx;*.xls"));
 }
 
 TEST_F(CardBooks, PhotoSheetPagesAndSlots)
@@ -416,6 +485,53 @@ TEST_F(CardBooks, RefusalsLeaveTheWindowAndItsLists)
         EXPECT_EQ(seams.prompter.messages(),
                   QStringList{QStringLiteral("不能连接MicroSoft Excel或MicroSoft Excel没有被正确安装,请检查后重试！")});
         EXPECT_EQ(w.ListView2->count(), 1);
+    }
+}
+
+// The success message comes once the workbook is on disk; a save that fails is reported, and the
+// window keeps its chosen students.
+TEST_F(CardBooks, TheOutcomeShownIsTheSaves)
+{
+    struct Watching : ui::ScriptedPrompter {
+        std::function<void()> onMessage;
+        void message(const QString& text, ui::Icon icon, const QString& title) override
+        {
+            if (onMessage)
+                onMessage();
+            ScriptedPrompter::message(text, icon, title);
+        }
+    };
+    {
+        Watching p;
+        TDStuKpF w;
+        choose(w, {0, 2});
+        QString atMessage;
+        p.onMessage = [&] { atMessage = excel::Workbook::open(out("卡.xlsx"))->sheet(1)->text(65 + 4, 1); };
+        p.file(out("卡.xls"));
+        w.Button1->click();
+        EXPECT_EQ(p.messages(), QStringList{QStringLiteral("【2】个学生学籍卡片成功生成！")});
+        EXPECT_EQ(atMessage, QStringLiteral("王五"));
+    }
+    shown.clear();
+    {
+        Watching p;
+        ASSERT_TRUE(QDir().mkpath(out("sub")));
+        TDStu_JKKpF w;
+        choose(w, {0});
+        // the folder goes away once the cards are filled, before the save
+        int full = 0;
+        QObject::connect(w.Gauge1, &QProgressBar::valueChanged, [&](int v) {
+            if (v == 1 && ++full == 2)
+                QDir(out("sub")).removeRecursively();
+        });
+        p.file(out("sub/健康.xls"));
+        w.Button1->click();
+        EXPECT_EQ(p.messages(), QStringList{QStringLiteral("保存Excel文档[") + QDir::toNativeSeparators(out("sub/健康.xlsx"))
+                                            + QStringLiteral("]出错,请检查后重试！")});
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.ListView2->count(), 1);
+        EXPECT_FALSE(w.Gauge->isVisible());
+        EXPECT_TRUE(shown.isEmpty());
     }
 }
 

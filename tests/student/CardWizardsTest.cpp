@@ -145,7 +145,8 @@ TEST_F(CardWizards, RefusalsAndAFailedRunLeaveTheRowsAsTheyWere)
         {"a decimal for a float column", {{"事假(天)", "1.5"}}, "你录入的数值数据有误，请重新录入！"},
         {"beyond 32 bits", {{"旷课(次)", "3000000000"}}, "你录入的数值数据有误，请重新录入！"},
         {"a bad value after a good one", {{"学年", "2020-2021"}, {"迟到(次)", "x"}}, "你录入的数值数据有误，请重新录入！"},
-        {"a term wider than its column, on the second row", {{"学期", "一二三四五六七八九十一二三四五六七八九十一二"}}, nullptr},
+        {"a term wider than its column", {{"学期", "一二三四五六七八九十一二三四五六七八九十一二"}},
+         "【学期】最多只能录入20个字符，你录入的值有22个字符，请重新录入！"},
     };
     TDKpglF w;
     w.selectPage(3);
@@ -169,6 +170,52 @@ TEST_F(CardWizards, RefusalsAndAFailedRunLeaveTheRowsAsTheyWere)
         EXPECT_FALSE(w.rows().filtered());
         EXPECT_EQ(w.rows().recordCount(), 2);
     }
+}
+
+// A value as long as its column is taken whole, a longer one is refused by the column's name and
+// width; the value page has the header band and the shaded caption column.
+TEST_F(CardWizards, AValueFitsItsColumnWholeOrIsRefusedByName)
+{
+    TDStu_SignF g;
+    ASSERT_EQ(g.rows().recordCount(), 2);
+    const QString fifty = QString(50, QChar(0x4E00)); // 50 characters, 100 bytes
+    struct Case {
+        QString value;
+        const char* message;
+    } cases[] = {
+        {QString(62, QLatin1Char('a')), "【第一学年上期】最多只能录入50个字符，你录入的值有62个字符，请重新录入！"},
+        {fifty, "批量录入工作执行完成！"},
+    };
+    for (const Case& k : cases) {
+        Run run;
+        run.rows = {0};
+        run.values = {{"第一学年上期", k.value}};
+        bool band = false;
+        QColor shade;
+        bool captionsInView = false;
+        run.onPageTwo = [&](TLMultIptF& m) {
+            band = m.Step2->findChild<QWidget*>("HeaderBand") != nullptr;
+            shade = m.DBGrid1->column(0).color;
+            // Enter on the last value wraps to the first without scrolling the captions away
+            m.show();
+            ui::DBGrid* g = m.DBGrid1;
+            g->setCurrentIndex(g->model()->index(g->model()->rowCount() - 1, 1));
+            g->pressEnter();
+            captionsInView = g->columnViewportPosition(0) >= 0
+                && g->columnViewportPosition(1) + g->columnWidth(1) <= g->viewport()->width() + 1;
+        };
+        seams.modal.on("TDBMDJPLF", std::ref(run));
+        seams.prompter.clear();
+        if (k.value == fifty)
+            seams.prompter.yes();
+        g.BatchInput();
+        EXPECT_EQ(seams.prompter.messages(), QStringList{QString::fromUtf8(k.message)});
+        EXPECT_TRUE(band);
+        EXPECT_EQ(shade, CardReadOnlyColor());
+        EXPECT_TRUE(captionsInView);
+    }
+    ASSERT_TRUE(g.Save());
+    EXPECT_EQ(c->scalar("Select Year1_UpTerm From XSign_Up Where StudentID=:S", {{"S", sid("S001")}}).toString(), fifty);
 }
 
 TEST_F(CardWizards, HealthAndSignUpWizardsOfferCodesByCaption)

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -240,6 +242,107 @@ TEST_F(Cards, AFailedSaveOnLeavingKeepsTheEdits)
         seams.prompter.no();
         w.reject();
         EXPECT_TRUE(closed);
+    }
+}
+
+// A value typed in the grid and not yet posted (Enter moves right, the row stays in edit) or still
+// in its cell editor is a change: 保存 follows it, and 退出, another node or page ask first.
+TEST_F(Cards, AnUnpostedEditCountsAsAChange)
+{
+    c->execute(QStringLiteral("Insert Into XHealth (StudentID, SG_Stature) Values (:S, 158)"), {{"S", sid("S001")}});
+    c->execute(QStringLiteral("Insert Into XResume (StudentID, InSchool) Values (:S, '甲校')"), {{"S", sid("S001")}});
+    enum Leave { Close, OtherNode, OtherPage };
+    struct Case {
+        const char* name;
+        bool health;
+        bool pressEnter; // false: the editor is still open
+        Leave how;
+        ui::Answer answer;
+        const char* question;
+        const char* stored;
+    } cases[] = {
+        {"health, posted by Enter, yes", true, true, Close, ui::Answer::Yes, "学生健康卡数据已更改，您要保存数据吗？", "165"},
+        {"health, editor open, yes", true, false, Close, ui::Answer::Yes, "学生健康卡数据已更改，您要保存数据吗？", "165"},
+        {"health, other node, no", true, true, OtherNode, ui::Answer::No, "学生健康表数据已更改，您要保存当前数据吗？", "158"},
+        {"card, editor open, other page, yes", false, false, OtherPage, ui::Answer::Yes,
+         "【个人简历】表数据已更改，您要保存当前数据吗？", "乙校"},
+        {"card, other node, cancel", false, true, OtherNode, ui::Answer::Cancel,
+         "【个人简历】表数据已更改，您要保存当前数据吗？", "甲校"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<TCardFrameF> w;
+        if (k.health)
+            w = std::make_unique<TDStu_HealthF>();
+        else
+            w = std::make_unique<TDKpglF>();
+        const QString field = k.health ? QStringLiteral("SG_Stature") : QStringLiteral("InSchool");
+        const QString typed = k.health ? QStringLiteral("165") : QStringLiteral("乙校");
+        const QString table = k.health ? QStringLiteral("XHealth") : QStringLiteral("XResume");
+        bool closed = false;
+        QObject::connect(w.get(), &QDialog::finished, [&] { closed = true; });
+        w->show();
+        ui::DBGrid* g = w->activeGrid();
+        const QModelIndex cell = g->model()->index(0, g->columnOfField(field));
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        auto* ed = g->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(ed, nullptr);
+        ed->selectAll();
+        ed->insert(typed);
+        if (k.pressEnter) {
+            QTest::keyClick(ed, Qt::Key_Return);
+            EXPECT_EQ(w->rows().state(), db::Dataset::State::Edit);
+            EXPECT_TRUE(w->ToolButton07->isEnabled());
+            EXPECT_TRUE(w->ToolButton05->isEnabled());
+        }
+        seams.prompter.clear();
+        k.answer == ui::Answer::Yes ? seams.prompter.yes() : k.answer == ui::Answer::No ? seams.prompter.no()
+                                                                                          : seams.prompter.cancel();
+        if (k.how == Close)
+            w->ToolButton12->trigger();
+        else if (k.how == OtherNode)
+            w->selectNode(nodeNamed(*w, QStringLiteral("二年级1班")));
+        else
+            w->selectPage(1);
+        EXPECT_EQ(seams.prompter.texts(), QStringList{QString::fromUtf8(k.question)});
+        EXPECT_EQ(c->scalar(QStringLiteral("Select ") + field + QStringLiteral(" From ") + table).toString(),
+                  QString::fromUtf8(k.stored));
+        EXPECT_EQ(closed, k.how == Close && k.answer != ui::Answer::Cancel);
+        EXPECT_EQ(w->isModified(), k.answer == ui::Answer::Cancel);
+        c->execute(QStringLiteral("Update XHealth Set SG_Stature=158"));
+        c->execute(QStringLiteral("Update XResume Set InSchool='甲校'"));
+    }
+}
+
+// Esc in the cell takes back an edit not yet saved: nothing is left to save.
+TEST_F(Cards, ACancelledEditLeavesNothingToSave)
+{
+    c->execute(QStringLiteral("Insert Into XHealth (StudentID, SG_Stature) Values (:S, 158)"), {{"S", sid("S001")}});
+    TDStu_HealthF w;
+    w.show();
+    w.rows().first();
+    w.rows().edit();
+    w.rows().fieldByName("SG_Stature").setAsString(QStringLiteral("165"));
+    EXPECT_TRUE(w.ToolButton07->isEnabled());
+    w.rows().cancel();
+    EXPECT_FALSE(w.ToolButton07->isEnabled());
+    EXPECT_FALSE(w.isModified());
+}
+
+// A student number of the full width is shown whole in every card grid, the query's included.
+TEST_F(Cards, StudentNumbersAreShownWhole)
+{
+    TDKpglF w;
+    TDKpglQyF q;
+    std::vector<ui::DBGrid*> grids = w.grids_;
+    for (ui::DBGrid* g : {q.DBGrid1, q.DBGrid2, q.DBGrid3, q.DBGrid4})
+        grids.push_back(g);
+    for (ui::DBGrid* g : grids) {
+        const int col = g->columnOfField(QStringLiteral("StudentNo"));
+        ASSERT_GE(col, 0) << g->objectName().toStdString();
+        EXPECT_GE(g->columnPixelWidth(col), g->canvasFontMetrics().horizontalAdvance(QStringLiteral("03501102026010199")) + 6)
+            << g->objectName().toStdString();
     }
 }
 

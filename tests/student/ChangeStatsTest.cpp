@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include "platform/ui/DBGrid.h"
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -183,6 +185,13 @@ TEST(ChangeStatistic, WizardRefusesAnEmptyPeriodThenFillsATab)
     ASSERT_EQ(centre.pageCount(), 1);
     EXPECT_EQ(centre.activeCaption(), QStringLiteral("学生异动情况统计表1"));
     EXPECT_EQ(rowsOf(*centre.CurrentDataSet), QStringList{"一年级|0|0|1|0|0|0|0|0|0|0|0|0|0|0|1"});
+    // every title, the dated one included, is shown whole in the skin's header font
+    centre.show();
+    ui::DBGrid* g = centre.CurrentGrid;
+    ASSERT_NE(g, nullptr);
+    QHeaderView* h = g->horizontalHeader();
+    for (int i = 0; i < g->columnCount(); ++i)
+        EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i)) << g->columnTitle(i).toStdString();
 }
 
 TEST(ChangeStatistic, DatabaseErrorKeepsTheWizardOpenAndTheRowsWritten)

@@ -18,6 +18,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -282,6 +285,53 @@ TEST_F(Changes, PopupOffersTodayOnlyOnTheChangesDate)
     EXPECT_EQ(d.ClientDataSet1.recordCount(), 2);
     d.resize(460, 300);
     EXPECT_TRUE(d.grab().save(QStringLiteral("/tmp/chg-died.png")));
+}
+
+// The property grid keeps its captions in view after Enter on the last row, shows the values
+// while the run is confirmed, and a double click in an open cell editor still offers the codes.
+TEST_F(Changes, ThePropertyGridStaysReadableAndOffersCodesFromTheEditor)
+{
+    open();
+    select({"张三"});
+    TDMissofF f(w->ListView1);
+    f.show();
+    ui::DBGrid* g = f.DBGrid1;
+    const int last = f.ClientDataSet1.recordCount() - 1;
+    g->setCurrentIndex(g->model()->index(last, 1));
+    g->pressEnter(); // wraps to the first row's value
+    EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
+    EXPECT_GE(g->columnViewportPosition(0), 0);
+    EXPECT_LE(g->columnViewportPosition(1) + g->columnWidth(1), g->viewport()->width() + 1)
+        << "the value column fits beside the captions";
+
+    // a double click in the open editor of the note row offers the values
+    g->setCurrentIndex(g->model()->index(last, 1));
+    g->edit(g->model()->index(last, 1));
+    auto* ed = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(ed, nullptr);
+    ed->setText(QStringLiteral("x"));
+    QTest::mouseDClick(ed, Qt::LeftButton);
+    EXPECT_TRUE(f.PopupMenu1->isVisible());
+    EXPECT_FALSE(f.PopupMenu1->actions().isEmpty());
+    f.PopupMenu1->hide();
+
+    // while the question is up the grid shows the values
+    f.SetPropertyValue(QStringLiteral("LostDate"), QStringLiteral("2026-3-1"));
+    struct Asking : ui::ScriptedPrompter {
+        std::function<void()> onAsk;
+        bool askYesNo(const QString& text, const QString& title) override
+        {
+            if (onAsk)
+                onAsk();
+            return ScriptedPrompter::askYesNo(text, title);
+        }
+    } p;
+    QString shown;
+    p.onAsk = [&] { shown = g->model()->index(0, 1).data().toString(); };
+    p.no();
+    f.Button1->click();
+    EXPECT_EQ(p.texts(), QStringList{f.texts().confirmation});
+    EXPECT_EQ(shown, QStringLiteral("2026-3-1"));
 }
 
 TEST_F(Changes, LeavingCommandsAreAvailableWithASelection)

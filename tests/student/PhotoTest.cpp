@@ -169,6 +169,22 @@ TEST_F(Photos, RegistrySheetsPrintTheListingInStudentNoOrderWithUnsavedValues)
     const auto doc = sheet.QuickRep1.prepare();
     EXPECT_EQ(doc->pageCount(), 1);
     report::renderPageImage(*doc, 1).save(QStringLiteral("/tmp/DStuDataPrintF.png"));
+    // a long address is printed whole in its cell
+    {
+        const QString address = QStringLiteral("石家庄市长安区建设北大街一百二十八号三单元");
+        reg->ClientDataSet1.edit();
+        reg->ClientDataSet1.fieldByName("HomeAddress").setValue(address);
+        reg->ClientDataSet1.post();
+        TDStuDataPrintF longer(&reg->ClientDataSet1);
+        const auto d = longer.QuickRep1.prepare();
+        bool found = false;
+        for (const report::PlacedElement& e : d->page(1).elements)
+            if (e.text == address) {
+                found = true;
+                EXPECT_LE(QFontMetrics(e.font).horizontalAdvance(e.text), e.local.width());
+            }
+        EXPECT_TRUE(found);
+    }
     EXPECT_EQ(sheet.QuickRep1.page().orientation, report::Orientation::Landscape);
 
     // Primary sheet: twelve half-year cells; an empty listing still gives one page.

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace rolvane;
@@ -489,6 +490,22 @@ TEST_F(Returns, WindowsRender)
         r.grab().save(dir + "/reschool.png");
         m.grab().save(dir + "/changeshool.png");
     }
+}
+
+// The lists of a return wizard show classes, schools and dates whole.
+TEST_F(Returns, ListsShowTheirTextsWhole)
+{
+    const int id = record("XOutClassJ", "S001", "张三", "一年级1班");
+    c->execute(QStringLiteral("Update XOutClassJ Set \"To\"=:T Where ID=:I"),
+               {{"T", QStringLiteral("北京市海淀区实验中学附属小学第二分校")}, {"I", id}});
+    TDReSchoolF r;
+    r.show();
+    ASSERT_EQ(r.SourceView->count(), 1);
+    QTreeView* v = r.SourceView->reportView();
+    const QStringList texts{QStringLiteral("[S001]张三"), QStringLiteral("一年级1班"),
+                            QStringLiteral("北京市海淀区实验中学附属小学第二分校")};
+    for (int col = 0; col < 3; ++col)
+        EXPECT_GT(v->columnWidth(col), v->fontMetrics().horizontalAdvance(texts[col])) << col;
 }
 
 // The class row's popup offers class names, each with its hint; picking one stores the name.

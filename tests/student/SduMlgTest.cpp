@@ -328,10 +328,13 @@ TEST_F(Hub, StateCommandChangesOnlyTheState)
 TEST_F(Hub, StatusCancelJournalsAndDeletesExactlyTheSelected)
 {
     open();
+    const QString before = w->StatusBar1->text();
+    ASSERT_TRUE(before.endsWith(QStringLiteral("] 有 [3] 个学生。"))) << before.toStdString();
     select({"李四", "王五"});
     seams.prompter.yes();
     w->CancelRegistration();
     EXPECT_EQ(listed(), QStringList{"张三"});
+    EXPECT_EQ(w->StatusBar1->text(), before.left(before.size() - 8) + QStringLiteral("[1] 个学生。"));
     EXPECT_EQ(count("Select Count(*) From XStudents Where Name In ('李四','王五')"), 0);
     EXPECT_EQ(count("Select Count(*) From XUnconvty Where UnconvKind='学籍注销' and UnconvDate='2026-03-02' and "
                     "SrcClass='一年级1班' and (DstClass Is Null or DstClass='') and Note Is Null"),

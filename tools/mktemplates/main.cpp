@@ -12,6 +12,7 @@
 //                               a label (or, with no text, an empty field) merged over the range;
 //                               options: b bold, c centre, l left, r right, w wrap, v stacked, s<N> size
 //   paper <index> portrait|landscape   page setup; the sheet prints one page wide
+//   scale <percent>             a fixed print scale instead, so the program's page breaks hold
 // Everything the templates show comes from these files; the program fills the empty cells.
 
 #include "platform/excel/Address.h"
@@ -53,6 +54,7 @@ struct Template {
     double fontSize = 10;
     int paper = 9;
     bool landscape = false;
+    int scale = 0; // 0: one page wide
     std::map<int, double> widths, heights; // 0-based
     std::map<std::pair<int, int>, Style> cells; // (row, column), 0-based
     std::vector<Label> labels;
@@ -127,6 +129,11 @@ Template read(const QString& path)
             need(3);
             t.paper = w[1].toInt();
             t.landscape = w[2] == QLatin1String("landscape");
+        } else if (cmd == QLatin1String("scale")) {
+            need(2);
+            t.scale = w[1].toInt();
+            if (t.scale < 10 || t.scale > 400)
+                fail(where, QStringLiteral("bad scale ") + w[1]);
         } else if (cmd == QLatin1String("width") || cmd == QLatin1String("height")) {
             need(3);
             const bool cols = cmd == QLatin1String("width");
@@ -256,7 +263,10 @@ void write(const Template& t, const QString& folder)
         worksheet_set_landscape(ws);
     else
         worksheet_set_portrait(ws);
-    worksheet_fit_to_pages(ws, 1, 0);
+    if (t.scale > 0)
+        worksheet_set_print_scale(ws, uint16_t(t.scale));
+    else
+        worksheet_fit_to_pages(ws, 1, 0);
     worksheet_center_horizontally(ws);
     worksheet_set_margins(ws, 0.5, 0.5, 0.6, 0.6);
     if (workbook_close(book) != LXW_NO_ERROR)

@@ -139,6 +139,12 @@ TEST(ReportLayout, MasksAndTotals)
     }
     // The auto-increment column is offered for totals all the same.
     EXPECT_EQ(gen.g.ReportInfo->TotalFields.first(), QStringLiteral("FID"));
+    // Nothing totalled: no empty "汇总" row under the list.
+    gen.g.ReportInfo->TotalFieldsChecked = QStringList{"0", "-1", "0", "0", "-1"};
+    auto l = gen.g.CreateLayout();
+    auto doc = l->QuickRep1.prepare();
+    EXPECT_EQ(doc->page(doc->pageCount()).bandCount(BandKind::Summary), 0);
+    EXPECT_FALSE(doc->page(doc->pageCount()).texts(BandKind::Summary).contains(QStringLiteral("汇总")));
 }
 
 TEST(ReportLayout, DateAndPageNumberLabels)

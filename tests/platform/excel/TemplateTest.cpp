@@ -280,3 +280,28 @@ TEST(ExcelPictures, ANewSheetGetsItsOwnDrawing)
     again->save();
     EXPECT_EQ(partOf(out, "xl/drawings/drawing1.xml").count("<xdr:pic>"), 3);
 }
+
+// Page breaks added to a template's sheet are written where the schema puts them, beside the
+// template's print settings, and read back.
+TEST(ExcelTemplate, RowBreaksAreWrittenInPlaceAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = makeTemplate(dir.filePath("t.xlsx"), {});
+    {
+        auto wb = Workbook::open(path);
+        Worksheet* s = wb->sheet(1);
+        EXPECT_TRUE(s->rowBreaks().isEmpty());
+        s->addRowBreak(11);
+        s->addRowBreak(6);
+        s->addRowBreak(11); // once
+        EXPECT_THROW(s->addRowBreak(1), Error);
+        wb->save();
+    }
+    auto wb = Workbook::open(path);
+    EXPECT_EQ(wb->sheet(1)->rowBreaks(), (QList<int>{6, 11}));
+    const QString xml = QString::fromUtf8(Package::read(path, path).part(QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "<rowBreaks count=\"2\" manualBreakCount=\"2\"><brk id=\"5\" max=\"16383\" man=\"1\"/><brk id=\"10\" max=\"16383\" man=\"1\"/></rowBreaks>")))
+        << xml.toStdString();
+    EXPECT_LT(xml.indexOf(QStringLiteral("<pageSetup")), xml.indexOf(QStringLiteral("<rowBreaks")));
+}
