@@ -56,6 +56,8 @@ TLDmlF::TLDmlF(fw::Program program, const QString& exeDir, QObject* parent) : QO
     // the program's own databases are never the target of a transfer or a backup.
     db::setTempRoot(TempPath);
     db::removeStaleTempFolders();
+    db::removeStaleFiles(DataBakupPath);
+    db::removeStaleFiles(DBOutPath);
     db::setReservedFolders({DatasPath, SystemPath});
     if (QFileInfo(DatasPath + QStringLiteral("HVCompact.MDB")).isFile()) // the scratch copy of older versions
         QFile::remove(DatasPath + QStringLiteral("HVCompact.MDB"));
