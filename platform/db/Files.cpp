@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QMutex>
 #include <cerrno>
@@ -99,6 +100,42 @@ bool sameFile(const QString& a, const QString& b)
 
 const QString kBusy = QStringLiteral("数据库正在被其他用户使用，暂时不能压缩。请在其他用户退出后再试。");
 
+std::function<void()>& compactionTicker()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+// The waits and the work of one compaction, with the ticker called about ten times a second.
+struct Ticking {
+    int waitMs;
+    QElapsedTimer waited, sinceTick;
+    bool waiting = false;
+    void tick()
+    {
+        if (compactionTicker() && sinceTick.elapsed() >= 100) {
+            compactionTicker()();
+            sinceTick.restart();
+        }
+    }
+    static int busy(void* self, int tries)
+    {
+        auto* t = static_cast<Ticking*>(self);
+        if (tries == 0)
+            t->waited.restart();
+        if (t->waited.elapsed() >= t->waitMs)
+            return 0;
+        QThread::msleep(20);
+        t->tick();
+        return 1;
+    }
+    static int progress(void* self)
+    {
+        static_cast<Ticking*>(self)->tick();
+        return 0;
+    }
+};
+
 // VACUUM on the file itself: the engine takes the exclusive lock (waiting up to `waitMs` for other
 // copies), rebuilds the file under the rollback journal and commits in one step.
 void vacuumInPlace(const QString& file, int waitMs)
@@ -118,7 +155,11 @@ void vacuumInPlace(const QString& file, int waitMs)
     if (rc != SQLITE_OK)
         refuse(d.h, rc);
     sqlite3_extended_result_codes(d.h, 1);
-    sqlite3_busy_timeout(d.h, waitMs);
+    Ticking ticking{waitMs, {}, {}};
+    ticking.waited.start();
+    ticking.sinceTick.start();
+    sqlite3_busy_handler(d.h, &Ticking::busy, &ticking);
+    sqlite3_progress_handler(d.h, 10000, &Ticking::progress, &ticking);
     for (const char* sql : {"SELECT count(*) FROM sqlite_master", "VACUUM"}) {
         const int r = sqlite3_exec(d.h, sql, nullptr, nullptr, nullptr);
         if (r != SQLITE_OK)
@@ -127,6 +168,8 @@ void vacuumInPlace(const QString& file, int waitMs)
 }
 
 } // namespace
+
+void setCompactionTicker(std::function<void()> tick) { compactionTicker() = std::move(tick); }
 
 QString makeTempFileName(const QString& prefix)
 {

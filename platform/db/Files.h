@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 
 class Connection;
@@ -17,6 +19,9 @@ class Connection;
 // receives a message for users. `waitMs` is how long another copy's lock is waited for.
 bool CompactDatabase(const QString& file, const QString& tempFile);
 bool CompactDatabase(const QString& file, const QString& tempFile, QString* why, int waitMs = 10000);
+// Called about ten times a second while a compaction waits for another copy's lock and while it
+// works, on the thread that compacts: a wait window keeps itself painted through it. Empty: none.
+void setCompactionTicker(std::function<void()> tick);
 // Compacts a file that no other copy works on (a transfer file being made), opening it with
 // `currentPassword` (ignored when the file has none) and protecting the result with `newPassword`
 // (a plain database when it is empty).
