@@ -46,9 +46,9 @@ void splashStatus(const QString& text)
 }
 
 // A start-up step that may write. While another copy holds the write lock, the splash says so and
-// the step is tried again, for as long as a statement would wait; an error then goes to the error
-// box and the start goes on.
-void startupWrite(db::Connection& c, const std::function<void()>& step)
+// the step is tried again, for as long as a statement would wait. An error goes to the error box;
+// after one of a file still busy the next step is tried all the same (false after any other).
+bool startupWrite(db::Connection& c, const std::function<void()>& step, bool& busyShown)
 {
     const int usual = c.busyTimeout();
     struct Restore {
@@ -68,8 +68,11 @@ void startupWrite(db::Connection& c, const std::function<void()>& step)
             if (!db::isBusy(e) || waited.elapsed() >= usual) {
                 if (told)
                     splashStatus(QString());
-                ui::Application::showException(e);
-                return;
+                const bool busy = db::isBusy(e);
+                if (!busy || !busyShown) // one box for a start that finds the file busy
+                    ui::Application::showException(e);
+                busyShown = busyShown || busy;
+                return busy;
             }
             if (!told)
                 splashStatus(QStringLiteral("其他用户正在修改数据库，正在等待……"));
@@ -79,6 +82,7 @@ void startupWrite(db::Connection& c, const std::function<void()>& step)
     }
     if (told)
         splashStatus(QString());
+    return true;
 }
 
 void setLines(db::Query& q, std::initializer_list<const char*> lines)
@@ -195,13 +199,14 @@ bool TLDmlF::open()
         terminated_ = true;
         return false;
     }
-    // Errors of the schema steps go to the error box; start-up goes on, each step tried on its own.
-    if (program_ == fw::Program::Student)
-        startupWrite(ADOConnShared, [this] { SetRootCodeKind(&ADOConnShared, -1); });
-    if (program_ == fw::Program::Student)
-        startupWrite(ADOConnShared, [this] { EnsureRuntimeTables(&LClearData, &ADOConnShared); });
-    else
-        startupWrite(ADOConnShared, [this] { EnsureRuntimeTables(&ADOCmdCreateExpr, &ADOConnShared, true); });
+    // Errors of the schema steps go to the error box; start-up goes on with the login.
+    bool busyShown = false;
+    if (program_ == fw::Program::Student) {
+        if (startupWrite(ADOConnShared, [this] { SetRootCodeKind(&ADOConnShared, -1); }, busyShown))
+            startupWrite(ADOConnShared, [this] { EnsureRuntimeTables(&LClearData, &ADOConnShared); }, busyShown);
+    } else {
+        startupWrite(ADOConnShared, [this] { EnsureRuntimeTables(&ADOCmdCreateExpr, &ADOConnShared, true); }, busyShown);
+    }
     return true;
 }
 

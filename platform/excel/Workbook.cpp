@@ -237,7 +237,7 @@ void Workbook::readSharedStrings(const QString& shown)
         xml::ByteWriter w;
         si.print(w, "", pugi::format_raw);
         sst_.addRead(textOfSi(si), std::string(w.out.constData(), size_t(w.out.size())));
-        kept_ += 64 + 3 * size_t(w.out.size());
+        kept_ += 128 + 3 * size_t(w.out.size()); // the markup, the text, its index entries and their spare room
     };
     auto tooMany = [&] {
         if (kept_ > MaxKeptBytes)

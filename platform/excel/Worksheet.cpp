@@ -91,7 +91,7 @@ constexpr size_t MaxShell = 32 << 20;
 constexpr size_t MaxCellMarkup = 4 << 20;
 // What the cells and texts read from one workbook may take: some four million cells.
 constexpr size_t MaxKept = 96 << 20;
-constexpr size_t RowCost = 128;
+constexpr size_t RowCost = 160;     // a row of the map, as measured
 constexpr size_t CellCost = 24; // the cell and its share of its row's spare room
 
 bool endsName(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/'; }
@@ -494,22 +494,29 @@ struct Worksheet::Reader {
         }
         if (last)
             damaged();
-        // A row longer than a piece: its start tag now, then its cells.
-        const size_t p = findStart(buf, rowOpen, 0);
+        // Rows without cells (no closing tag to find), all of those at hand in one go; then a row
+        // longer than a piece: its start tag now, then its cells.
+        size_t p = 0, te = 0, empty = 0;
+        for (;;) {
+            p = findStart(buf, rowOpen, empty);
+            te = p == std::string::npos ? p : tagEnd(buf, p);
+            if (te == std::string::npos || buf[te - 1] != '/')
+                break;
+            empty = te + 1;
+        }
+        if (empty > 0) {
+            parseRows(empty);
+            return true;
+        }
         if (p == std::string::npos) {
             if (buf.size() > ReadPiece + MaxCellMarkup)
                 damaged();
             return false;
         }
-        const size_t te = tagEnd(buf, p);
         if (te == std::string::npos) {
             if (buf.size() - p > MaxCellMarkup)
                 damaged();
             return false;
-        }
-        if (buf[te - 1] == '/') {
-            parseRows(te + 1);
-            return true;
         }
         if (p > 0)
             parseRows(p);
