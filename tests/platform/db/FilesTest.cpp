@@ -489,12 +489,20 @@ TEST(Files, AKilledBackupLeavesNothingBesideItsTargetAndItsCopyGoesAtTheNextStar
 TEST(Files, StaleFilesOfOursBesideTargetsGoAndThoseInTheMakingStay)
 {
     QTemporaryDir root, target;
-    if (::access("/dev/shm", W_OK) == 0) {
-        // The private folder on another file system, so the install copies through a part file.
-        db::setTempRoot(QStringLiteral("/dev/shm/hvtest-") + QString::number(::getpid()));
-    } else {
-        db::setTempRoot(root.path());
-    }
+    // The private folder on another file system where there is one, so the install copies through
+    // a part file.
+    struct Root {
+        QString dir;
+        ~Root()
+        {
+            db::setTempRoot(QString());
+            if (!dir.isEmpty())
+                QDir(dir).removeRecursively();
+        }
+    } shm;
+    if (::access("/dev/shm", W_OK) == 0)
+        shm.dir = QStringLiteral("/dev/shm/hvtest-") + QString::number(::getpid());
+    db::setTempRoot(shm.dir.isEmpty() ? root.path() : shm.dir);
     struct stat a {}, b {};
     ::stat(QFile::encodeName(QFileInfo(db::privateTempFolder()).absolutePath()).constData(), &a);
     ::stat(QFile::encodeName(target.path()).constData(), &b);
@@ -547,7 +555,4 @@ TEST(Files, StaleFilesOfOursBesideTargetsGoAndThoseInTheMakingStay)
     }
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"hvbak-notours.mdb", "~hvbak-link"}));
-    if (otherFs)
-        QDir(QFileInfo(db::privateTempFolder()).absolutePath()).removeRecursively();
-    db::setTempRoot(QString());
 }
