@@ -110,7 +110,6 @@ std::function<void()>& compactionTicker()
 struct Ticking {
     int waitMs;
     QElapsedTimer waited, sinceTick;
-    bool waiting = false;
     void tick()
     {
         if (compactionTicker() && sinceTick.elapsed() >= 100) {
@@ -255,6 +254,7 @@ void backupInto(sqlite3* from, const QString& what, const QString& target, bool 
         if (sqlite3_exec(to.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(to.h)));
     }
+    QFile::setPermissions(tmp.file, QFile::ReadOwner | QFile::WriteOwner); // as private as before
     installFile(tmp.file, target, replace);
     tmp.file.clear();
 }
