@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -34,37 +33,14 @@ void backupSchoolDatabase(db::Connection& live, const QString& liveFile, const Q
     if (sameDatabaseFile(source, target) || sameDatabaseFile(liveFile, target))
         throw db::Error(QStringLiteral("备份文件不能是用户数据库本身。"));
     db::checkTarget(target);
-    auto backup = [&](const QString& to) {
-        if (live.connected())
-            db::backupDatabase(live, to);
-        else
-            db::backupDatabase(liveFile, to);
-    };
-    if (replaceExisting) {
-        backup(target);
-        return;
-    }
-    if (QFileInfo::exists(target))
+    // The copy is made in the program's private folder and reaches the target in one step; without
+    // replaceExisting a file that appears there meanwhile is not replaced either.
+    if (!replaceExisting && (QFileInfo::exists(target) || QFileInfo(target).isSymLink()))
         throw db::Error(QStringLiteral("文件“%1”已经存在。").arg(QDir::toNativeSeparators(target)));
-    // Made beside the target under a name of its own, then moved to the target only when that name
-    // is still free: a file that appears meanwhile is not replaced either.
-    QString temp;
-    {
-        QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/~hvbak-XXXXXX"));
-        if (!t.open())
-            throw db::Error(QStringLiteral("不能写入文件夹“%1”。").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
-        temp = t.fileName();
-    }
-    try {
-        backup(temp);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
-    }
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        throw db::Error(QStringLiteral("不能写入文件“%1”。").arg(QDir::toNativeSeparators(target)));
-    }
+    if (live.connected())
+        db::backupDatabase(live, target, replaceExisting);
+    else
+        db::backupDatabase(liveFile, target, replaceExisting);
 }
 
 } // namespace fw

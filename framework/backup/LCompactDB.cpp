@@ -1,10 +1,14 @@
 #include "framework/backup/LCompactDB.h"
 
+#include "platform/db/Files.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TLCompactDBF::TLCompactDBF(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -19,11 +23,34 @@ TLCompactDBF::TLCompactDBF(QWidget* owner)
     setFixedSize(sizeHint());
 }
 
+namespace {
+
+// Paint and window-system events only: no input, and no timer starts other work meanwhile.
+constexpr QEventLoop::ProcessEventsFlags PaintOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+
+} // namespace
+
+TLCompactDBF::~TLCompactDBF() { db::setCompactionTicker({}); }
+
 void TLCompactDBF::showAndPaint()
 {
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     show();
+    // The window system maps the window a moment later; painted before that, it stays blank.
+    QElapsedTimer mapped;
+    mapped.start();
+    while (windowHandle() && !windowHandle()->isExposed() && mapped.elapsed() < 1000)
+        QApplication::processEvents(PaintOnly, 20);
     repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::processEvents(PaintOnly);
+    db::setCompactionTicker([this] { keepPainted(); });
+}
+
+void TLCompactDBF::keepPainted()
+{
+    if (!isVisible())
+        return;
+    repaint();
+    QApplication::processEvents(PaintOnly);
 }

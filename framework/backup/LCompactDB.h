@@ -6,6 +6,10 @@ class TLCompactDBF : public QDialog {
     Q_OBJECT
 public:
     explicit TLCompactDBF(QWidget* owner);
-    // Shows without a modal loop and paints at once.
+    ~TLCompactDBF() override;
+    // Shows without a modal loop and paints at once; while it is up, compactions keep it painted.
     void showAndPaint();
+
+private:
+    void keepPainted();
 };

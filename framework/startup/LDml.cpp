@@ -1,6 +1,7 @@
 #include "framework/startup/LDml.h"
 
 #include "framework/startup/RuntimeSchema.h"
+#include "platform/db/Error.h"
 #include "platform/db/Files.h"
 #include "platform/excel/Application.h"
 #include "platform/text/IniFile.h"
@@ -10,8 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStyle>
 
 TLDmlF* LDmlF = nullptr;
@@ -20,6 +23,67 @@ namespace {
 
 const QString ConfigMessage = QStringLiteral("数据库属性配置不正确，系统不能连接到数据库！\r\r请与系统管理员联系！");
 const QString SysConfigMessage = QStringLiteral("用户数据库属性配置不正确，系统不能连接到数据库！\r\r请与系统管理员联系！");
+
+// A line on the splash (which the start-up sequence shows before the data module exists).
+void splashStatus(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("LStartF") || !w->isVisible())
+            continue;
+        auto* label = w->findChild<QLabel*>(QStringLiteral("Label2"));
+        if (!label) {
+            label = new QLabel(w);
+            label->setObjectName(QStringLiteral("Label2"));
+            label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        }
+        label->setText(text);
+        label->adjustSize();
+        label->move(12, w->height() - label->height() - 10);
+        label->setVisible(!text.isEmpty());
+        w->repaint();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A start-up step that may write. While another copy holds the write lock, the splash says so and
+// the step is tried again, for as long as a statement would wait. An error goes to the error box;
+// after one of a file still busy the next step is tried all the same (false after any other).
+bool startupWrite(db::Connection& c, const std::function<void()>& step, bool& busyShown)
+{
+    const int usual = c.busyTimeout();
+    struct Restore {
+        db::Connection& c;
+        int ms;
+        ~Restore() { c.setBusyTimeout(ms); }
+    } restore{c, usual};
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    c.setBusyTimeout(100);
+    for (;;) {
+        try {
+            step();
+            break;
+        } catch (const std::exception& e) {
+            if (!db::isBusy(e) || waited.elapsed() >= usual) {
+                if (told)
+                    splashStatus(QString());
+                const bool busy = db::isBusy(e);
+                if (!busy || !busyShown) // one box for a start that finds the file busy
+                    ui::Application::showException(e);
+                busyShown = busyShown || busy;
+                return busy;
+            }
+            if (!told)
+                splashStatus(QStringLiteral("其他用户正在修改数据库，正在等待……"));
+            told = true;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    if (told)
+        splashStatus(QString());
+    return true;
+}
 
 void setLines(db::Query& q, std::initializer_list<const char*> lines)
 {
@@ -56,6 +120,8 @@ TLDmlF::TLDmlF(fw::Program program, const QString& exeDir, QObject* parent) : QO
     // the program's own databases are never the target of a transfer or a backup.
     db::setTempRoot(TempPath);
     db::removeStaleTempFolders();
+    db::removeStaleFiles(DataBakupPath);
+    db::removeStaleFiles(DBOutPath);
     db::setReservedFolders({DatasPath, SystemPath});
     if (QFileInfo(DatasPath + QStringLiteral("HVCompact.MDB")).isFile()) // the scratch copy of older versions
         QFile::remove(DatasPath + QStringLiteral("HVCompact.MDB"));
@@ -133,16 +199,13 @@ bool TLDmlF::open()
         terminated_ = true;
         return false;
     }
-    // Errors of the schema steps go to the error box; start-up goes on.
-    try {
-        if (program_ == fw::Program::Student)
-            SetRootCodeKind(&ADOConnShared, -1);
-        if (program_ == fw::Program::Student)
-            EnsureRuntimeTables(&LClearData, &ADOConnShared);
-        else
-            EnsureRuntimeTables(&ADOCmdCreateExpr, &ADOConnShared, true);
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
+    // Errors of the schema steps go to the error box; start-up goes on with the login.
+    bool busyShown = false;
+    if (program_ == fw::Program::Student) {
+        if (startupWrite(ADOConnShared, [this] { SetRootCodeKind(&ADOConnShared, -1); }, busyShown))
+            startupWrite(ADOConnShared, [this] { EnsureRuntimeTables(&LClearData, &ADOConnShared); }, busyShown);
+    } else {
+        startupWrite(ADOConnShared, [this] { EnsureRuntimeTables(&ADOCmdCreateExpr, &ADOConnShared, true); }, busyShown);
     }
     return true;
 }
@@ -190,8 +253,14 @@ void SetRootCodeKind(db::Connection* connection, int value)
 {
     if (!connection || (value != -1 && value != -2))
         return;
+    // Written only when a top-level unit is not marked yet: a start takes no write lock it does not
+    // need (the update waits for any other copy's write).
+    const QString unmarked = QStringLiteral(" Where CodeLevel = 1 and (CodeKind <> %1 or CodeKind is null)").arg(value);
+    if (connection->scalar(QStringLiteral("Select Count(*) From XClassStru") + unmarked).toInt() == 0)
+        return;
     db::Command cmd(connection);
-    cmd.setCommandText(value == -1 ? QStringLiteral("Update XClassStru Set CodeKind= -1 Where CodeLevel = 1")
-                                   : QStringLiteral("Update XClassStru Set CodeKind= -2 Where CodeLevel = 1"));
+    cmd.setCommandText((value == -1 ? QStringLiteral("Update XClassStru Set CodeKind= -1")
+                                    : QStringLiteral("Update XClassStru Set CodeKind= -2"))
+                       + unmarked);
     cmd.execute();
 }

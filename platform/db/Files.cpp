@@ -15,9 +15,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QMutex>
 #include <cerrno>
@@ -98,6 +100,41 @@ bool sameFile(const QString& a, const QString& b)
 
 const QString kBusy = QStringLiteral("数据库正在被其他用户使用，暂时不能压缩。请在其他用户退出后再试。");
 
+std::function<void()>& compactionTicker()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+// The waits and the work of one compaction, with the ticker called about ten times a second.
+struct Ticking {
+    int waitMs;
+    QElapsedTimer waited, sinceTick;
+    void tick()
+    {
+        if (compactionTicker() && sinceTick.elapsed() >= 100) {
+            compactionTicker()();
+            sinceTick.restart();
+        }
+    }
+    static int busy(void* self, int tries)
+    {
+        auto* t = static_cast<Ticking*>(self);
+        if (tries == 0)
+            t->waited.restart();
+        if (t->waited.elapsed() >= t->waitMs)
+            return 0;
+        QThread::msleep(20);
+        t->tick();
+        return 1;
+    }
+    static int progress(void* self)
+    {
+        static_cast<Ticking*>(self)->tick();
+        return 0;
+    }
+};
+
 // VACUUM on the file itself: the engine takes the exclusive lock (waiting up to `waitMs` for other
 // copies), rebuilds the file under the rollback journal and commits in one step.
 void vacuumInPlace(const QString& file, int waitMs)
@@ -117,7 +154,11 @@ void vacuumInPlace(const QString& file, int waitMs)
     if (rc != SQLITE_OK)
         refuse(d.h, rc);
     sqlite3_extended_result_codes(d.h, 1);
-    sqlite3_busy_timeout(d.h, waitMs);
+    Ticking ticking{waitMs, {}, {}};
+    ticking.waited.start();
+    ticking.sinceTick.start();
+    sqlite3_busy_handler(d.h, &Ticking::busy, &ticking);
+    sqlite3_progress_handler(d.h, 10000, &Ticking::progress, &ticking);
     for (const char* sql : {"SELECT count(*) FROM sqlite_master", "VACUUM"}) {
         const int r = sqlite3_exec(d.h, sql, nullptr, nullptr, nullptr);
         if (r != SQLITE_OK)
@@ -126,6 +167,8 @@ void vacuumInPlace(const QString& file, int waitMs)
 }
 
 } // namespace
+
+void setCompactionTicker(std::function<void()> tick) { compactionTicker() = std::move(tick); }
 
 QString makeTempFileName(const QString& prefix)
 {
@@ -184,52 +227,78 @@ bool CompactDatabaseWithPassword(const QString& file, const QString& currentPass
     }
 }
 
-static void backupInto(sqlite3* from, const QString& what, const QString& target)
+namespace {
+
+// A private scratch file and its journal, removed unless handed on.
+struct Scratch {
+    QString file;
+    explicit Scratch(const QString& prefix) : file(privateTempFile(prefix)) {}
+    ~Scratch()
+    {
+        if (!file.isEmpty()) {
+            QFile::remove(file);
+            QFile::remove(file + QStringLiteral("-journal"));
+        }
+    }
+};
+
+// The copy is built in the program's private folder, which the next start clears should the program
+// die meanwhile; the target's folder only ever sees the finished file arrive in one rename.
+void backupInto(sqlite3* from, const QString& what, const QString& target, bool replace)
 {
-    const QFileInfo ti(target);
-    QTemporaryFile tmp(ti.absolutePath() + QStringLiteral("/~hvbak-XXXXXX"));
-    tmp.setAutoRemove(true);
-    if (!tmp.open())
-        throw Error(QStringLiteral("不能写入文件夹“%1”。").arg(native(ti.absolutePath())));
-    const QString tmpName = tmp.fileName();
+    Scratch tmp(QStringLiteral("bak"));
     {
         Db to;
-        openRaw(to, tmpName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        openRaw(to, tmp.file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         copyPages(from, to.h, what);
         if (sqlite3_exec(to.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(to.h)));
     }
-    if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target).constData()) != 0)
-        throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
-    tmp.setAutoRemove(false);
+    QFile::setPermissions(tmp.file, QFile::ReadOwner | QFile::WriteOwner); // as private as before
+    installFile(tmp.file, target, replace);
+    tmp.file.clear();
 }
 
-void backupDatabase(const QString& source, const QString& target)
+// Sealed bytes are their own backup: copied as they are, the same way.
+void copyInto(const QString& source, const QString& target, bool replace)
+{
+    Scratch tmp(QStringLiteral("bak"));
+    QFile::remove(tmp.file);
+    if (!QFile::copy(source, tmp.file))
+        throw Error(QStringLiteral("不能读取文件“%1”。").arg(native(source)));
+    QFile::setPermissions(tmp.file, QFile::ReadOwner | QFile::WriteOwner);
+    installFile(tmp.file, target, replace);
+    tmp.file.clear();
+}
+
+} // namespace
+
+void backupDatabase(const QString& source, const QString& target, bool replace)
 {
     checkTarget(target);
     if (sameFile(source, target))
         throw Error(QStringLiteral("备份文件不能是数据库文件本身。"));
-    if (isProtectedFile(source)) { // sealed bytes are their own backup
-        atomicCopy(source, target);
+    if (isProtectedFile(source)) {
+        copyInto(source, target, replace);
         return;
     }
     Db from;
     openRaw(from, source, SQLITE_OPEN_READONLY);
     checkIsDatabase(from.h, source);
-    backupInto(from.h, native(source), target);
+    backupInto(from.h, native(source), target, replace);
 }
 
-void backupDatabase(Connection& source, const QString& target)
+void backupDatabase(Connection& source, const QString& target, bool replace)
 {
     checkTarget(target);
     if (sameFile(source.fileName(), target))
         throw Error(QStringLiteral("备份文件不能是数据库文件本身。"));
     if (source.isProtected()) { // the backup stays sealed
         source.flush();
-        atomicCopy(source.fileName(), target);
+        copyInto(source.fileName(), target, replace);
         return;
     }
-    backupInto(source.handle(), native(source.fileName()), target);
+    backupInto(source.handle(), native(source.fileName()), target, replace);
 }
 
 void replaceDatabase(const QString& source, const QString& target)
@@ -270,6 +339,7 @@ namespace {
 const QString kFolderPrefix = QStringLiteral("hvtmp-");
 const QString kNewPrefix = QStringLiteral(".hvnew-");
 const char kLockName[] = "lock";
+const QString kPlacesName = QStringLiteral("places"); // folders where files of ours were being made
 
 struct TempState {
     QMutex mutex;
@@ -390,8 +460,14 @@ void removeStaleTempFolders()
             if (fi.isSymLink() || fi.absoluteFilePath() == own)
                 continue;
             if (n.startsWith(kFolderPrefix) ? isStale(fi.absoluteFilePath())
-                                            : n.startsWith(kNewPrefix) && fi.lastModified() < hourAgo)
+                                            : n.startsWith(kNewPrefix) && fi.lastModified() < hourAgo) {
+                // Files it was making beside their targets go with it.
+                QFile places(fi.absoluteFilePath() + '/' + kPlacesName);
+                if (places.open(QIODevice::ReadOnly))
+                    for (const QString& place : QString::fromUtf8(places.readAll()).split('\n', Qt::SkipEmptyParts))
+                        removeStaleFiles(place);
                 QDir(fi.absoluteFilePath()).removeRecursively();
+            }
         }
     };
     sweep(root);
@@ -423,14 +499,19 @@ QStringList& reservedFolders()
 }
 
 // The path with every link of its existing part resolved.
-QString resolved(const QString& path)
+QString resolved(const QString& path, int depth = 0)
 {
     QFileInfo fi(path);
     if (fi.exists())
         return fi.canonicalFilePath();
+    // A dangling link: a file written through it lands where it points.
+    if (fi.isSymLink() && depth < 40)
+        return resolved(QFileInfo(fi.absolutePath(), fi.symLinkTarget()).absoluteFilePath(), depth + 1);
     QString tail = fi.fileName();
     QFileInfo dir(fi.absolutePath());
     while (!dir.exists() && !dir.isRoot()) {
+        if (dir.isSymLink() && depth < 40)
+            return resolved(QFileInfo(dir.absolutePath(), dir.symLinkTarget()).absoluteFilePath() + '/' + tail, depth + 1);
         tail = dir.fileName() + '/' + tail;
         dir = QFileInfo(dir.absolutePath());
     }
@@ -494,21 +575,107 @@ void syncFile(const QString& path)
 
 } // namespace
 
-void installFile(const QString& built, const QString& target)
+namespace {
+
+QString partPattern() { return QStringLiteral(".~*.part"); }
+
+// Remembers, in the program's private folder, a folder where a file of ours is being made, so that
+// the start after a crash clears it there too.
+void notePlace(const QString& folder)
+{
+    static QMutex m;
+    QMutexLocker lock(&m);
+    QString own;
+    try {
+        own = privateTempFolder();
+    } catch (const Error&) {
+        return;
+    }
+    QFile f(own + '/' + kPlacesName);
+    if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).split('\n').contains(folder))
+        return;
+    f.close();
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(folder.toUtf8() + '\n');
+}
+
+// A scratch file beside a target, locked while it is in the making so that a cleaner of another
+// copy of the program leaves it alone.
+bool lockOwn(QTemporaryFile& f)
+{
+    if (::flock(f.handle(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct stat a {}, b {};
+    // A cleaner may have taken the name between its creation and the lock.
+    return ::fstat(f.handle(), &a) == 0 && ::lstat(QFile::encodeName(f.fileName()).constData(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The last step of an install: a rename, or, where an existing target must stay, a move that
+// fails when the name is taken (by any file, a dangling link included).
+bool moveOnto(const QString& from, const QString& target, bool replace)
+{
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(target);
+    if (replace)
+        return std::rename(f.constData(), t.constData()) == 0;
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a second name that cannot replace anything, then the first goes.
+    if (::link(f.constData(), t.constData()) != 0)
+        return false;
+    ::unlink(f.constData());
+    return true;
+}
+
+} // namespace
+
+void removeStaleFiles(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const uint me = ::getuid();
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("~hvbak-*"), partPattern()},
+                                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& fi : found) {
+        if (fi.isSymLink() || fi.ownerId() != me)
+            continue;
+        const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat a {}, b {};
+        // Free of every lock: its program is gone (or was an older version, which took none).
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &a) == 0 && S_ISREG(a.st_mode)
+            && ::lstat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+void installFile(const QString& built, const QString& target, bool replace)
 {
     checkTarget(target);
     const QFileInfo ti(target);
     if (ti.isDir())
         throw Error(QStringLiteral("不能写入文件“%1”：这是一个文件夹。").arg(native(target)));
+    if (!replace && (ti.exists() || ti.isSymLink()))
+        throw Error(QStringLiteral("文件“%1”已经存在。").arg(native(target)));
+    // What a killed run of ours left beside the target goes before the new file arrives.
+    removeStaleFiles(ti.absolutePath());
     syncFile(built);
-    if (std::rename(QFile::encodeName(built).constData(), QFile::encodeName(target).constData()) == 0)
+    if (moveOnto(built, target, replace))
         return;
+    if (errno == EEXIST)
+        throw Error(QStringLiteral("文件“%1”已经存在。").arg(native(target)));
     if (errno != EXDEV)
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
     // Another file system: copied to a private name beside the target, then renamed.
+    notePlace(ti.absolutePath());
     QFile in(built);
     QTemporaryFile out(ti.absolutePath() + QStringLiteral("/.~") + ti.fileName() + QStringLiteral("-XXXXXX.part"));
-    if (!in.open(QIODevice::ReadOnly) || !out.open())
+    if (!in.open(QIODevice::ReadOnly) || !out.open() || !lockOwn(out))
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
     while (!in.atEnd()) {
         const QByteArray b = in.read(1 << 20);
@@ -517,10 +684,11 @@ void installFile(const QString& built, const QString& target)
     }
     if (!out.flush() || ::fsync(out.handle()) != 0)
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
-    out.close();
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
+    if (!moveOnto(out.fileName(), target, replace))
+        throw Error(errno == EEXIST ? QStringLiteral("文件“%1”已经存在。").arg(native(target))
+                                    : QStringLiteral("不能写入文件“%1”。").arg(native(target)));
     out.setAutoRemove(false);
+    out.close();
     in.close();
     QFile::remove(built);
 }

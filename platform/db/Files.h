@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 
 class Connection;
@@ -17,15 +19,20 @@ class Connection;
 // receives a message for users. `waitMs` is how long another copy's lock is waited for.
 bool CompactDatabase(const QString& file, const QString& tempFile);
 bool CompactDatabase(const QString& file, const QString& tempFile, QString* why, int waitMs = 10000);
+// Called about ten times a second while a compaction waits for another copy's lock and while it
+// works, on the thread that compacts: a wait window keeps itself painted through it. Empty: none.
+void setCompactionTicker(std::function<void()> tick);
 // Compacts a file that no other copy works on (a transfer file being made), opening it with
 // `currentPassword` (ignored when the file has none) and protecting the result with `newPassword`
 // (a plain database when it is empty).
 bool CompactDatabaseWithPassword(const QString& file, const QString& currentPassword, const QString& newPassword);
 
 // An online backup of a database (which may be in use by other connections) into `target`, replacing
-// it when it exists. db::Error on failure; `target` is then as it was. A reserved target is refused.
-void backupDatabase(const QString& source, const QString& target);
-void backupDatabase(Connection& source, const QString& target);
+// it when it exists (or, with `replace` false, refusing then). The copy is made in the program's
+// private folder and installed with installFile. db::Error on failure; `target` is then as it was.
+// A reserved target is refused.
+void backupDatabase(const QString& source, const QString& target, bool replace = true);
+void backupDatabase(Connection& source, const QString& target, bool replace = true);
 
 // Replaces the content of the database `target` by that of the database `source`, in one transaction
 // of the target (other connections wait, then see the new content). Refuses to replace a file by
@@ -54,7 +61,14 @@ void checkTarget(const QString& target); // RefusedTarget with a message for use
 
 // Moves the finished file `built` onto `target` in one rename (through a private file beside the
 // target when they lie on different file systems): the target is either as it was or the whole new
-// file. `built` is gone afterwards. Refuses a reserved target; db::Error on failure.
-void installFile(const QString& built, const QString& target);
+// file. `built` is gone afterwards. With `replace` false an existing target (a dangling link too)
+// stays and the install fails. Refuses a reserved target; db::Error on failure. Stale files of ours
+// beside the target go first (removeStaleFiles).
+void installFile(const QString& built, const QString& target, bool replace = true);
+
+// Removes what killed backups and transfers of ours left in `folder`: "~hvbak-*" copies and
+// ".~*.part" files that no running program holds. Called at start-up for the installation's own
+// folders and before every install into a folder.
+void removeStaleFiles(const QString& folder);
 
 } // namespace db

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <sodium.h>
@@ -94,6 +95,7 @@ void sealFile(const QString& plainPath, const QString& sealedPath, const QString
     QTemporaryFile out(target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral("-XXXXXX.part"));
     if (!out.open())
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(sealedPath));
+    ::flock(out.handle(), LOCK_EX | LOCK_NB); // held while in the making: no cleaner takes it
     auto put = [&](const void* data, qint64 n) {
         if (out.write(static_cast<const char*>(data), n) != n)
             throw Error(QStringLiteral("不能写入文件“%1”。").arg(sealedPath));

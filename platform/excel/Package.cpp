@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <zip.h>
 
@@ -14,10 +15,15 @@ namespace excel {
 
 namespace {
 
-// A sheet of ten million cells is some 400 megabytes of XML; anything beyond these is a zip bomb
-// and is refused before it is unpacked.
-constexpr zip_uint64_t MaxPartSize = 512ull * 1024 * 1024;
-constexpr zip_uint64_t MaxTotalSize = 1024ull * 1024 * 1024;
+// A part that unpacks to more than this many times its packed size is no real workbook (a zip bomb);
+// small parts may do so, a part of repeated empty cells compresses well.
+constexpr zip_uint64_t MaxRatio = 100;
+constexpr zip_uint64_t RatioFloor = 1 << 20;
+// Parts up to this size are read at once, up to the total; larger ones when asked for.
+constexpr zip_uint64_t EagerPartSize = 1 << 20;
+constexpr zip_uint64_t EagerTotal = 16 << 20;
+// A part read whole (styles, drawings, relationships); sheets and shared strings are read in pieces.
+constexpr zip_uint64_t MaxWholePart = 16 << 20;
 
 QString damaged(const QString& shownName)
 {
@@ -39,53 +45,112 @@ Package Package::read(const QString& path, const QString& shownName)
     if (!za)
         throw Error(damaged(shownName));
     Package p;
-    zip_uint64_t total = 0;
+    p.source_.reset(za, [](zip_t* z) { zip_discard(z); });
+    p.shown_ = shownName;
+    zip_uint64_t eager = 0;
     const zip_int64_t n = zip_get_num_entries(za, 0);
-    try {
-        for (zip_int64_t i = 0; i < n; ++i) {
-            zip_stat_t st;
-            if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
-                throw Error(damaged(shownName));
-            QString name = QString::fromUtf8(st.name);
-            if (name.endsWith('/'))
-                continue; // a folder entry
-            total += st.size;
-            if (st.size > MaxPartSize || total > MaxTotalSize)
-                throw Error(damaged(shownName));
-            QByteArray bytes;
-            bytes.resize(qsizetype(st.size));
-            zip_file_t* f = zip_fopen_index(za, i, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)
+            || !(st.valid & ZIP_STAT_COMP_SIZE))
+            throw Error(damaged(shownName));
+        QString name = QString::fromUtf8(st.name);
+        if (name.endsWith('/'))
+            continue; // a folder entry
+        if (st.size > RatioFloor && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > MaxRatio)
+            throw Error(QStringLiteral("无法打开Excel文件“%1”：文件中的内容解压后大得不成比例，文件已损坏或不是Excel工作簿。").arg(shownName));
+        Entry e;
+        e.size = st.size;
+        e.index = i;
+        if (st.size <= EagerPartSize && eager + st.size <= EagerTotal) {
+            eager += st.size;
+            e.bytes.resize(qsizetype(st.size));
+            zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
             if (!f)
                 throw Error(damaged(shownName));
-            zip_int64_t got = st.size ? zip_fread(f, bytes.data(), st.size) : 0;
+            const zip_int64_t got = st.size ? zip_fread(f, e.bytes.data(), st.size) : 0;
             zip_fclose(f);
             if (got < 0 || zip_uint64_t(got) != st.size)
                 throw Error(damaged(shownName));
-            p.setPart(name, bytes);
+            e.index = -1;
         }
-    } catch (...) {
-        zip_discard(za);
-        throw;
+        if (auto at = p.index_.constFind(name); at != p.index_.cend()) { // a repeated name: the last holds
+            p.parts_[*at].second = std::move(e);
+            continue;
+        }
+        p.index_.insert(name, p.parts_.size());
+        p.parts_.emplace_back(name, std::move(e));
     }
-    zip_discard(za);
     return p;
+}
+
+void Package::readPart(const QString& name, const std::function<void(const char*, size_t)>& sink) const
+{
+    auto it = index_.constFind(name);
+    if (it == index_.cend())
+        return;
+    const Entry& e = parts_[*it].second;
+    if (e.index < 0) {
+        if (!e.bytes.isEmpty())
+            sink(e.bytes.constData(), size_t(e.bytes.size()));
+        return;
+    }
+    zip_file_t* f = zip_fopen_index(source_.get(), zip_uint64_t(e.index), 0);
+    if (!f)
+        throw Error(damaged(shown_));
+    struct Close {
+        zip_file_t* f;
+        ~Close() { zip_fclose(f); }
+    } close{f};
+    std::vector<char> buf(1 << 20);
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(f, buf.data(), buf.size());
+        if (got < 0)
+            throw Error(damaged(shown_));
+        if (got == 0)
+            break;
+        total += zip_uint64_t(got);
+        sink(buf.data(), size_t(got));
+    }
+    if (total != e.size)
+        throw Error(damaged(shown_));
+}
+
+quint64 Package::partSize(const QString& name) const
+{
+    auto it = index_.constFind(name);
+    return it == index_.cend() ? 0 : parts_[*it].second.size;
 }
 
 QByteArray Package::part(const QString& name) const
 {
     auto it = index_.constFind(name);
-    return it == index_.cend() ? QByteArray() : parts_[*it].second;
+    if (it == index_.cend())
+        return QByteArray();
+    const Entry& e = parts_[*it].second;
+    if (e.index < 0)
+        return e.bytes;
+    if (e.size > MaxWholePart)
+        throw Error(QStringLiteral("无法打开Excel文件“%1”：文件中的内容太多，不能读取。").arg(shown_));
+    QByteArray out;
+    out.reserve(qsizetype(e.size));
+    readPart(name, [&](const char* d, size_t n) { out.append(d, qsizetype(n)); });
+    return out;
 }
 
 void Package::setPart(const QString& name, const QByteArray& bytes)
 {
+    Entry e;
+    e.bytes = bytes;
+    e.size = quint64(bytes.size());
     auto it = index_.constFind(name);
     if (it != index_.cend()) {
-        parts_[*it].second = bytes;
+        parts_[*it].second = e;
         return;
     }
     index_.insert(name, parts_.size());
-    parts_.emplace_back(name, bytes);
+    parts_.emplace_back(name, e);
 }
 
 void Package::removePart(const QString& name)
@@ -125,8 +190,11 @@ void Package::write(const QString& path, const QString& shownName) const
     zip_t* za = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za)
         fail();
-    for (const auto& [name, bytes] : parts_) {
-        zip_source_t* src = zip_source_buffer(za, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+    for (const auto& [name, e] : parts_) {
+        const QByteArray& bytes = e.bytes;
+        // A part not read is copied from the file it came from as it is stored there.
+        zip_source_t* src = e.index >= 0 ? zip_source_zip(za, source_.get(), zip_uint64_t(e.index), 0, 0, -1)
+                                         : zip_source_buffer(za, bytes.constData(), zip_uint64_t(bytes.size()), 0);
         zip_int64_t idx = src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (idx < 0) {
             if (src)
@@ -134,6 +202,8 @@ void Package::write(const QString& path, const QString& shownName) const
             zip_discard(za);
             fail();
         }
+        if (e.index >= 0)
+            continue;
         // Big parts get the fast level: a large export is written in a fraction of the time.
         if (alreadyCompressed(name))
             zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);

@@ -3,20 +3,29 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
+
+struct zip; // libzip's archive
 
 namespace excel {
 
 // The parts of an Open Packaging (zip) file by name. Parts nobody replaces are written back with the
-// bytes they were read with.
+// bytes they were read with. Small parts are read at once; large ones stay in the file, which is held
+// open, and are read when asked for (a sheet piece by piece).
 class Package {
 public:
-    // Reads every part of the zip at path; throws excel::Error (naming `shownName`) when it is no zip,
-    // is damaged, or a part is implausibly large.
+    // Reads the zip at path; throws excel::Error (naming `shownName`) when it is no zip, is damaged,
+    // or a part unpacks to a size out of proportion to its packed size.
     static Package read(const QString& path, const QString& shownName);
 
     bool has(const QString& name) const { return index_.contains(name); }
+    // The whole part; throws excel::Error for a damaged part or one too large to be read whole.
     QByteArray part(const QString& name) const;
+    quint64 partSize(const QString& name) const;
+    // The part in pieces, in order, each passed to `sink`; throws excel::Error for a damaged part.
+    void readPart(const QString& name, const std::function<void(const char*, size_t)>& sink) const;
     void setPart(const QString& name, const QByteArray& bytes);
     void removePart(const QString& name);
     QStringList names() const;
@@ -33,8 +42,15 @@ public:
     static QString relativeTarget(const QString& fromPart, const QString& toPart);
 
 private:
-    std::vector<std::pair<QString, QByteArray>> parts_;
+    struct Entry {
+        QByteArray bytes;
+        qint64 index = -1; // in source_ while the part is not read
+        quint64 size = 0;
+    };
+    std::vector<std::pair<QString, Entry>> parts_;
     QHash<QString, size_t> index_;
+    std::shared_ptr<zip> source_;
+    QString shown_;
 };
 
 } // namespace excel

@@ -196,19 +196,8 @@ void Workbook::loadParts(const QString& shown)
     if (!styles_->load(p.part(stylesPart_)))
         throw Error(damaged(shown));
 
-    if (!sstPart_.isEmpty() && p.has(sstPart_)) {
-        pugi::xml_document sst;
-        if (!xml::load(sst, p.part(sstPart_)))
-            throw Error(damaged(shown));
-        sstPrefix_ = QString::fromStdString(xml::prefixOf(sst.document_element()));
-        for (auto si : sst.document_element().children()) {
-            if (!xml::is(si, "si"))
-                continue;
-            xml::ByteWriter w;
-            si.print(w, "", pugi::format_raw);
-            sst_.addRead(textOfSi(si), std::string(w.out.constData(), size_t(w.out.size())));
-        }
-    }
+    if (!sstPart_.isEmpty() && p.has(sstPart_))
+        readSharedStrings(shown);
 
     int tab = 0, position = 0, activePos = xml::child(xml::child(root, "bookViews"), "workbookView").attribute("activeTab").as_int();
     for (auto s : xml::child(root, "sheets").children()) {
@@ -220,7 +209,7 @@ void Workbook::loadParts(const QString& shown)
             if (!p.has(rel->target))
                 throw Error(damaged(shown));
             auto ws = std::make_unique<Worksheet>(this, xml::attr(s, "name"), rel->target);
-            ws->loadFrom(p.part(rel->target));
+            ws->loadFrom(p);
             if (position == activePos)
                 tab = int(sheets_.size());
             sheets_.push_back(std::move(ws));
@@ -229,6 +218,107 @@ void Workbook::loadParts(const QString& shown)
         ++position;
     }
     active_ = tab;
+}
+
+namespace {
+
+// Shared strings beyond this are read piece by piece, entry by entry.
+constexpr qsizetype WholeStrings = 4 << 20;
+constexpr size_t StringsPiece = 2 << 20;
+constexpr size_t MaxEntryMarkup = 4 << 20;
+constexpr size_t MaxKeptBytes = 96 << 20; // as for the sheets' cells
+
+} // namespace
+
+void Workbook::readSharedStrings(const QString& shown)
+{
+    const Package& p = *package_;
+    auto keep = [&](const pugi::xml_node& si) {
+        xml::ByteWriter w;
+        si.print(w, "", pugi::format_raw);
+        sst_.addRead(textOfSi(si), std::string(w.out.constData(), size_t(w.out.size())));
+        kept_ += 128 + 3 * size_t(w.out.size()); // the markup, the text, its index entries and their spare room
+    };
+    auto tooMany = [&] {
+        if (kept_ > MaxKeptBytes)
+            throw Error(QStringLiteral("无法打开Excel文件“%1”：文件中的内容太多，不能读取。").arg(shown));
+    };
+    if (p.partSize(sstPart_) < quint64(WholeStrings)) {
+        pugi::xml_document sst;
+        if (!xml::load(sst, p.part(sstPart_)))
+            throw Error(damaged(shown));
+        sstPrefix_ = QString::fromStdString(xml::prefixOf(sst.document_element()));
+        for (auto si : sst.document_element().children())
+            if (xml::is(si, "si"))
+                keep(si);
+        tooMany();
+        return;
+    }
+    // A large table: its entries a piece at a time, never the whole as one tree.
+    std::string buf, prefix, siClose, sstClose;
+    bool started = false, ended = false;
+    pugi::xml_document frag;
+    auto consume = [&](size_t n) {
+        if (!frag.load_buffer(buf.data(), n, xml::ParseFlags | pugi::parse_fragment, pugi::encoding_utf8))
+            throw Error(damaged(shown));
+        buf.erase(0, n);
+        for (auto si : frag.children())
+            if (si.type() == pugi::node_element && xml::is(si, "si"))
+                keep(si);
+        tooMany();
+    };
+    auto step = [&](bool last) {
+        if (!started) {
+            size_t p0 = 0;
+            while ((p0 = buf.find('<', p0)) != std::string::npos && p0 + 1 < buf.size() && (buf[p0 + 1] == '?' || buf[p0 + 1] == '!'))
+                ++p0;
+            const size_t te = p0 == std::string::npos ? p0 : buf.find('>', p0);
+            if (te == std::string::npos) {
+                if (last || buf.size() > MaxEntryMarkup)
+                    throw Error(damaged(shown));
+                return;
+            }
+            size_t nameEnd = p0 + 1;
+            while (nameEnd < te && !QChar(buf[nameEnd]).isSpace() && buf[nameEnd] != '/')
+                ++nameEnd;
+            const std::string root = buf.substr(p0 + 1, nameEnd - p0 - 1);
+            const size_t colon = root.find(':');
+            prefix = colon == std::string::npos ? std::string() : root.substr(0, colon + 1);
+            sstPrefix_ = QString::fromStdString(prefix);
+            siClose = "</" + prefix + "si>";
+            sstClose = "</" + prefix + "sst>";
+            ended = buf[te - 1] == '/';
+            buf.erase(0, te + 1);
+            started = true;
+        }
+        if (ended) {
+            buf.clear();
+            return;
+        }
+        const size_t end = buf.find(sstClose);
+        if (end != std::string::npos) {
+            consume(end);
+            ended = true;
+            buf.clear();
+            return;
+        }
+        if (last)
+            throw Error(damaged(shown));
+        if (buf.size() < StringsPiece)
+            return;
+        const size_t cut = buf.rfind(siClose);
+        if (cut == std::string::npos) {
+            if (buf.size() > MaxEntryMarkup)
+                throw Error(damaged(shown));
+            return;
+        }
+        consume(cut + siClose.size());
+    };
+    p.readPart(sstPart_, [&](const char* d, size_t n) {
+        buf.append(d, n);
+        step(false);
+    });
+    step(true);
 }
 
 QString Workbook::name() const

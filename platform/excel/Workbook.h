@@ -55,6 +55,9 @@ public:
     static QString xlsxPath(const QString& requested);
 
     // Internal: used by the sheets.
+    const Package& package() const { return *package_; }
+    // What the cells and texts read so far take, roughly, in bytes; reading stops at a bound.
+    size_t& keptBytes() { return kept_; }
     Styles& styles() { return *styles_; }
     const Styles& styles() const { return *styles_; }
     QString sharedText(int index) const;
@@ -71,6 +74,7 @@ private:
     void loadXls(const QString& path, const QString& shown);
     void initNew(int sheets);
     void loadParts(const QString& shown);
+    void readSharedStrings(const QString& shown);
     pugi::xml_node sheetNode(const Worksheet* s) const;
     void writeTo(const QString& path);
     void writePictures(Worksheet& s);
@@ -101,6 +105,7 @@ private:
     bool fromXls_ = false;
     QString path_;
     int newNumber_ = 1;
+    size_t kept_ = 0;
 };
 
 } // namespace excel

@@ -1,6 +1,7 @@
 #include "platform/excel/Worksheet.h"
 
 #include "platform/excel/Error.h"
+#include "platform/excel/Package.h"
 #include "platform/excel/Styles.h"
 #include "platform/excel/Workbook.h"
 #include "platform/excel/Xml.h"
@@ -71,25 +72,88 @@ QString damagedSheet(const QString& file, const QString& sheet)
     return QStringLiteral("Excel文件“%1”中的工作表“%2”已损坏，无法读取。").arg(file, sheet);
 }
 
-// "AB12" -> column 28, row 12; false for anything else.
-bool parseRef(const char* s, int& row, int& column)
+QString beyondLimits(const QString& file, const QString& sheet)
+{
+    return QStringLiteral("Excel文件“%1”中的工作表“%2”已损坏，无法读取：其中有单元格超出了工作表的范围（最多1048576行、16384列）。")
+        .arg(file, sheet);
+}
+
+QString tooLarge(const QString& file, const QString& sheet)
+{
+    return QStringLiteral("Excel文件“%1”中的工作表“%2”内容太多，无法读取。").arg(file, sheet);
+}
+
+// Rows are parsed this much markup at a time, and a row longer than that by its cells.
+constexpr size_t ReadPiece = 2 << 20;
+// A sheet's markup beside its rows (columns, merges, page setup), and one cell's (whose text holds
+// 32,767 characters at most).
+constexpr size_t MaxShell = 32 << 20;
+constexpr size_t MaxCellMarkup = 4 << 20;
+// What the cells and texts read from one workbook may take: some four million cells.
+constexpr size_t MaxKept = 96 << 20;
+constexpr size_t RowCost = 160;     // a row of the map, as measured
+constexpr size_t CellCost = 24; // the cell and its share of its row's spare room
+
+bool endsName(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/'; }
+
+// The first start of the element `open` ("<x:row") at or after `from`; npos when there is none,
+// or when the text ends before the name does.
+size_t findStart(const std::string& b, const std::string& open, size_t from)
+{
+    for (size_t p = b.find(open, from); p != std::string::npos; p = b.find(open, p + 1))
+        if (p + open.size() < b.size() && endsName(b[p + open.size()]))
+            return p;
+    return std::string::npos;
+}
+
+// The last such start after the beginning.
+size_t findLastStart(const std::string& b, const std::string& open)
+{
+    for (size_t p = b.rfind(open); p != std::string::npos && p > 0; p = b.rfind(open, p - 1))
+        if (p + open.size() < b.size() && endsName(b[p + open.size()]))
+            return p;
+    return std::string::npos;
+}
+
+// The '>' that ends the tag starting at `p`, outside quoted values.
+size_t tagEnd(const std::string& b, size_t p)
+{
+    char quote = 0;
+    for (size_t i = p; i < b.size(); ++i) {
+        const char ch = b[i];
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// "AB12" -> column 28, row 12; false for anything else, with `beyond` set for a well-formed
+// reference past the sheet's limits.
+bool parseRef(const char* s, int& row, int& column, bool& beyond)
 {
     int c = 0, r = 0;
     const char* p = s;
+    beyond = false;
     while (*p >= 'A' && *p <= 'Z') {
-        c = c * 26 + (*p - 'A' + 1);
+        c = std::min(c * 26 + (*p - 'A' + 1), MaxColumns + 1);
         ++p;
-        if (c > MaxColumns)
-            return false;
     }
     while (*p >= '0' && *p <= '9') {
-        r = r * 10 + (*p - '0');
+        r = std::min(r * 10 + (*p - '0'), MaxRows + 1);
         ++p;
-        if (r > MaxRows)
-            return false;
     }
     if (*p || c == 0 || r == 0)
         return false;
+    if (c > MaxColumns || r > MaxRows) {
+        beyond = true;
+        return false;
+    }
     row = r;
     column = c;
     return true;
@@ -253,54 +317,415 @@ void Worksheet::initEmpty()
 void Worksheet::loadFrom(const QByteArray& bytes)
 {
     source_ = bytes;
+    package_ = nullptr;
     loaded_ = false;
 }
+
+void Worksheet::loadFrom(const Package& package)
+{
+    source_.clear();
+    package_ = &package;
+    loaded_ = false;
+}
+
+// Reads a sheet's markup as it arrives, piece by piece: the rows go into cells a few megabytes at
+// a time (a long row by its cells), so what the reading takes is bounded by what it keeps. The rest
+// of the markup (the shell) is kept for the sheet's document.
+struct Worksheet::Reader {
+    Worksheet& ws;
+    enum Phase { Head, Rows, Tail, WholeShell } phase = Head;
+    std::string buf, head, tail;
+    std::string prefix, dataClose;
+    bool prefixKnown = false;
+    std::string rowOpen, rowClose, cellOpen;
+    bool rowPrefixKnown = false;
+    bool inRow = false;
+    Row* row = nullptr;
+    int r = 0, nextRow = 1, nextCol = 1;
+    size_t kept = 0;
+    pugi::xml_document frag;
+    // Writers that put every text inline repeat the same few texts many times: each is kept once.
+    QHash<QString, int> seen;
+
+    explicit Reader(Worksheet& w) : ws(w) {}
+
+    [[noreturn]] void damaged() const { throw Error(damagedSheet(ws.book_->name(), ws.name_)); }
+    [[noreturn]] void beyond() const { throw Error(beyondLimits(ws.book_->name(), ws.name_)); }
+    void checkKept() const
+    {
+        if (ws.book_->keptBytes() + kept > MaxKept || head.size() + tail.size() > MaxShell)
+            throw Error(tooLarge(ws.book_->name(), ws.name_));
+    }
+
+    void feed(const char* d, size_t n)
+    {
+        buf.append(d, n);
+        run(false);
+    }
+    std::string finish()
+    {
+        run(true);
+        if (phase == Head || phase == Rows)
+            damaged();
+        return phase == WholeShell ? std::move(head) : head + tail;
+    }
+
+    void run(bool last)
+    {
+        for (;;) {
+            switch (phase) {
+            case Head:
+                if (!readHead(last))
+                    return;
+                break;
+            case Rows:
+                if (!(inRow ? readCells(last) : readRows(last)))
+                    return;
+                break;
+            case Tail:
+                tail += buf;
+                buf.clear();
+                checkKept();
+                return;
+            case WholeShell:
+                head += buf;
+                buf.clear();
+                checkKept();
+                return;
+            }
+        }
+    }
+
+    // Up to the sheetData start tag; the root element's prefix names it.
+    bool readHead(bool last)
+    {
+        auto wait = [&] {
+            if (buf.size() > MaxShell)
+                throw Error(tooLarge(ws.book_->name(), ws.name_));
+            if (last)
+                damaged();
+            return false;
+        };
+        if (!prefixKnown) {
+            size_t p = 0;
+            while ((p = buf.find('<', p)) != std::string::npos && p + 1 < buf.size() && (buf[p + 1] == '?' || buf[p + 1] == '!'))
+                ++p;
+            if (p == std::string::npos || p + 1 >= buf.size())
+                return wait();
+            size_t nameEnd = p + 1;
+            while (nameEnd < buf.size() && !QChar(buf[nameEnd]).isSpace() && buf[nameEnd] != '>' && buf[nameEnd] != '/')
+                ++nameEnd;
+            if (nameEnd == buf.size())
+                return wait();
+            const std::string rootName = buf.substr(p + 1, nameEnd - p - 1);
+            const size_t colon = rootName.find(':');
+            prefix = colon != std::string::npos ? rootName.substr(0, colon + 1) : std::string();
+            prefixKnown = true;
+        }
+        const size_t s = findStart(buf, "<" + prefix + "sheetData", 0);
+        if (s == std::string::npos) {
+            if (last) {
+                phase = WholeShell; // a sheet without rows
+                return true;
+            }
+            return wait();
+        }
+        const size_t te = buf.find('>', s);
+        if (te == std::string::npos)
+            return wait();
+        if (buf[te - 1] == '/') {
+            phase = WholeShell;
+            return true;
+        }
+        head = buf.substr(0, te + 1);
+        buf.erase(0, te + 1);
+        dataClose = "</" + prefix + "sheetData>";
+        phase = Rows;
+        return true;
+    }
+
+    bool readRows(bool last)
+    {
+        if (!rowPrefixKnown) {
+            // The rows' prefix, from the first element inside sheetData.
+            const size_t lt = buf.find('<');
+            if (lt == std::string::npos || lt + 1 >= buf.size()) {
+                if (last)
+                    damaged();
+                return false;
+            }
+            size_t q = lt + 1;
+            while (q < buf.size() && buf[q] != ' ' && buf[q] != '>' && buf[q] != '/' && buf[q] != ':')
+                ++q;
+            if (q == buf.size()) {
+                if (last)
+                    damaged();
+                return false;
+            }
+            const std::string pre = buf[q] == ':' ? buf.substr(lt + 1, q - lt) : std::string();
+            rowOpen = "<" + pre + "row";
+            rowClose = "</" + pre + "row>";
+            cellOpen = "<" + pre + "c";
+            rowPrefixKnown = true;
+        }
+        const size_t sd = buf.find(dataClose);
+        if (sd == std::string::npos && !last && buf.size() < ReadPiece)
+            return false;
+        const size_t limit = sd == std::string::npos ? buf.size() : sd;
+        // Whole rows, a piece at a time.
+        size_t e = 0;
+        for (size_t pos = 0;;) {
+            const size_t k = buf.find(rowClose, pos);
+            if (k == std::string::npos || k >= limit)
+                break;
+            const size_t end = k + rowClose.size();
+            if (e > 0 && end > ReadPiece)
+                break;
+            e = pos = end;
+        }
+        if (e > 0) {
+            parseRows(e);
+            return true;
+        }
+        if (sd != std::string::npos) {
+            parseRows(sd); // rows without cells, if any
+            phase = Tail;
+            return true;
+        }
+        if (last)
+            damaged();
+        // Rows without cells (no closing tag to find), all of those at hand in one go; then a row
+        // longer than a piece: its start tag now, then its cells.
+        size_t p = 0, te = 0, empty = 0;
+        for (;;) {
+            p = findStart(buf, rowOpen, empty);
+            te = p == std::string::npos ? p : tagEnd(buf, p);
+            if (te == std::string::npos || buf[te - 1] != '/')
+                break;
+            empty = te + 1;
+        }
+        if (empty > 0) {
+            parseRows(empty);
+            return true;
+        }
+        if (p == std::string::npos) {
+            if (buf.size() > ReadPiece + MaxCellMarkup)
+                damaged();
+            return false;
+        }
+        if (te == std::string::npos) {
+            if (buf.size() - p > MaxCellMarkup)
+                damaged();
+            return false;
+        }
+        if (p > 0)
+            parseRows(p);
+        std::string start = buf.substr(0, te + 1 - p) + rowClose;
+        buf.erase(0, te + 1 - p);
+        if (!frag.load_buffer(start.data(), start.size(), xml::ParseFlags | pugi::parse_fragment, pugi::encoding_utf8))
+            damaged();
+        pugi::xml_node rn = frag.first_child();
+        if (rn.type() != pugi::node_element || !xml::is(rn, "row"))
+            damaged();
+        beginRow(rn);
+        inRow = true;
+        return true;
+    }
+
+    bool readCells(bool last)
+    {
+        const size_t k = buf.find(rowClose);
+        if (k != std::string::npos) {
+            parseCells(k);
+            buf.erase(0, rowClose.size());
+            inRow = false;
+            return true;
+        }
+        if (last)
+            damaged();
+        if (buf.size() < ReadPiece)
+            return false;
+        const size_t p = findLastStart(buf, cellOpen);
+        if (p == std::string::npos) {
+            if (buf.size() > MaxCellMarkup)
+                damaged();
+            return false;
+        }
+        parseCells(p);
+        return true;
+    }
+
+    // The first n bytes of buf as a fragment of rows, or of the open row's cells; then dropped.
+    void load(size_t n)
+    {
+        if (!frag.load_buffer(buf.data(), n, xml::ParseFlags | pugi::parse_fragment, pugi::encoding_utf8))
+            damaged();
+        buf.erase(0, n);
+    }
+
+    void parseRows(size_t n)
+    {
+        load(n);
+        for (auto rn : frag.children()) {
+            if (rn.type() != pugi::node_element || !xml::is(rn, "row"))
+                continue;
+            beginRow(rn);
+            for (auto cn : rn.children())
+                addCell(cn);
+        }
+        checkKept();
+    }
+
+    void parseCells(size_t n)
+    {
+        load(n);
+        for (auto cn : frag.children())
+            addCell(cn);
+        checkKept();
+    }
+
+    int local(const QString& t)
+    {
+        auto it = seen.constFind(t);
+        if (it != seen.cend())
+            return *it;
+        ws.localTexts_ << t;
+        const int i = int(ws.localTexts_.size() - 1);
+        seen.insert(t, i);
+        kept += 64 + 4 * size_t(t.size());
+        return i;
+    }
+
+    void beginRow(const pugi::xml_node& rn)
+    {
+        const int rr = rn.attribute("r").as_int(nextRow);
+        if (rr < 1)
+            damaged();
+        if (rr > MaxRows)
+            beyond();
+        nextRow = rr + 1;
+        auto [it, fresh] = ws.rows_.try_emplace(rr);
+        if (fresh)
+            kept += RowCost;
+        Row& rw = it->second;
+        if (rn.attribute("ht") && rn.attribute("customHeight").as_bool())
+            rw.height = std::clamp(rn.attribute("ht").as_double(), 0.0, 409.5);
+        if (rn.attribute("customFormat").as_bool())
+            rw.style = rn.attribute("s").as_int();
+        rw.hidden = rn.attribute("hidden").as_bool();
+        rw.attrs = rawAttrs(rn, {"r", "ht", "customHeight", "s", "customFormat", "hidden", "spans"});
+        kept += rw.attrs.size();
+        row = &rw;
+        r = rr;
+        nextCol = 1;
+    }
+
+    void addCell(const pugi::xml_node& cn)
+    {
+        if (cn.type() != pugi::node_element || !xml::is(cn, "c"))
+            return;
+        int cr = r, cc = nextCol;
+        if (auto ref = cn.attribute("r")) {
+            bool past = false;
+            if (!parseRef(ref.value(), cr, cc, past)) {
+                if (past)
+                    beyond();
+                damaged();
+            }
+            if (cr != r)
+                damaged();
+        }
+        if (cc > MaxColumns)
+            beyond();
+        nextCol = cc + 1;
+        Cell cell;
+        cell.column = uint16_t(cc);
+        cell.style = std::max(0, cn.attribute("s").as_int());
+        const char* t = cn.attribute("t").value();
+        pugi::xml_node v = xml::child(cn, "v");
+        if (pugi::xml_node f = xml::child(cn, "f")) {
+            xml::ByteWriter w;
+            f.print(w, "", pugi::format_raw);
+            ws.formulas_.emplace_back(w.out.constData(), size_t(w.out.size()));
+            ws.formulaAt_.insert(position(r, cc), int(ws.formulas_.size() - 1));
+            cell.formula = true;
+            kept += 96 + size_t(w.out.size());
+        }
+        if (!*t || !std::strcmp(t, "n")) {
+            if (v) {
+                cell.kind = Kind::Number;
+                cell.number = std::strtod(v.text().get(), nullptr);
+                if (!std::isfinite(cell.number))
+                    cell.number = 0;
+            }
+        } else if (!std::strcmp(t, "s")) {
+            cell.kind = Kind::Shared;
+            cell.text = v.text().as_int(-1);
+        } else if (!std::strcmp(t, "inlineStr")) {
+            cell.kind = Kind::Text;
+            cell.text = local(textOf(xml::child(cn, "is")));
+        } else if (!std::strcmp(t, "str")) {
+            cell.kind = Kind::FormulaText;
+            cell.text = local(xml::unescapeText(v.text().get()));
+        } else if (!std::strcmp(t, "b")) {
+            cell.kind = Kind::Bool;
+            cell.number = v.text().as_int() ? 1 : 0;
+        } else if (!std::strcmp(t, "e")) {
+            cell.kind = Kind::Error;
+            cell.text = local(QString::fromUtf8(v.text().get()));
+        } else if (!std::strcmp(t, "d")) {
+            const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v.text().get()), Qt::ISODate);
+            if (dt.isValid()) {
+                cell.kind = Kind::Number;
+                cell.number = toSerial(dt.date(), ws.book_->date1904()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+            }
+        }
+        auto& cells = row->cells;
+        if (!cells.empty() && cells.back().column >= cc) {
+            // Out of order (hand-made files): keep the columns sorted.
+            auto it = std::lower_bound(cells.begin(), cells.end(), cc, [](const Cell& a, int c) { return a.column < c; });
+            if (it != cells.end() && it->column == cc) {
+                *it = cell;
+                return;
+            }
+            cells.insert(it, cell);
+        } else {
+            cells.push_back(cell);
+        }
+        kept += CellCost;
+    }
+};
 
 void Worksheet::ensureLoaded() const
 {
     if (loaded_)
         return;
     auto* self = const_cast<Worksheet*>(this);
-    const QByteArray& b = source_;
-    // The root element's prefix names the sheetData element too.
-    qsizetype p = 0;
-    while ((p = b.indexOf('<', p)) >= 0 && p + 1 < b.size() && (b[p + 1] == '?' || b[p + 1] == '!'))
-        ++p;
-    if (p < 0)
-        throw Error(damagedSheet(book_->name(), name_));
-    qsizetype nameEnd = p + 1;
-    while (nameEnd < b.size() && !QChar(b[nameEnd]).isSpace() && b[nameEnd] != '>' && b[nameEnd] != '/')
-        ++nameEnd;
-    const QByteArray rootName = b.mid(p + 1, nameEnd - p - 1);
-    const qsizetype colon = rootName.indexOf(':');
-    const QByteArray prefix = colon >= 0 ? rootName.left(colon + 1) : QByteArray();
-
-    const QByteArray open = "<" + prefix + "sheetData";
-    const QByteArray close = "</" + prefix + "sheetData>";
-    qsizetype start = b.indexOf(open);
-    QByteArray shell;
-    const char* data = nullptr;
-    size_t size = 0;
-    if (start >= 0) {
-        qsizetype tagEnd = b.indexOf('>', start);
-        if (tagEnd < 0)
-            throw Error(damagedSheet(book_->name(), name_));
-        if (b[tagEnd - 1] == '/') {
-            shell = b;
-        } else {
-            qsizetype end = b.lastIndexOf(close);
-            if (end < tagEnd)
-                throw Error(damagedSheet(book_->name(), name_));
-            shell = b.left(tagEnd + 1) + b.mid(end);
-            data = b.constData() + tagEnd + 1;
-            size = size_t(end - tagEnd - 1);
+    std::string shell;
+    {
+        Reader reader(*self);
+        try {
+            if (package_ && source_.isEmpty())
+                package_->readPart(part_, [&](const char* d, size_t n) { reader.feed(d, n); });
+            else
+                reader.feed(source_.constData(), size_t(source_.size()));
+            shell = reader.finish();
+        } catch (...) {
+            // Nothing half-read stays: a later use reads the sheet again and fails the same way.
+            self->rows_.clear();
+            self->lastRow_ = nullptr;
+            self->localTexts_.clear();
+            self->formulas_.clear();
+            self->formulaAt_.clear();
+            throw;
         }
-    } else {
-        shell = b;
+        book_->keptBytes() += reader.kept;
     }
     auto doc = std::make_unique<pugi::xml_document>();
-    if (!xml::load(*doc, shell) || !xml::is(doc->document_element(), "worksheet"))
+    if (!doc->load_buffer(shell.data(), shell.size(), xml::ParseFlags, pugi::encoding_auto)
+        || !xml::is(doc->document_element(), "worksheet"))
         throw Error(damagedSheet(book_->name(), name_));
+    shell.clear();
     self->doc_ = std::move(doc);
     pugi::xml_node root = doc_->document_element();
 
@@ -340,132 +765,8 @@ void Worksheet::ensureLoaded() const
             if (QByteArray(a.name()).endsWith(":id"))
                 self->drawingRel_ = QString::fromUtf8(a.value());
     }
-    if (data)
-        self->parseRows(data, size);
     self->loaded_ = true;
     self->source_.clear();
-}
-
-void Worksheet::parseRows(const char* data, size_t size)
-{
-    // Rows are parsed some thousands at a time, so a long sheet never sits in memory as one tree.
-    const std::string rowClose = [&] {
-        const char* lt = static_cast<const char*>(std::memchr(data, '<', size));
-        std::string pre;
-        if (lt) {
-            const char* q = lt + 1;
-            while (q < data + size && *q != ' ' && *q != '>' && *q != '/' && *q != ':')
-                ++q;
-            if (q < data + size && *q == ':')
-                pre.assign(lt + 1, size_t(q - lt));
-        }
-        return "</" + pre + "row>";
-    }();
-    const std::string_view all(data, size);
-    constexpr size_t Chunk = 2 << 20;
-    size_t pos = 0;
-    int nextRow = 1;
-    pugi::xml_document frag;
-    // Writers that put every text inline repeat the same few texts many times: each is kept once.
-    QHash<QString, int> seen;
-    auto local = [&](const QString& t) {
-        auto it = seen.constFind(t);
-        if (it != seen.cend())
-            return *it;
-        localTexts_ << t;
-        const int i = int(localTexts_.size() - 1);
-        seen.insert(t, i);
-        return i;
-    };
-    while (pos < all.size()) {
-        size_t end = all.size();
-        if (all.size() - pos > Chunk) {
-            size_t cut = all.find(rowClose, pos + Chunk);
-            if (cut != std::string_view::npos)
-                end = cut + rowClose.size();
-        }
-        if (!frag.load_buffer(data + pos, end - pos, xml::ParseFlags | pugi::parse_fragment, pugi::encoding_utf8))
-            throw Error(damagedSheet(book_->name(), name_));
-        for (auto rn : frag.children()) {
-            if (rn.type() != pugi::node_element || !xml::is(rn, "row"))
-                continue;
-            int r = rn.attribute("r").as_int(nextRow);
-            if (r < 1 || r > MaxRows)
-                throw Error(damagedSheet(book_->name(), name_));
-            nextRow = r + 1;
-            Row& row = rows_[r];
-            if (rn.attribute("ht") && rn.attribute("customHeight").as_bool())
-                row.height = std::clamp(rn.attribute("ht").as_double(), 0.0, 409.5);
-            if (rn.attribute("customFormat").as_bool())
-                row.style = rn.attribute("s").as_int();
-            row.hidden = rn.attribute("hidden").as_bool();
-            row.attrs = rawAttrs(rn, {"r", "ht", "customHeight", "s", "customFormat", "hidden", "spans"});
-            int nextCol = 1;
-            for (auto cn : rn.children()) {
-                if (cn.type() != pugi::node_element || !xml::is(cn, "c"))
-                    continue;
-                int cr = r, cc = nextCol;
-                if (auto ref = cn.attribute("r")) {
-                    if (!parseRef(ref.value(), cr, cc) || cr != r)
-                        throw Error(damagedSheet(book_->name(), name_));
-                }
-                nextCol = cc + 1;
-                Cell cell;
-                cell.column = uint16_t(cc);
-                cell.style = std::max(0, cn.attribute("s").as_int());
-                const char* t = cn.attribute("t").value();
-                pugi::xml_node v = xml::child(cn, "v");
-                if (pugi::xml_node f = xml::child(cn, "f")) {
-                    xml::ByteWriter w;
-                    f.print(w, "", pugi::format_raw);
-                    formulas_.emplace_back(w.out.constData(), size_t(w.out.size()));
-                    formulaAt_.insert(position(r, cc), int(formulas_.size() - 1));
-                    cell.formula = true;
-                }
-                if (!*t || !std::strcmp(t, "n")) {
-                    if (v) {
-                        cell.kind = Kind::Number;
-                        cell.number = std::strtod(v.text().get(), nullptr);
-                        if (!std::isfinite(cell.number))
-                            cell.number = 0;
-                    }
-                } else if (!std::strcmp(t, "s")) {
-                    cell.kind = Kind::Shared;
-                    cell.text = v.text().as_int(-1);
-                } else if (!std::strcmp(t, "inlineStr")) {
-                    cell.kind = Kind::Text;
-                    cell.text = local(textOf(xml::child(cn, "is")));
-                } else if (!std::strcmp(t, "str")) {
-                    cell.kind = Kind::FormulaText;
-                    cell.text = local(xml::unescapeText(v.text().get()));
-                } else if (!std::strcmp(t, "b")) {
-                    cell.kind = Kind::Bool;
-                    cell.number = v.text().as_int() ? 1 : 0;
-                } else if (!std::strcmp(t, "e")) {
-                    cell.kind = Kind::Error;
-                    cell.text = local(QString::fromUtf8(v.text().get()));
-                } else if (!std::strcmp(t, "d")) {
-                    const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v.text().get()), Qt::ISODate);
-                    if (dt.isValid()) {
-                        cell.kind = Kind::Number;
-                        cell.number = toSerial(dt.date(), book_->date1904()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
-                    }
-                }
-                if (!row.cells.empty() && row.cells.back().column >= cc) {
-                    // Out of order (hand-made files): keep the columns sorted.
-                    auto it = std::lower_bound(row.cells.begin(), row.cells.end(), cc,
-                                               [](const Cell& a, int c) { return a.column < c; });
-                    if (it != row.cells.end() && it->column == cc)
-                        *it = cell;
-                    else
-                        row.cells.insert(it, cell);
-                } else {
-                    row.cells.push_back(cell);
-                }
-            }
-        }
-        pos = end;
-    }
 }
 
 // ---------------------------------------------------------------- cells

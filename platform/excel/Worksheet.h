@@ -22,6 +22,7 @@ class xml_document;
 
 namespace excel {
 
+class Package;
 class Workbook;
 class Worksheet;
 
@@ -144,7 +145,8 @@ public:
     struct Row;
     struct Column;
     Worksheet(Workbook* book, const QString& name, const QString& part);
-    void loadFrom(const QByteArray& xml);  // throws excel::Error
+    void loadFrom(const QByteArray& xml);  // read at first use; throws excel::Error then
+    void loadFrom(const Package& package); // the same, read from the package piece by piece
     void initEmpty();
     bool dirty() const { return dirty_; }
     bool loaded() const { return loaded_; }
@@ -174,7 +176,8 @@ private:
     const Column* columnAt(int column) const;
     QVariant valueOf(const Cell& c) const;
     double columnPixels(int column) const;
-    void parseRows(const char* data, size_t size);
+    struct Reader;
+    friend struct Reader;
     void checkCell(int row, int column) const;
 
     Workbook* book_;
@@ -183,6 +186,7 @@ private:
     bool loaded_ = false;
     bool dirty_ = false;
     QByteArray source_;
+    const Package* package_ = nullptr; // where source_ is read from when it is empty
     std::unique_ptr<pugi::xml_document> doc_;
     std::map<int, Row> rows_;
     Row* lastRow_ = nullptr;   // rows_[lastRowNumber_]

@@ -184,6 +184,7 @@ bool TransferOut(db::Connection& shared, const QString& target, const QList<TCla
         }
     } box(compacting);
     const bool compacted = db::CompactDatabase(scratch.file, QString());
+    db::removeStaleFiles(QFileInfo(target).absolutePath());
     db::sealFile(scratch.file, target, password);
     return compacted;
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -305,4 +306,40 @@ TEST_F(BackupRestore, NoBackupGoesIntoTheProgramsOwnDatabaseFolders)
         EXPECT_EQ(bytes(inst.systemDb()), accounts);
         EXPECT_EQ(bytes(inst.sharedDb()), live);
     }
+}
+
+TEST_F(BackupRestore, ADanglingLinkIntoTheDatabaseFolderIsRefusedLikeTheFolderItself)
+{
+    for (fw::Program p : {fw::Program::Grade, fw::Program::Student}) {
+        start(p);
+        const QString link = bak(QStringLiteral("grade-bak.mdb"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(inst.file(QStringLiteral("Datas/new2.mdb")), link));
+        EXPECT_FALSE(backUp(link));
+        EXPECT_TRUE(seams.prompter.last().contains(QStringLiteral("不能把文件存放到"))) << seams.prompter.last().toStdString();
+        EXPECT_EQ(QDir(inst.file(QStringLiteral("Datas"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"HVShared.mdb"});
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
+TEST_F(BackupRestore, WhatKilledBackupsAndTransfersLeftGoesAtTheNextStartOrBackup)
+{
+    auto leave = [](const QString& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes(QStringLiteral(HV_BINARY_DIR "/dist/Datas/HVShared.mdb")).left(4096));
+    };
+    const QString elsewhere = inst.file(QStringLiteral("UserExcel"));
+    for (const QString& dir : {inst.file(QStringLiteral("DataBakup")), inst.file(QStringLiteral("DBOut")), elsewhere}) {
+        leave(dir + QStringLiteral("/~hvbak-a1B2c3"));
+        leave(dir + QStringLiteral("/.~g.mdb-Q1w2E3.part"));
+    }
+    leave(elsewhere + QStringLiteral("/mine.mdb"));
+    start(fw::Program::Grade);
+    expectOnlyBackups({});
+    EXPECT_EQ(QDir(inst.file(QStringLiteral("DBOut"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden).size(), 3); // not a folder of ours
+    ASSERT_TRUE(backUp(elsewhere + QStringLiteral("/b.mdb")));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), (QStringList{"b.mdb", "mine.mdb"}));
 }

@@ -355,12 +355,17 @@ TEST(Filter, JoinedConditionNeverLeavesTheBranch)
         ASSERT_FALSE(CheckFilterRows(rows, fields).has_value());
         EXPECT_EQ(names(JoinCondition(branch, BuildFilterCondition(rows, fields))), k.expect);
     }
-    // A NUL cannot be part of a statement: refused with a message at the value.
-    const std::vector<TFilterRow> nul{{"姓名", "等于", QStringLiteral("张") + QChar(0) + QStringLiteral("三"), "并且"}};
-    const auto fault = CheckFilterRows(nul, fields);
-    ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(fault->column, TFilterColumn::Value);
-    EXPECT_EQ(fault->message, QStringLiteral("查询值中含有不能使用的字符，请重新录入！"));
+    // A NUL cannot be part of a statement: refused with a message at the value, whatever the operator.
+    for (const char* op : {"等于", "包含", "不包含"}) {
+        SCOPED_TRACE(op);
+        const std::vector<TFilterRow> nul{
+            {"姓名", "等于", "A", "并且"}, {"姓名", QString::fromUtf8(op), QStringLiteral("张") + QChar(0) + QStringLiteral("三"), "并且"}};
+        const auto fault = CheckFilterRows(nul, fields);
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(fault->row, 1);
+        EXPECT_EQ(fault->column, TFilterColumn::Value);
+        EXPECT_EQ(fault->message, QStringLiteral("查询值中含有不能使用的字符，请重新录入！"));
+    }
     c.execute("Delete from XStudents where Name in ('五成%', '下_线', '反\\斜')");
 
     // Without the brackets the "或者" row escapes the branch.

@@ -72,18 +72,24 @@ std::pair<int, int> span(const QString& s, bool columns, const QString& where)
     auto one = [&](const QString& t) {
         bool ok = true;
         const int n = columns ? excel::columnNumber(t) : t.toInt(&ok);
-        if (!ok || n < 1)
+        if (!ok || n < 1 || n > (columns ? excel::MaxColumns : excel::MaxRows))
             fail(where, QStringLiteral("bad row or column ") + t);
         return n - 1;
     };
     return {one(p.first()), one(p.last())};
 }
 
+// A card fills a few printed pages: a range beyond that is a slip of the pen, refused before every
+// one of its cells gets a style of its own.
+constexpr qint64 MaxRangeCells = 1 << 16;
+
 excel::CellRange rangeOf(const QString& s, const QString& where)
 {
     const auto r = excel::parseRange(s);
     if (!r)
         fail(where, QStringLiteral("bad range ") + s);
+    if (qint64(r->rows()) * r->columns() > MaxRangeCells)
+        fail(where, QStringLiteral("range too large ") + s);
     return *r;
 }
 
@@ -110,6 +116,8 @@ Template read(const QString& path)
             line = line.left(bar).trimmed();
         }
         const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.isEmpty())
+            fail(where, QStringLiteral("text without an instruction"));
         const QString& cmd = w.first();
         auto need = [&](int k) {
             if (w.size() < k)

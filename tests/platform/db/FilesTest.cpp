@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -400,4 +402,157 @@ TEST(Files, TargetsInReservedFoldersAreRefusedThroughLinksAndLetterCase)
     EXPECT_THROW(db::backupDatabase(shared, inst + QStringLiteral("/DBOut/linked/HVShared.mdb")), db::RefusedTarget);
     EXPECT_EQ(readAll(shared), before);
     db::setReservedFolders({});
+}
+
+namespace {
+
+// Every file below `dir`, as paths relative to it.
+QStringList filesBelow(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+void killChild(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+} // namespace
+
+TEST(Files, AKilledBackupLeavesNothingBesideItsTargetAndItsCopyGoesAtTheNextStart)
+{
+    SchoolDb s;
+    QTemporaryDir root, backups;
+    db::setTempRoot(root.path());
+    s.conn->close();
+    for (bool keepExisting : {false, true}) {
+        SCOPED_TRACE(keepExisting);
+        const QString target = backups.filePath(QStringLiteral("b.mdb"));
+        int ready[2], go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The program's open school database; another copy then takes the file while the
+            // backup copies it, so the backup is killed in the middle.
+            db::Connection c(s.file);
+            c.open();
+            char x = 0;
+            if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &x, 1) != 1)
+                ::_exit(1);
+            try {
+                db::backupDatabase(c, target, !keepExisting);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        char x = 0;
+        ASSERT_EQ(::read(ready[0], &x, 1), 1);
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(s.file).constData(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        QElapsedTimer t;
+        t.start();
+        while (filesBelow(root.path()).filter(QStringLiteral("/bak-")).isEmpty() && filesBelow(backups.path()).isEmpty()
+               && t.elapsed() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        killChild(child);
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        for (int fd : {ready[0], ready[1], go[0], go[1]})
+            ::close(fd);
+        EXPECT_EQ(filesBelow(backups.path()), QStringList());
+        EXPECT_EQ(filesBelow(root.path()).filter(QStringLiteral("/bak-")).size(), 1); // made where it is private
+        db::removeStaleTempFolders(); // as the next start does
+        EXPECT_EQ(filesBelow(root.path()).filter(QStringLiteral("/bak-")), QStringList());
+    }
+    // Unhindered, the backup arrives whole, private to its owner.
+    const QString target = backups.filePath(QStringLiteral("b.mdb"));
+    db::backupDatabase(s.file, target);
+    EXPECT_EQ(students(target), 4);
+    EXPECT_EQ(filesBelow(backups.path()), QStringList{"b.mdb"});
+    EXPECT_THROW(db::backupDatabase(s.file, target, false), db::Error);
+    EXPECT_EQ(students(target), 4);
+    db::setTempRoot(QString());
+}
+
+TEST(Files, StaleFilesOfOursBesideTargetsGoAndThoseInTheMakingStay)
+{
+    QTemporaryDir root, target;
+    // The private folder on another file system where there is one, so the install copies through
+    // a part file.
+    struct Root {
+        QString dir;
+        ~Root()
+        {
+            db::setTempRoot(QString());
+            if (!dir.isEmpty())
+                QDir(dir).removeRecursively();
+        }
+    } shm;
+    if (::access("/dev/shm", W_OK) == 0)
+        shm.dir = QStringLiteral("/dev/shm/hvtest-") + QString::number(::getpid());
+    db::setTempRoot(shm.dir.isEmpty() ? root.path() : shm.dir);
+    struct stat a {}, b {};
+    ::stat(QFile::encodeName(QFileInfo(db::privateTempFolder()).absolutePath()).constData(), &a);
+    ::stat(QFile::encodeName(target.path()).constData(), &b);
+    const bool otherFs = a.st_dev != b.st_dev;
+    // Left by killed runs of older versions, and a file of the user's that only looks alike.
+    auto make = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(target.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    make(QStringLiteral("~hvbak-AbC123"), "SQLite format 3");
+    make(QStringLiteral(".~t.mdb-XyZ789.part"), "SQLite format 3");
+    make(QStringLiteral("hvbak-notours.mdb"), "user's");
+    QFile::link(QStringLiteral("/nonexistent"), target.filePath(QStringLiteral("~hvbak-link")));
+
+    if (otherFs) {
+        // A transfer killed while its copy crosses file systems: the part file is locked meanwhile,
+        // and the next start removes it through its program's private folder.
+        const QString big = db::privateTempFolder() + QStringLiteral("/big");
+        {
+            QFile f(big);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(64 << 20));
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                db::installFile(big, target.filePath(QStringLiteral("out.mdb")));
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        QElapsedTimer t;
+        t.start();
+        auto parts = [&] { return QDir(target.path()).entryList({QStringLiteral(".~out.mdb-*.part")}, QDir::Files | QDir::Hidden); };
+        while (parts().isEmpty() && t.elapsed() < 10000)
+            std::this_thread::yield();
+        ::kill(child, SIGSTOP); // caught in the middle of its copy
+        ASSERT_EQ(parts().size(), 1);
+        db::removeStaleFiles(target.path()); // another copy's cleaner leaves it in the making
+        EXPECT_EQ(parts().size(), 1);
+        EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("~hvbak-AbC123"))));
+        killChild(child);
+        EXPECT_EQ(parts().size(), 1);
+        db::removeStaleTempFolders(); // as the next start does
+        EXPECT_EQ(parts().size(), 0);
+    } else {
+        db::removeStaleFiles(target.path());
+    }
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"hvbak-notours.mdb", "~hvbak-link"}));
 }
