@@ -14,6 +14,8 @@
 #include "framework/totals/TotalsFrame.h"
 #include "grade/statistics/DSelProject.h"
 #include "grade/statistics/DSelProjectAllPass.h"
+#include "grade/statistics/DSelProjectTarget.h"
+#include "grade/statistics/DSelSubject.h"
 #include "grade/statistics/DTotals.h"
 #include "grade/statistics/GradeStats.h"
 #include "grade/statistics/Indicators.h"
@@ -50,6 +52,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -366,17 +369,18 @@ QList<markvane::ScoreBand> bands()
 
 QString bandsOwn(Install& in)
 {
-    const QString subject = QStringLiteral("数学"), sid = in.subjectId(subject);
-    ds::MemTable t;
-    markvane::DefineClassBandColumns(t, bands());
-    t.createDataset();
-    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, subject, in.examId);
-    const markvane::UnitDirectory tree(in.shared);
-    for (const Unit& u : in.units) {
-        const markvane::BandScope scope{in.gradeTable, tree.classSet(u.code), kStates, bands()};
-        markvane::AddClassBandRow(in.shared, t, scope, u.name, in.examId, tree.unitId(u.code), subject, sid, scores);
-    }
-    return dumpTable(t);
+    return gradeCentre(in, 3, QStringLiteral("TDSelProjectMarkF"), [](QDialog& d) {
+        auto& s = static_cast<markvane::TDSelProjectMarkF&>(d);
+        const int subject = s.ComboBox2->findText(QStringLiteral("数学"));
+        s.ComboBox2->setCurrentIndex(subject);
+        emit s.ComboBox2->activated(subject); // as a choice by hand
+        s.SpeedButton2->click();
+        for (const markvane::ScoreBand& b : bands()) {
+            s.Edit1->setText(QString::number(b.lower));
+            s.Edit2->setText(QString::number(b.upper));
+            s.Button3->click();
+        }
+    });
 }
 
 QString bandsFloor(Install& in)
@@ -389,21 +393,17 @@ QString bandsFloor(Install& in)
 
 QString indicatorsOwn(Install& in)
 {
-    const markvane::SubjectPoints p{QStringLiteral("数学"), "100", "90", "80", "70", "60", "40"};
-    const QString sid = in.subjectId(p.Name);
-    ds::MemTable t;
-    markvane::DefineClassIndicatorColumns(t);
-    t.createDataset();
-    markvane::ParentAverages averages;
-    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, p.Name, in.examId);
-    const markvane::UnitDirectory tree(in.shared);
-    for (const Unit& u : in.units) {
-        const QString unitId = tree.unitId(u.code);
-        const markvane::IndicatorScope scope{in.gradeTable, tree.classSet(u.code), kStates};
-        markvane::AddClassIndicatorRow(in.shared, t, scope, u.name, in.examId, unitId,
-                                       {tree.isClass(unitId), tree.parentCode(unitId)}, averages, p, sid, scores);
-    }
-    return dumpTable(t);
+    return gradeCentre(in, 4, QStringLiteral("TDSelProjectTargetF"), [](QDialog& d) {
+        auto& s = static_cast<markvane::TDSelProjectTargetF&>(d);
+        s.SpeedButton2->click();
+        for (int i = 0; i < s.ListView2->count(); ++i)
+            if (s.ListView2->item(i).caption == QStringLiteral("数学")) {
+                s.ListView2->clearSelection();
+                s.ListView2->setSelected(i, true);
+                s.ListView2->setCurrentRow(i);
+                s.ListView2SelectItem();
+            }
+    });
 }
 
 QString indicatorsFloor(Install& in)
@@ -464,17 +464,20 @@ QString hubHalfOwn(Install& in)
         throw std::runtime_error("the data module did not open");
     rolvane::TDSduMlgF hub;
     hub.TreeView1->setCurrentItem(hub.TreeView1->topLevelItem(0));
-    hub.SortBy(0);
+    hub.SortBy(1); // by name
     QAbstractItemView* v = hub.ListView1->view();
     const int half = hub.ListView1->count() / 2;
     v->selectionModel()->select(QItemSelection(v->model()->index(0, 0), v->model()->index(half - 1, 0)),
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    hub.SortBy(2);
+    hub.SortBy(2); // by number
     const auto t0 = Clock::now();
     hub.SortBy(1);
     g_timed = since(t0);
-    return QString::number(hub.ListView1->count()) + QLatin1Char(' ') + QString::number(hub.ListView1->selectedCount()) +
-           QLatin1Char('\n');
+    QString s = QString::number(hub.ListView1->count()) + QLatin1Char(' ') + QString::number(hub.ListView1->selectedCount()) +
+                QLatin1Char('\n');
+    for (int r = 0; r < hub.ListView1->count(); r += 997)
+        s += hub.ListView1->item(r).caption + QLatin1Char('\t') + hub.ListView1->item(r).subItems.value(0) + QLatin1Char('\n');
+    return s;
 }
 
 QString hubHalfFloor(Install& in)
@@ -487,9 +490,15 @@ QString hubHalfFloor(Install& in)
     std::vector<Item> items;
     for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select Name, StudentNo, Sex, NativePlace, PoliticsInfo From XStudents")))
         items.push_back({r[0], {r[1], r[2], r[3], r[4], QString(), QString()}, false});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.caption < b.caption; });
+    auto by = [&](int column) {
+        std::stable_sort(items.begin(), items.end(), [column](const Item& a, const Item& b) {
+            return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, column) < 0;
+        });
+    };
+    by(1);
     for (size_t i = 0; i < items.size() / 2; ++i)
         items[i].selected = true;
+    by(2);
     const auto t0 = Clock::now();
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, 1) < 0;
