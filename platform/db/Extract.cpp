@@ -174,13 +174,17 @@ void extractDatabase(Connection& source, const QString& file, const QList<KeptRo
             k.params);
         written << def->name;
     }
-    // Indexes after the rows (built once), triggers after them (a copy fires none), views last.
-    for (const char* type : {"index", "trigger"})
-        for (const SchemaRow& r : schema)
-            if (r.type == QLatin1String(type) && written.contains(r.table, Qt::CaseInsensitive))
-                run(out, r.sql);
-    for (const SchemaRow* v : views)
+    // Indexes after the rows (built once), then the views, then the triggers (a copy fires none).
+    for (const SchemaRow& r : schema)
+        if (r.type == QLatin1String("index") && written.contains(r.table, Qt::CaseInsensitive))
+            run(out, r.sql);
+    for (const SchemaRow* v : views) {
         run(out, v->sql);
+        written << v->name;
+    }
+    for (const SchemaRow& r : schema)
+        if (r.type == QLatin1String("trigger") && written.contains(r.table, Qt::CaseInsensitive))
+            run(out, r.sql);
     if (sqlite3_table_column_metadata(out.handle(), "main", "sqlite_sequence", "seq", nullptr, nullptr, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
         sqlite3_table_column_metadata(out.handle(), "src", "sqlite_sequence", "seq", nullptr, nullptr, nullptr, nullptr,

@@ -24,6 +24,7 @@ TEST(Extract, TheNewFileHoldsTheKeptRowsWithTheirKeysSchemaAndCounters)
                            "CREATE TABLE Pairs (K TEXT PRIMARY KEY, V INT) WITHOUT ROWID;"
                            "INSERT INTO Pairs VALUES ('a', 1), ('b', 2);"
                            "CREATE TRIGGER Logged AFTER INSERT ON XStudents BEGIN INSERT INTO Log VALUES ('insert'); END;"
+                           "CREATE TRIGGER Named INSTEAD OF INSERT ON VStudents BEGIN SELECT 1; END;"
                            "PRAGMA user_version=7",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -57,9 +58,9 @@ TEST(Extract, TheNewFileHoldsTheKeptRowsWithTheirKeysSchemaAndCounters)
               QStringLiteral("3:3,4:4"));
     EXPECT_EQ(rows(out, QStringLiteral("Select Count(*) From Pairs")), 2);
     EXPECT_EQ(rows(out, QStringLiteral("Select Count(*) From VStudents")), 2);
-    // Indexes and triggers of the kept tables; the copy fired none.
+    // Indexes and triggers of the kept tables and views; the copy fired none.
     EXPECT_EQ(rows(out, QStringLiteral("Select Count(*) From sqlite_master where type='index' and sql is not null")), 2);
-    EXPECT_EQ(rows(out, QStringLiteral("Select Count(*) From sqlite_master where type='trigger'")), 1);
+    EXPECT_EQ(rows(out, QStringLiteral("Select Count(*) From sqlite_master where type='trigger'")), 2);
     EXPECT_EQ(rows(out, QStringLiteral("Select seq From sqlite_sequence where name='XStudents'")), 4);
     EXPECT_EQ(rows(out, QStringLiteral("PRAGMA user_version")), 7);
     out.close();
