@@ -1053,6 +1053,7 @@ int main(int argc, char** argv)
     g_prompter = &prompter;
     prompter.onUnexpected = [](const QString& what) { throw ui::ScriptError(what); };
     modal.onUnexpected = prompter.onUnexpected;
+    // The print row's own process (printInChild): time, peak RSS in MB and result on one line.
     if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--print-child")) {
         try {
             Install in(QString::fromLocal8Bit(argv[2]));
