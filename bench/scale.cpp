@@ -1,8 +1,10 @@
-// District scale: each statistic, list and transfer a district office waits for, through the programs'
-// own code on installations made by tools/mkscale, side by side with the same result computed by
-// hand-written SQL over the same file (the floor). Prints time, floor and ratio per row and size, and
-// the growth from the second size to the last. Goals: each row at most 3x its floor at the largest
-// size, and at most 5x its time at 12,000 students for 50,000.
+// District scale: each statistic, list, print and transfer a district office waits for, through the
+// programs' own windows and their handlers (the statistics centres shown with their result grids, the
+// hub with all or half of its students selected, the report generator's "打印报表" in a process of its
+// own for its peak RSS) on installations made by tools/mkscale, side by side with the same result
+// computed by hand-written SQL over the same file (the floor). Prints time, floor and ratio per row and
+// size, and the growth from the second size to the last. Goals: each row at most 3x its floor at the
+// largest size, and at most 5x its time at 12,000 students for 50,000.
 // Usage: bench_scale [--runs N] [--dump DIR] [--rows a,b] [--limit SECONDS] <installation>...
 // --dump writes each row's result as text, so two builds' results can be compared with diff.
 // A row that took longer than --limit (default 120 s) at one size is not run at the larger ones.
@@ -10,6 +12,11 @@
 #include "framework/reports/LRepGrid.h"
 #include "framework/reports/LReportG.h"
 #include "framework/totals/TotalsFrame.h"
+#include "grade/statistics/DSelProject.h"
+#include "grade/statistics/DSelProjectAllPass.h"
+#include "grade/statistics/DSelProjectTarget.h"
+#include "grade/statistics/DSelSubject.h"
+#include "grade/statistics/DTotals.h"
 #include "grade/statistics/GradeStats.h"
 #include "grade/statistics/Indicators.h"
 #include "grade/statistics/ScoreBands.h"
@@ -17,11 +24,21 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "student/changes/DSduMlg.h"
+#include "student/statistics/LNewTolal.h"
+#include "student/statistics/LSeleTtlClass.h"
 #include "student/statistics/LTAgeSection.h"
+#include "student/statistics/LTExceptDtl.h"
+#include "student/statistics/LTStudBase.h"
+#include "student/statistics/LTotals.h"
+#include "student/statistics/UnitWizard.h"
 #include "student/transfer/DDBentry.h"
 #include "student/transfer/DDbOut.h"
 #include "student/transfer/TransferFile.h"
+#include "platform/db/Files.h"
+#include "platform/db/Protected.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Scripted.h"
 #include "platform/ui/TreeView.h"
 #include "student/statistics/TotalsStats.h"
 
@@ -31,7 +48,17 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidgetItem>
@@ -190,35 +217,67 @@ QString ageFloor(Install& in, bool byClass)
     return s;
 }
 
-// The statistics centre's frame with no statistic of its own: only its progress bar is used.
-class Centre : public TTotalsFrameF {
-public:
-    Centre() : TTotalsFrameF(fw::Program::Grade) {}
-    void NewStatistic() override {}
-};
+ui::ModalScript* g_modal = nullptr; // the windows' dialogs are answered as a user would
+ui::ScriptedPrompter* g_prompter = nullptr;
+
+// The grade program's statistics centre, shown with its result grid: the type dialog takes `kind`
+// with the states it offers checked, `choose` answers the statistic's settings dialog and starts the
+// clock at its 确定. Answers the result table as text; the time runs until the grid has painted.
+QString gradeCentre(Install& in, int kind, const QString& dialog, const std::function<void(QDialog&)>& choose)
+{
+    TLDmlF dml(fw::Program::Grade, in.folder + QLatin1Char('/'));
+    if (!dml.open())
+        throw std::runtime_error("the data module did not open");
+    markvane::TDTotalsF w;
+    markvane::DTotalsF = &w;
+    w.resize(1200, 800);
+    w.show();
+    Clock::time_point t0 = Clock::now();
+    g_modal->once(QStringLiteral("TDNewTolalF"), [kind](QDialog& d) {
+        auto& n = static_cast<markvane::TDNewTolalF&>(d);
+        n.ListView1->setSelected(kind, true);
+        n.Button1->click();
+        return d.result();
+    });
+    g_modal->once(dialog, [&](QDialog& d) {
+        choose(d);
+        t0 = Clock::now();
+        static_cast<markvane::TDSelUnitsBase&>(d).Button1->click();
+        return d.result();
+    });
+    w.FormActivate(); // as the shown centre does at once
+    QApplication::processEvents();
+    g_timed = since(t0);
+    markvane::DTotalsF = nullptr;
+    if (!w.CurrentDataSet)
+        throw std::runtime_error("no result tab");
+    return dumpTable(*w.CurrentDataSet);
+}
 
 QString rankingOwn(Install& in)
 {
-    markvane::RankSettings s;
-    s.GradeTableName = in.gradeTable;
-    s.ExamID = in.examId;
-    s.RankSubject = QStringLiteral("数学");
-    s.RankSubjectID = in.subjectId(s.RankSubject);
-    s.DisplaySubjects = {QStringLiteral("语文"), QStringLiteral("数学"), QStringLiteral("英语"), QStringLiteral("评语")};
-    s.ClassSet = markvane::BuildClassSet(in.shared, {in.top});
-    s.StateFilter = kStates;
-    // The statistics centre's own progress bar, shown, as the user sees it advance.
-    Centre frame;
-    frame.resize(900, 600);
-    frame.show();
-    ds::MemTable t;
-    markvane::DefineRankColumns(t, s);
-    t.createDataset();
-    frame.ShowProgress(true);
-    markvane::FillRanking(in.shared, t, s, [&](int rows) { frame.SetProgressMax(rows * t.fieldCount()); },
-                          [&] { frame.StepProgress(); });
-    frame.ShowProgress(false);
-    return dumpTable(t);
+    return gradeCentre(in, 0, QStringLiteral("TDSelProjectF"), [](QDialog& d) {
+        auto& s = static_cast<markvane::TDSelProjectF&>(d);
+        s.SpeedButton2->click(); // every unit
+        s.ComboBox2->setCurrentIndex(s.ComboBox2->findText(QStringLiteral("数学")));
+        s.ComboBox2Change();
+        for (int i = 0; i < s.ListView2->count(); ++i)
+            s.ListView2->item(i).checked = true;
+    });
+}
+
+QString analysisOwn(Install& in)
+{
+    return gradeCentre(in, 5, QStringLiteral("TDSelProjectAllPassF"), [](QDialog& d) {
+        auto& s = static_cast<markvane::TDSelProjectAllPassF&>(d);
+        s.SpeedButton2->click();
+        for (int i = 0; i < s.ListView2->count(); ++i) {
+            s.ListView2->item(i).checked = true;
+            s.ListView2Change(i);
+        }
+        for (int i = 0; i < s.ListView3->count(); ++i)
+            s.ListView3->item(i).checked = true;
+    });
 }
 
 QString rankingFloor(Install& in)
@@ -310,17 +369,18 @@ QList<markvane::ScoreBand> bands()
 
 QString bandsOwn(Install& in)
 {
-    const QString subject = QStringLiteral("数学"), sid = in.subjectId(subject);
-    ds::MemTable t;
-    markvane::DefineClassBandColumns(t, bands());
-    t.createDataset();
-    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, subject, in.examId);
-    const markvane::UnitDirectory tree(in.shared);
-    for (const Unit& u : in.units) {
-        const markvane::BandScope scope{in.gradeTable, tree.classSet(u.code), kStates, bands()};
-        markvane::AddClassBandRow(in.shared, t, scope, u.name, in.examId, tree.unitId(u.code), subject, sid, scores);
-    }
-    return dumpTable(t);
+    return gradeCentre(in, 3, QStringLiteral("TDSelProjectMarkF"), [](QDialog& d) {
+        auto& s = static_cast<markvane::TDSelProjectMarkF&>(d);
+        const int subject = s.ComboBox2->findText(QStringLiteral("数学"));
+        s.ComboBox2->setCurrentIndex(subject);
+        emit s.ComboBox2->activated(subject); // as a choice by hand
+        s.SpeedButton2->click();
+        for (const markvane::ScoreBand& b : bands()) {
+            s.Edit1->setText(QString::number(b.lower));
+            s.Edit2->setText(QString::number(b.upper));
+            s.Button3->click();
+        }
+    });
 }
 
 QString bandsFloor(Install& in)
@@ -333,21 +393,17 @@ QString bandsFloor(Install& in)
 
 QString indicatorsOwn(Install& in)
 {
-    const markvane::SubjectPoints p{QStringLiteral("数学"), "100", "90", "80", "70", "60", "40"};
-    const QString sid = in.subjectId(p.Name);
-    ds::MemTable t;
-    markvane::DefineClassIndicatorColumns(t);
-    t.createDataset();
-    markvane::ParentAverages averages;
-    const markvane::ClassScores scores = markvane::LoadClassScores(in.shared, in.gradeTable, kStates, p.Name, in.examId);
-    const markvane::UnitDirectory tree(in.shared);
-    for (const Unit& u : in.units) {
-        const QString unitId = tree.unitId(u.code);
-        const markvane::IndicatorScope scope{in.gradeTable, tree.classSet(u.code), kStates};
-        markvane::AddClassIndicatorRow(in.shared, t, scope, u.name, in.examId, unitId,
-                                       {tree.isClass(unitId), tree.parentCode(unitId)}, averages, p, sid, scores);
-    }
-    return dumpTable(t);
+    return gradeCentre(in, 4, QStringLiteral("TDSelProjectTargetF"), [](QDialog& d) {
+        auto& s = static_cast<markvane::TDSelProjectTargetF&>(d);
+        s.SpeedButton2->click();
+        for (int i = 0; i < s.ListView2->count(); ++i)
+            if (s.ListView2->item(i).caption == QStringLiteral("数学")) {
+                s.ListView2->clearSelection();
+                s.ListView2->setSelected(i, true);
+                s.ListView2->setCurrentRow(i);
+                s.ListView2SelectItem();
+            }
+    });
 }
 
 QString indicatorsFloor(Install& in)
@@ -399,6 +455,62 @@ QString hubOwn(Install& in)
     return s;
 }
 
+// Sorted by name, the first half shift-selected as one range, sorted by number; then the sort the
+// user waits for reads that selection.
+QString hubHalfOwn(Install& in)
+{
+    TLDmlF dml(fw::Program::Student, in.folder + QLatin1Char('/'));
+    if (!dml.open())
+        throw std::runtime_error("the data module did not open");
+    rolvane::TDSduMlgF hub;
+    hub.TreeView1->setCurrentItem(hub.TreeView1->topLevelItem(0));
+    hub.SortBy(1); // by name
+    QAbstractItemView* v = hub.ListView1->view();
+    const int half = hub.ListView1->count() / 2;
+    v->selectionModel()->select(QItemSelection(v->model()->index(0, 0), v->model()->index(half - 1, 0)),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    hub.SortBy(2); // by number
+    const auto t0 = Clock::now();
+    hub.SortBy(1);
+    g_timed = since(t0);
+    QString s = QString::number(hub.ListView1->count()) + QLatin1Char(' ') + QString::number(hub.ListView1->selectedCount()) +
+                QLatin1Char('\n');
+    for (int r = 0; r < hub.ListView1->count(); r += 997)
+        s += hub.ListView1->item(r).caption + QLatin1Char('\t') + hub.ListView1->item(r).subItems.value(0) + QLatin1Char('\n');
+    return s;
+}
+
+QString hubHalfFloor(Install& in)
+{
+    struct Item {
+        QString caption;
+        QStringList sub;
+        bool selected;
+    };
+    std::vector<Item> items;
+    for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select Name, StudentNo, Sex, NativePlace, PoliticsInfo From XStudents")))
+        items.push_back({r[0], {r[1], r[2], r[3], r[4], QString(), QString()}, false});
+    auto by = [&](int column) {
+        std::stable_sort(items.begin(), items.end(), [column](const Item& a, const Item& b) {
+            return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, column) < 0;
+        });
+    };
+    by(1);
+    for (size_t i = 0; i < items.size() / 2; ++i)
+        items[i].selected = true;
+    by(2);
+    const auto t0 = Clock::now();
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, 1) < 0;
+    });
+    std::vector<int> sel;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].selected)
+            sel.push_back(int(i));
+    g_timed = since(t0);
+    return QString::number(sel.size());
+}
+
 QString hubFloor(Install& in)
 {
     struct Item {
@@ -420,10 +532,244 @@ QString hubFloor(Install& in)
     return QString::number(sel.size());
 }
 
+QString analysisFloor(Install& in)
+{
+    // Per class in one statement: each subject's count, sum and squares, and the students whose every
+    // subject passes, is excellent or fails; then each unit over its classes.
+    const QStringList subjects{QStringLiteral("语文"), QStringLiteral("数学"), QStringLiteral("英语")};
+    QString sql = QStringLiteral("Select ClassID");
+    for (const QString& n : subjects)
+        sql += QStringLiteral(", Count(%1), Total(%1), Total(%1*%1)").arg(n);
+    sql += QStringLiteral(", Sum(%1), Sum(%2), Sum(%3) From %4 Where State In (101,103) Group By ClassID")
+               .arg(QStringLiteral("语文>=60 And 数学>=60 And 英语>=60"), QStringLiteral("语文>=90 And 数学>=90 And 英语>=90"),
+                    QStringLiteral("语文<60 And 数学<60 And 英语<60"), in.gradeTable);
+    std::map<qint64, std::vector<double>> byClass;
+    for (const QStringList& r : rawRows(in.raw, sql)) {
+        std::vector<double> v;
+        for (int c = 1; c < r.size(); ++c)
+            v.push_back(r[c].toDouble());
+        byClass[r[0].toLongLong()] = std::move(v);
+    }
+    QString out;
+    for (const Unit& u : in.units) {
+        std::vector<double> t(3 * subjects.size() + 3, 0.0);
+        for (const Unit& c : in.units)
+            if (c.kind == 1 && c.code.startsWith(u.code) && byClass.count(c.id))
+                for (size_t i = 0; i < t.size(); ++i)
+                    t[i] += byClass[c.id][i];
+        out += u.name;
+        for (int sI = 0; sI < subjects.size(); ++sI) {
+            const double n = t[size_t(3 * sI)], avg = n ? t[size_t(3 * sI + 1)] / n : 0;
+            out += QLatin1Char('\t') + QString::number(avg, 'f', 2) + QLatin1Char('\t') +
+                   QString::number(n ? std::sqrt(std::max(0.0, t[size_t(3 * sI + 2)] / n - avg * avg)) : 0, 'f', 2);
+        }
+        for (size_t i = t.size() - 3; i < t.size(); ++i)
+            out += QLatin1Char('\t') + QString::number(qint64(t[i]));
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+// ---- The student program's statistics centre: the top unit and every class ----
+
+QStringList topAndClasses(Install& in)
+{
+    QStringList codes{in.top};
+    for (const Unit& u : in.units)
+        if (u.kind == 1)
+            codes << u.code;
+    return codes;
+}
+
+// Adds the units to a chooser as a user does: each node made current, then the add button.
+void pickUnits(ui::TreeView* tree, QToolButton* add, const QStringList& codes)
+{
+    QHash<QString, ui::TreeNode*> nodes;
+    tree->findNode([&](ui::TreeNode* n) {
+        if (const auto* i = n->dataAs<TClassTreeNodeInfo>(); i && !nodes.contains(i->UnitCode))
+            nodes.insert(i->UnitCode, n);
+        return false;
+    });
+    for (const QString& c : codes)
+        if (ui::TreeNode* n = nodes.value(c)) {
+            tree->setCurrentItem(n);
+            add->click();
+        }
+}
+
+// The centre shown with its grid; the type dialog takes `kind`; the units chooser (or the wizard
+// `wizard`, answered by `setUp` on its second page) gets the top unit and every class. The clock
+// starts at the last button the user presses and runs until the grid has painted.
+QString studentCentre(Install& in, int kind, const QString& wizard = {}, const std::function<void(QDialog&)>& setUp = {})
+{
+    TLDmlF dml(fw::Program::Student, in.folder + QLatin1Char('/'));
+    if (!dml.open())
+        throw std::runtime_error("the data module did not open");
+    rolvane::TLTotalsF w;
+    rolvane::LTotalsF = &w;
+    w.resize(1200, 800);
+    w.show();
+    const QStringList codes = topAndClasses(in);
+    Clock::time_point t0 = Clock::now();
+    g_modal->once(QStringLiteral("TLNewTolalF"), [kind](QDialog& d) {
+        auto& n = static_cast<rolvane::TLNewTolalF&>(d);
+        n.ListView1->setSelected(kind, true);
+        n.Button1->click();
+        return d.result();
+    });
+    if (wizard.isEmpty())
+        g_modal->once(QStringLiteral("TLSeleTtlClassF"), [&](QDialog& d) {
+            auto& c = static_cast<rolvane::TLSeleTtlClassF&>(d);
+            pickUnits(c.TreeView1, c.SpeedButton1, codes);
+            t0 = Clock::now();
+            c.Button1->click();
+            return d.result();
+        });
+    else
+        g_modal->once(wizard, [&](QDialog& d) {
+            auto& u = static_cast<rolvane::TUnitWizardF&>(d);
+            pickUnits(u.TreeView1, u.SpeedButton1, codes);
+            u.Button1->click(); // to the second page
+            setUp(d);
+            t0 = Clock::now();
+            u.Button4->click();
+            return d.result();
+        });
+    w.FormActivate(); // as the shown centre does at once
+    QApplication::processEvents();
+    g_timed = since(t0);
+    rolvane::LTotalsF = nullptr;
+    if (!w.CurrentDataSet)
+        throw std::runtime_error("no result tab");
+    return dumpTable(*w.CurrentDataSet);
+}
+
+// Counts per class and key from one grouped statement (ClassID, key, count), summed per unit.
+QString unitCounts(Install& in, const QString& sql, const QStringList& keys, const QStringList& codes)
+{
+    std::map<qint64, QHash<QString, qint64>> byClass;
+    for (const QStringList& r : rawRows(in.raw, sql))
+        byClass[r[0].toLongLong()][r[1]] += r[2].toLongLong();
+    QHash<QString, const Unit*> unitOf;
+    for (const Unit& u : in.units)
+        unitOf.insert(u.code, &u);
+    QString out;
+    for (const QString& code : codes) {
+        QHash<QString, qint64> t;
+        for (const Unit& c : in.units)
+            if (c.kind == 1 && c.code.startsWith(code))
+                if (auto it = byClass.find(c.id); it != byClass.end())
+                    for (auto k = it->second.begin(); k != it->second.end(); ++k)
+                        t[k.key()] += k.value();
+        out += unitOf.value(code)->name;
+        qint64 total = 0;
+        for (const QString& k : keys) {
+            out += QLatin1Char('\t') + QString::number(t.value(k));
+            total += t.value(k);
+        }
+        out += QLatin1Char('\t') + QString::number(total) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QStringList distinct(Install& in, const QString& sql)
+{
+    QStringList out;
+    for (const QStringList& r : rawRows(in.raw, sql))
+        out << r[0];
+    return out;
+}
+
+QString basicOwn(Install& in)
+{
+    return studentCentre(in, 0, QStringLiteral("TLTStudBaseF"), [](QDialog& d) {
+        auto& w = static_cast<rolvane::TLTStudBaseF&>(d);
+        for (int i = 0; i < w.ListView2->count(); ++i)
+            if (const auto* f = w.ListView2->item(i).dataAs<QString>(); f && *f == QLatin1String("Sex"))
+                w.ListView2->item(i).checked = true;
+    });
+}
+
+QString basicFloor(Install& in)
+{
+    return unitCounts(in, QStringLiteral("Select ClassID, Sex, Count(*) From XStudents Group By ClassID, Sex"),
+                      distinct(in, QStringLiteral("Select Distinct Sex From XStudents")), topAndClasses(in));
+}
+
+QString statesOwn(Install& in) { return studentCentre(in, 1); }
+QString statesFloor(Install& in)
+{
+    return unitCounts(in, QStringLiteral("Select ClassID, CodeValue, Count(ID) From VStateTotal Group By ClassID, CodeValue"),
+                      distinct(in, QStringLiteral("Select CodeValue From XCodeData Where CodeTypeName='学生状态' Order By ID")),
+                      topAndClasses(in));
+}
+
+QString changesOwn(Install& in)
+{
+    return studentCentre(in, 3, QStringLiteral("TLTExceptDtlF"), [](QDialog& d) {
+        auto& w = static_cast<rolvane::TLTExceptDtlF&>(d);
+        w.DateTimePicker1->setDate(QDate(2020, 9, 1));
+        w.DateTimePicker2->setDate(QDate(2026, 12, 27));
+    });
+}
+
+QString changesFloor(Install& in)
+{
+    // Every count of every class from one statement per table, then summed per unit.
+    QStringList parts{QStringLiteral("Select ClassID, 'opened', Count(ID) From XStudents Where StudentKind=0 Group By ClassID"),
+                      QStringLiteral("Select ClassID, 'opened', Count(ID) From XUnconvty Where ChangeKind=1 Group By ClassID"),
+                      QStringLiteral("Select ClassID, 'present', Count(ID) From XStudents Where StudentKind In (0,1) And "
+                                     "InSchoolDate < '2026-12-28' Group By ClassID")};
+    QStringList keys{QStringLiteral("opened"), QStringLiteral("present")};
+    for (const rolvane::ChangeTableEntry& e : rolvane::ChangeTableList()) {
+        const QString t = QString::fromLatin1(e.table);
+        QString extra = t == QLatin1String("XLost") ? QStringLiteral(" And IsUnLost=0")
+                        : t == QLatin1String("XStopClass") ? QStringLiteral(" And IsResume=0") : QString();
+        parts << QStringLiteral("Select ClassID, '%1', Count(ID) From %1 Where %2 >= '2020-09-01' And %2 < '2026-12-28'%3 Group By ClassID")
+                     .arg(t, QString::fromLatin1(e.dateField), extra);
+        keys << t;
+    }
+    return unitCounts(in, parts.join(QStringLiteral(" Union All ")), keys, topAndClasses(in));
+}
+
+QString kindsOwn(Install& in, int kind) { return studentCentre(in, kind); }
+QString kindsFloor(Install& in, const QString& table)
+{
+    return unitCounts(in, QStringLiteral("Select ClassID, Kind, Count(ID) From %1 Group By ClassID, Kind").arg(table),
+                      distinct(in, QStringLiteral("Select Distinct Kind From %1").arg(table)), topAndClasses(in));
+}
+
+QString ratiosOwn(Install& in) { return studentCentre(in, 4); }
+QString ratiosFloor(Install& in)
+{
+    // The moves that leave a student neither lost nor new are looked for only where a unit has a
+    // leaving row at all.
+    const QString sql = QStringLiteral(
+        "Select ClassID, 'a', Sum(StudentKind=0) From XStudents Group By ClassID Union All "
+        "Select ClassID, 'c', Sum(StudentKind=1) From XStudents Group By ClassID Union All "
+        "Select ClassID, 'd', Sum(StudentKind Not In (2,3)) From XStudents Group By ClassID Union All "
+        "Select ClassID, 'b', Count(ID) From XUnconvty Where ChangeKind=1 Group By ClassID");
+    const QString counts = unitCounts(in, sql, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
+                                      topAndClasses(in));
+    QString out;
+    for (const QString& line : counts.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        const double a = f[1].toDouble(), b = f[2].toDouble(), c = f[3].toDouble(), d = f[4].toDouble();
+        const double enrolled = a + b, registered = a + b + c;
+        out += f[0] + QLatin1Char('\t') + QString::number(enrolled) + QLatin1Char('\t') +
+               QString::number(enrolled ? a / enrolled * 100 : 0, 'f', 2) + QLatin1Char('\t') +
+               QString::number(registered ? d / registered * 100 : 0, 'f', 2) + QLatin1Char('\n');
+    }
+    return out;
+}
+
 // ---- Printing the registry's list to PDF ----
 
-const QStringList kPrintFields = {"StudentNo", "Name", "Sex", "BornDate", "NativePlace", "Folk", "HomeAddress", "Tel"};
-const QStringList kPrintCaptions = {"学号", "姓名", "性别", "出生日期", "籍贯", "民族", "家庭住址", "电话"};
+const QStringList kPrintFields = {"StudentNo", "Name", "Sex", "BornDate", "NativePlace", "Folk", "CityOrCountry",
+                                  "InSchoolDate", "PoliticsInfo", "InteamDate", "IsMemberDate", "HomeAddress", "Postalcode",
+                                  "HouseholderName", "Tel", "State", "StudentKind"};
+const QStringList kPrintCaptions = {"学号", "姓名", "性别", "出生日期", "籍贯", "民族", "城镇/农村", "入学日期", "政治面貌",
+                                    "入团日期", "入队日期", "家庭住址", "邮编", "户主", "电话", "状态", "类别"};
 
 QString listingSql(Install& in)
 {
@@ -431,51 +777,62 @@ QString listingSql(Install& in)
            in.top + QStringLiteral("%') Order By ClassID, StudentNo");
 }
 
-double heapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
+double g_printPeakMb = 0; // peak RSS of the process that printed, MB
 
-double g_printHeld = 0; // the heap that writing the PDF took above its start, MB
-
+// The registry's list through the report generator and "打印报表", printed to a PDF file by the print
+// dialog; the dataset is the one the registry window lists.
 QString printOwn(Install& in)
 {
+    TLDmlF dml(fw::Program::Student, in.folder + QLatin1Char('/'));
+    if (!dml.open())
+        throw std::runtime_error("the data module did not open");
     ds::MemTable t;
     t.setConnection(&in.shared);
     t.setCommandText(listingSql(in));
     t.open();
-    TLRepGridF g;
-    LRepGridF = &g;
-    g.PrepareReport(QStringLiteral("报表管理器 -- 学生学籍报表"), 0, &t, kPrintFields, kPrintCaptions);
-    auto layout = g.CreateLayout();
     QTemporaryDir dir;
-    const double base = heapMb();
-    std::atomic<bool> done{false};
-    std::atomic<double> peak{base};
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), heapMb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    const QString pdf = dir.filePath(QStringLiteral("学籍.pdf"));
+    Clock::time_point t0 = Clock::now();
+    g_modal->once(QStringLiteral("TLRepGridF"), [&](QDialog& d) {
+        // Landscape, as the generator's hint says for so many columns; what still does not fit is cut.
+        static_cast<TLRepGridF&>(d).ReportInfo->Orientation = 1;
+        g_prompter->yes();
+        t0 = Clock::now();
+        static_cast<TLRepGridF&>(d).PrintReport();
+        return int(QDialog::Accepted);
     });
-    const auto t0 = Clock::now();
-    QString error;
-    const bool ok = layout->SavePdf(dir.filePath(QStringLiteral("学籍.pdf")), &error);
+    g_modal->once(QStringLiteral("QPrintDialog"), [&](QDialog& d) {
+        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    PrintReportRows(nullptr, &t, kPrintFields, kPrintCaptions, QStringLiteral("scale-print.rep"),
+                    QStringLiteral("报表管理器 -- 学生学籍报表"), QStringLiteral("学生学籍报表"));
     g_timed = since(t0);
-    done = true;
-    sampler.join();
-    g_printHeld = peak - base;
-    LRepGridF = nullptr;
-    if (!ok)
-        throw std::runtime_error(error.toStdString());
-    return QString::number(QFileInfo(dir.filePath(QStringLiteral("学籍.pdf"))).size() > 0);
+    if (QFileInfo(pdf).size() <= 0)
+        throw std::runtime_error("nothing was printed");
+    return QStringLiteral("1");
+}
+
+// The print row in a process of its own, so that its peak RSS is that of a whole run.
+QString printInChild(Install& in)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-child"), in.folder});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        throw std::runtime_error(("the printing process failed: " + p.readAllStandardError()).toStdString());
+    const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    g_timed = f.value(0).toDouble();
+    g_printPeakMb = f.value(1).toDouble();
+    return f.value(2);
 }
 
 QString printFloor(Install& in)
 {
     const auto rows = rawRows(in.raw, QStringLiteral(
-        "Select StudentNo, Name, Sex, BornDate, NativePlace, Folk, HomeAddress, Tel From XStudents "
+        "Select StudentNo, Name, Sex, BornDate, NativePlace, Folk, CityOrCountry, InSchoolDate, PoliticsInfo, InteamDate, "
+        "IsMemberDate, HomeAddress, Postalcode, HouseholderName, Tel, State, StudentKind From XStudents "
         "Where ClassID In (Select ID From XClassStru Where UnitCode Like ?1) Order By ClassID, StudentNo"),
         {in.top + QLatin1Char('%')});
     QTemporaryDir dir;
@@ -484,12 +841,14 @@ QString printFloor(Install& in)
     w.setResolution(600);
     QPainter p(&w);
     p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
-    const int widths[] = {900, 600, 300, 800, 700, 500, 1500, 900};
+    p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 7));
+    w.setPageOrientation(QPageLayout::Landscape);
+    const int widths[] = {700, 450, 250, 600, 500, 350, 400, 600, 450, 600, 600, 1000, 400, 450, 700, 250, 250};
     const int rowH = 130, perPage = 40;
     int onPage = 0;
     auto header = [&] {
         int x = 300;
-        for (int c = 0; c < 8; ++c) {
+        for (int c = 0; c < 17; ++c) {
             p.drawText(QPoint(x, 500), kPrintCaptions[c]);
             x += widths[c];
         }
@@ -503,7 +862,7 @@ QString printFloor(Install& in)
         }
         const int y = 700 + onPage * rowH;
         int x = 300;
-        for (int c = 0; c < 8; ++c) {
+        for (int c = 0; c < 17; ++c) {
             p.drawText(QPoint(x, y), r[c]);
             p.drawLine(x - 20, y - rowH + 30, x - 20, y + 30);
             x += widths[c];
@@ -558,23 +917,45 @@ void exec(sqlite3* db, const QString& sql)
 
 QString transferOutFloor(Install& in)
 {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("out.mdb"));
+    // Only the rows that stay, copied into a new file in the private folder and sealed.
+    const QString copy = db::privateTempFile(QStringLiteral("floor"));
+    const QString target = QDir(in.folder).filePath(QStringLiteral("DBOut/scale-floor.mdb"));
     const QString school = in.top + QStringLiteral("01");
+    const QString password = transferPassword(in);
     const auto t0 = Clock::now();
-    exec(in.raw, QStringLiteral("VACUUM INTO '%1'").arg(copy));
     sqlite3* db = nullptr;
     sqlite3_open(copy.toUtf8().constData(), &db);
-    exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"));
-    const QString keep = QStringLiteral("(Select ID From XClassStru Where UnitCode Like '%1%' And CodeKind=1)").arg(school);
-    for (const char* t : {"XStudents", "XUnconvty", "XStopClass", "XInClassJ", "XHortation", "XPunish"})
-        exec(db, QStringLiteral("Delete From %1 Where ClassID Not In %2").arg(QLatin1String(t), keep));
-    exec(db, QStringLiteral("Delete From XClassStru Where Not ('%1' Like UnitCode || '%' Or UnitCode Like '%1%')").arg(school));
-    exec(db, QStringLiteral("Drop Table %1").arg(in.gradeTable));
+    exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+    sqlite3_stmt* at = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH ?1 AS src", -1, &at, nullptr);
+    const QByteArray from = in.shared.fileName().toUtf8();
+    sqlite3_bind_text(at, 1, from.constData(), -1, SQLITE_STATIC);
+    sqlite3_step(at);
+    sqlite3_finalize(at);
+    exec(db, QStringLiteral("BEGIN"));
+    for (const QStringList& r : rawRows(db, QStringLiteral(
+             "Select sql From src.sqlite_master Where type='table' And name In ('XClassStru','XStudentNoRole','XUnconvty',"
+             "'XStudents','XResume','XFamilial','XRemark','XKaoQing','XHealth')")))
+        exec(db, r[0]);
+    exec(db, QStringLiteral("Insert Into main.XClassStru Select * From src.XClassStru Where UnitCode Like '%1%' Or '%1' Like UnitCode || '%'")
+                 .arg(school));
+    const QString classes = QStringLiteral("(Select ID From main.XClassStru)");
+    exec(db, QStringLiteral("Insert Into main.XStudentNoRole Select * From src.XStudentNoRole Where UnitID In ") + classes);
+    exec(db, QStringLiteral("Insert Into main.XUnconvty Select * From src.XUnconvty Where ClassID In ") + classes);
+    exec(db, QStringLiteral("Insert Into main.XStudents Select * From src.XStudents Where ClassID In ") + classes);
+    for (const char* t : {"XResume", "XFamilial", "XRemark", "XKaoQing", "XHealth"})
+        exec(db, QStringLiteral("Insert Into main.%1 Select * From src.%1 Where StudentID In (Select ID From main.XStudents)")
+                     .arg(QLatin1String(t)));
+    for (const QStringList& r : rawRows(db, QStringLiteral(
+             "Select sql From src.sqlite_master Where type='index' And sql Is Not Null And tbl_name In ('XClassStru',"
+             "'XStudentNoRole','XUnconvty','XStudents','XResume','XFamilial','XRemark','XKaoQing','XHealth')")))
+        exec(db, r[0]);
     exec(db, QStringLiteral("COMMIT"));
-    exec(db, QStringLiteral("VACUUM"));
     sqlite3_close(db);
+    db::sealFile(copy, target, password);
     g_timed = since(t0);
+    QFile::remove(copy);
+    QFile::remove(target);
     return {};
 }
 
@@ -665,6 +1046,27 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The windows' questions and dialogs are answered by the rows; anything else stops the row.
+    ui::ScriptedPrompter prompter;
+    ui::ModalScript modal;
+    g_modal = &modal;
+    g_prompter = &prompter;
+    prompter.onUnexpected = [](const QString& what) { throw ui::ScriptError(what); };
+    modal.onUnexpected = prompter.onUnexpected;
+    // The print row's own process (printInChild): time, peak RSS in MB and result on one line.
+    if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--print-child")) {
+        try {
+            Install in(QString::fromLocal8Bit(argv[2]));
+            const QString r = printOwn(in);
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            std::printf("%.6f %.1f %s\n", g_timed, u.ru_maxrss / 1024.0, qPrintable(r));
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     int runs = 3;
     double limit = 120;
     QString dump;
@@ -691,12 +1093,22 @@ int main(int argc, char** argv)
          [](Install& i) { return ageFloor(i, false); }},
         {"age-class", "age sections, by class", [](Install& i) { return ageOwn(i, true); },
          [](Install& i) { return ageFloor(i, true); }},
-        {"ranking", "single-subject ranking, top unit", rankingOwn, rankingFloor},
+        {"basic", "basic statistic (sex), top unit and classes", basicOwn, basicFloor},
+        {"states", "states, top unit and classes", statesOwn, statesFloor},
+        {"changes", "status changes, top unit and classes", changesOwn, changesFloor},
+        {"ratios", "change ratios, top unit and classes", ratiosOwn, ratiosFloor},
+        {"awards", "rewards, top unit and classes", [](Install& i) { return kindsOwn(i, 5); },
+         [](Install& i) { return kindsFloor(i, QStringLiteral("XHortation")); }},
+        {"punishments", "punishments, top unit and classes", [](Install& i) { return kindsOwn(i, 6); },
+         [](Install& i) { return kindsFloor(i, QStringLiteral("XPunish")); }},
+        {"ranking", "single-subject ranking in the centre", rankingOwn, rankingFloor},
         {"indicators", "class indicators, all units", indicatorsOwn, indicatorsFloor},
         {"bands", "class score bands, all units", bandsOwn, bandsFloor},
+        {"analysis", "comprehensive analysis in the centre", analysisOwn, analysisFloor},
         {"listing", "registry, whole tree listed", listingOwn, listingFloor},
         {"hub-sort", "hub re-sort, every student selected", hubOwn, hubFloor},
-        {"print", "print the registry's list to PDF", printOwn, printFloor},
+        {"hub-half", "hub re-sort, half shift-selected", hubHalfOwn, hubHalfFloor},
+        {"print", "print the registry (17 columns)", printInChild, printFloor},
         {"transfer-out", "transfer out of one school", transferOutOwn, transferOutFloor},
         {"transfer-in", "transfer in of one school's file", transferInOwn, transferInFloor},
     };
@@ -740,7 +1152,7 @@ int main(int argc, char** argv)
             tooSlow[r.key] = o > limit;
             std::printf("%-42s %8d %10.3f %10.3f %7.2fx", r.title, in.students, o, fl, fl > 0 ? o / fl : 0.0);
             if (QLatin1String(r.key) == QLatin1String("print"))
-                std::printf("   heap held while writing %.1f MB", g_printHeld);
+                std::printf("   peak RSS of the run %.0f MB", g_printPeakMb);
             std::printf("\n");
             std::fflush(stdout);
             if (!dump.isEmpty()) {

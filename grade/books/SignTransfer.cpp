@@ -72,12 +72,15 @@ ExportResult ExportSignData(db::Connection& shared, const QString& target, int s
 {
     if (shared.scalar(QStringLiteral("Select Count(*) From ZSign where ID=:N"), {{"N", signId}}).toInt() == 0)
         throw db::Error(QStringLiteral("招生报名登记册不存在！"));
-    return ExportTransferFile(shared, target, SignTransferTables(), unitCodes, [signId](db::Connection& out) {
-        const QVariantMap n{{"N", signId}};
-        out.execute(QStringLiteral("Delete From ZSIGNTABLE where SignID<>:N"), n);
-        out.execute(QStringLiteral("Delete From ZSIGNTABLE where SignID=:N and ClassID not in(Select ID From XClassStru)"), n);
-        out.execute(QStringLiteral("Delete From ZSIGN where ID<>:N"), n);
-    }, compactTemp);
+    const QVariantMap n{{"N", signId}};
+    return ExportTransferFile(
+        shared, target,
+        {{QStringLiteral("ZSignTable"),
+          QStringLiteral("SignID Is Null Or (SignID=:N And ") + db::keptByKey(QStringLiteral("ClassID"), QStringLiteral("XClassStru")) +
+              QLatin1Char(')'),
+          n, {}},
+         {QStringLiteral("ZSign"), QStringLiteral("(ID=:N Or ID Is Null)"), n, {}}},
+        unitCodes, compactTemp);
 }
 
 void OpenSignTransferFile(db::Connection& in, const QString& path)

@@ -5,6 +5,7 @@
 #include "grade/exams/ExamTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Extract.h"
 #include "platform/db/Field.h"
 #include "platform/db/Files.h"
 #include "platform/db/Jet.h"
@@ -101,14 +102,13 @@ QStringList RetainedUnitCodes(db::Connection& file, const QStringList& chosen)
     return keep;
 }
 
-bool ExportPrunedCopy(db::Connection& shared, const QString& target, const std::function<void(db::Connection&)>& prune,
-                      bool compact)
+bool ExportPrunedCopy(db::Connection& shared, const QString& target, const QList<db::KeptRows>& tables, bool compact)
 {
     db::checkTarget(target);
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir() || QFileInfo(target).isDir())
         throw ExportCopyError(QStringLiteral("不能写入文件“%1”。").arg(target));
     // Built in the program's private folder: the target only ever holds its old content or the
-    // whole pruned file, never the whole school database.
+    // whole new file, never a part of it.
     struct Scratch {
         QString file;
         ~Scratch()
@@ -121,22 +121,9 @@ bool ExportPrunedCopy(db::Connection& shared, const QString& target, const std::
     } scratch;
     try {
         scratch.file = db::privateTempFile(QStringLiteral("out"));
-        db::backupDatabase(shared, scratch.file);
+        db::extractDatabase(shared, scratch.file, tables);
     } catch (const db::Error& e) {
         throw ExportCopyError(e.message());
-    }
-    {
-        db::Connection out;
-        out.open(scratch.file);
-        out.beginTransaction();
-        try {
-            prune(out);
-            out.commit();
-        } catch (...) {
-            out.rollback();
-            throw;
-        }
-        out.close();
     }
     const bool compacted = compact && db::CompactDatabase(scratch.file, QString());
     try {
@@ -149,25 +136,26 @@ bool ExportPrunedCopy(db::Connection& shared, const QString& target, const std::
     return compacted;
 }
 
-ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QStringList& keepTables,
-                                const QStringList& unitCodes, const std::function<void(db::Connection&)>& prune,
-                                const QString& compactTemp)
+ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QList<db::KeptRows>& tables,
+                                const QStringList& unitCodes, const QString& compactTemp)
 {
     if (!compactTemp.isEmpty() && QFileInfo(compactTemp).isFile()) // the scratch copy of older versions
         QFile::remove(compactTemp);
-    auto keepOnly = [&](db::Connection& out) {
-        for (const QString& name : out.tableNames())
-            if (!keepTables.contains(name.toUpper()))
-                out.execute(QStringLiteral("Drop Table ") + db::quoteName(name));
-        const QStringList keep = RetainedUnitCodes(out, unitCodes);
-        const QSet<QString> kept(keep.begin(), keep.end());
-        for (const UnitRow& u : readUnits(out))
-            if (!kept.contains(u.code))
-                out.execute(QStringLiteral("Delete From XClassStru where ID=:I"), {{"I", u.id}});
-        prune(out);
-    };
+    const QStringList keep = RetainedUnitCodes(shared, unitCodes);
+    const QSet<QString> kept(keep.begin(), keep.end());
+    db::KeptRows units{QStringLiteral("XClassStru"), {}, {}, {}};
+    QStringList ids;
+    for (const UnitRow& u : readUnits(shared))
+        if (kept.contains(u.code)) {
+            const QString p = QStringLiteral("U") + QString::number(ids.size());
+            ids << QLatin1Char(':') + p;
+            units.params.insert(p, u.id);
+        }
+    units.where = QStringLiteral("ID In (%1)").arg(ids.join(QLatin1Char(',')));
+    QList<db::KeptRows> all{units};
+    all << tables;
     // The compaction finds the file under its name with the extension ".mdb" only.
-    const bool compacted = ExportPrunedCopy(shared, target, keepOnly, compactionName(target) == target);
+    const bool compacted = ExportPrunedCopy(shared, target, all, compactionName(target) == target);
     return compacted ? ExportResult::Done : ExportResult::NotCompacted;
 }
 
@@ -175,17 +163,15 @@ ExportResult ExportGradeData(db::Connection& shared, const QString& target, int 
                              const QString& compactTemp)
 {
     const QString gradeTable = gradeTableOf(shared, examId);
-    QStringList keepTables = GradeTransferTables();
-    keepTables << gradeTable.toUpper();
-    return ExportTransferFile(shared, target, keepTables, unitCodes, [&](db::Connection& out) {
-        const QString t = db::quoteName(gradeTable);
-        const QVariantMap n{{"N", examId}};
-        out.execute(QStringLiteral("Delete From ") + t + QStringLiteral(" where ClassID not in(Select ID From XClassStru)"));
-        out.execute(QStringLiteral("Delete From CTeachers where ExamID<>:N"), n);
-        out.execute(QStringLiteral("Delete From CTeachers where  ClassID not in(Select ID From XClassStru)"));
-        out.execute(QStringLiteral("Delete From CSubjects where ExamID<>:N"), n);
-        out.execute(QStringLiteral("Delete From CExam where ID<>:N"), n);
-    }, compactTemp);
+    const QVariantMap n{{"N", examId}};
+    const QString inUnits = db::keptByKey(QStringLiteral("ClassID"), QStringLiteral("XClassStru"));
+    return ExportTransferFile(shared, target,
+                              {{gradeTable, inUnits, {}, {}},
+                               {QStringLiteral("CTeacherCode"), {}, {}, {}},
+                               {QStringLiteral("CTeachers"), QStringLiteral("(ExamID=:N Or ExamID Is Null) And ") + inUnits, n, {}},
+                               {QStringLiteral("CSubjects"), QStringLiteral("(ExamID=:N Or ExamID Is Null)"), n, {}},
+                               {QStringLiteral("CExam"), QStringLiteral("(ID=:N Or ID Is Null)"), n, {}}},
+                              unitCodes, compactTemp);
 }
 
 bool HoldsFarIntegers(db::Connection& in, const QStringList& tables)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Error.h"
+#include "platform/db/Extract.h"
 
 #include <QList>
 #include <QPair>
@@ -10,8 +11,8 @@
 
 namespace db { class Connection; }
 
-// Grade transfer files: one exam's grades for chosen units in a pruned, compacted copy of the school
-// database, carried to another installation and merged there into one of its exams.
+// Grade transfer files: one exam's grades for chosen units in a compacted database made of those rows
+// of the school database, carried to another installation and merged there into one of its exams.
 namespace markvane {
 
 // The tables a grade transfer file keeps besides the exam's grade table.
@@ -29,22 +30,20 @@ struct ExportCopyError : db::Error {
 };
 
 // The shared way of writing a transfer file: refuses a target among the program's own databases
-// (db::RefusedTarget) before anything is written, copies the school database into the program's
-// private folder (ExportCopyError when it cannot), prunes the copy there with `prune` in one
-// transaction (its db::Error passes on), compacts it when `compact`, and renames it onto `target`
-// (ExportCopyError when that fails). The target holds either its old content or the whole new file;
-// the school database is only read. Answers whether the file was compacted.
-bool ExportPrunedCopy(db::Connection& shared, const QString& target, const std::function<void(db::Connection&)>& prune,
+// (db::RefusedTarget) before anything is written, writes a new database of the rows `tables` keep
+// (db::extractDatabase) in the program's private folder (ExportCopyError when it cannot), compacts it
+// when `compact`, and renames it onto `target` (ExportCopyError when that fails). The target holds
+// either its old content or the whole new file; the school database is only read. Answers whether
+// the file was compacted.
+bool ExportPrunedCopy(db::Connection& shared, const QString& target, const QList<db::KeptRows>& tables,
                       bool compact = true);
 
-// Writes a transfer file `target` through ExportPrunedCopy: a copy of the school database keeping only
-// the tables named in `keepTables` (upper case) and, in XClassStru, the RetainedUnitCodes of
-// `unitCodes`; `prune` then removes the rows the file must not carry, in the same unit of work. A
-// target whose extension is not ".mdb" is written uncompacted. `compactTemp` names a scratch file of
-// older versions, removed when found.
-ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QStringList& keepTables,
-                                const QStringList& unitCodes, const std::function<void(db::Connection&)>& prune,
-                                const QString& compactTemp);
+// Writes a transfer file `target` through ExportPrunedCopy: XClassStru with the RetainedUnitCodes of
+// `unitCodes`, then `tables`, whose conditions may name the kept XClassStru. A target whose extension
+// is not ".mdb" is written uncompacted. `compactTemp` names a scratch file of older versions, removed
+// when found.
+ExportResult ExportTransferFile(db::Connection& shared, const QString& target, const QList<db::KeptRows>& tables,
+                                const QStringList& unitCodes, const QString& compactTemp);
 
 // Writes the grade transfer file `target` (replaced when it exists) for the exam `examId` and the
 // units `unitCodes`, through ExportTransferFile.

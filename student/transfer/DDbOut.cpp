@@ -5,6 +5,7 @@
 #include "framework/startup/LDml.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Extract.h"
 #include "platform/db/Files.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Protected.h"
@@ -37,17 +38,6 @@
 #include <optional>
 
 namespace rolvane {
-
-namespace {
-
-const QStringList& keptTables()
-{
-    static const QStringList t{"XStudentNoRole", "XUnconvty", "XClassStru", "XStudents", "XResume",
-                               "XFamilial",      "XRemark",   "XKaoQing",   "XHealth"};
-    return t;
-}
-
-} // namespace
 
 QString DefaultTransferFileName()
 {
@@ -94,13 +84,9 @@ void ListClasses(db::Connection* connection, ui::ListView* list, int kind)
     }
 }
 
-void ExportTransferFile(const QString& copy, const QList<TClassTreeNodeInfo>& classes, bool photos)
+void ExportTransferFile(db::Connection& shared, const QString& file, const QList<TClassTreeNodeInfo>& classes, bool photos)
 {
-    db::Connection c;
-    c.open(copy);
-    const QStringList names = c.tableNames();
-
-    const QList<TRow> units = ReadRows(c, QStringLiteral("Select * from XClassStru"));
+    const QList<TRow> units = ReadRows(shared, QStringLiteral("Select * from XClassStru"));
     QHash<QString, const TRow*> byCode;
     for (auto it = units.rbegin(); it != units.rend(); ++it) // the first row of a code wins, as a walk finds it
         byCode.insert(it->text(QStringLiteral("UnitCode")), &*it);
@@ -124,42 +110,34 @@ void ExportTransferFile(const QString& copy, const QList<TClassTreeNodeInfo>& cl
             parent = up;
         }
     }
+    db::KeptRows structure{QStringLiteral("XClassStru"), {}, {}, {}};
+    QStringList ids;
+    for (const TRow& u : units)
+        if (kept.contains(u.text(QStringLiteral("UnitCode")))) {
+            const QString p = QStringLiteral("U") + QString::number(ids.size());
+            ids << QLatin1Char(':') + p;
+            structure.params.insert(p, u.value(QStringLiteral("ID")));
+        }
+    structure.where = QStringLiteral("ID In (%1)").arg(ids.join(QLatin1Char(',')));
 
-    // The copy is this run's alone: one transaction prunes it.
-    c.beginTransaction();
-    try {
-        for (const TRow& u : units)
-            if (!kept.contains(u.text(QStringLiteral("UnitCode"))))
-                c.execute(QStringLiteral("Delete from XClassStru where ID=:ID"), {{"ID", u.value(QStringLiteral("ID"))}});
-        c.execute(QStringLiteral("Delete * from XStudentNoRole where Not (UnitID IN(Select ID From XClassStru))"));
-        c.execute(QStringLiteral("Delete * from XUnconvty where Not (ClassID IN(Select ID From XClassStru))"));
-        c.execute(QStringLiteral("Delete * from XStudents where Not (ClassID IN(Select ID From XClassStru))"));
-        if (!photos)
-            c.execute(QStringLiteral("UPDate XStudents  Set Photo=''"));
-        for (const char* t : {"XResume", "XFamilial", "XRemark", "XKaoQing", "XHealth"})
-            if (c.tableExists(QString::fromLatin1(t)))
-                c.execute(QStringLiteral("Delete * from %1 where Not (StudentID IN(Select ID From XStudents))").arg(QString::fromLatin1(t)));
-        // Views first: a view over a dropped table would stay behind broken.
-        QStringList drops;
-        for (const QString& n : names)
-            if (!keptTables().contains(n, Qt::CaseInsensitive))
-                (c.isView(n) ? drops.prepend(n) : drops.append(n)), void();
-        for (const QString& n : drops)
-            c.execute(QStringLiteral("Drop Table ") + db::quoteName(n));
-        c.commit();
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
-    c.close();
+    // Only the rows that stay are copied, each table filtered by the ones written before it.
+    QList<db::KeptRows> tables{structure,
+                               {QStringLiteral("XStudentNoRole"), db::keptByKey(QStringLiteral("UnitID"), QStringLiteral("XClassStru")), {}, {}},
+                               {QStringLiteral("XUnconvty"), db::keptByKey(QStringLiteral("ClassID"), QStringLiteral("XClassStru")), {}, {}},
+                               {QStringLiteral("XStudents"), db::keptByKey(QStringLiteral("ClassID"), QStringLiteral("XClassStru")), {}, {}}};
+    if (!photos)
+        tables.last().values.insert(QStringLiteral("Photo"), QStringLiteral("''"));
+    for (const char* t : {"XResume", "XFamilial", "XRemark", "XKaoQing", "XHealth"})
+        tables.append({QString::fromLatin1(t), db::keptByKey(QStringLiteral("StudentID"), QStringLiteral("XStudents")), {}, {}});
+    db::extractDatabase(shared, file, tables);
 }
 
 bool TransferOut(db::Connection& shared, const QString& target, const QList<TClassTreeNodeInfo>& classes,
                  bool photos, const QString& password, const std::function<void(bool)>& compacting)
 {
     db::checkTarget(target);
-    // Made, pruned and sealed in the program's private folder; only the sealed file reaches the
-    // target, in one rename.
+    // Made of the rows that stay and sealed in the program's private folder; only the sealed file
+    // reaches the target, in one rename.
     struct Scratch {
         QString file = db::privateTempFile(QStringLiteral("out"));
         ~Scratch()
@@ -168,8 +146,7 @@ bool TransferOut(db::Connection& shared, const QString& target, const QList<TCla
             QFile::remove(file + QStringLiteral("-journal"));
         }
     } scratch;
-    db::backupDatabase(shared, scratch.file);
-    ExportTransferFile(scratch.file, classes, photos);
+    ExportTransferFile(shared, scratch.file, classes, photos);
     struct Box {
         const std::function<void(bool)>& f;
         explicit Box(const std::function<void(bool)>& fn) : f(fn)

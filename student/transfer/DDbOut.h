@@ -27,13 +27,14 @@ QString TransferTarget(const QString& folder, const QString& fileName);
 // without rows leaves the list as it was.
 void ListClasses(db::Connection* connection, ui::ListView* list, int kind);
 
-// Prunes a plain copy of the school database down to the chosen classes, the units above them, their
-// number rules, journal, students (photos only when `photos`), card and health rows; every other
-// table and view is dropped. Raises db::Error.
-void ExportTransferFile(const QString& copy, const QList<TClassTreeNodeInfo>& classes, bool photos);
+// Writes the new plain database `file` from the school database: the chosen classes, the units above
+// them, their number rules, journal, students (photos only when `photos`), card and health rows, and
+// no other table or view. Only those rows are read. Raises db::Error.
+void ExportTransferFile(db::Connection& shared, const QString& file, const QList<TClassTreeNodeInfo>& classes,
+                        bool photos);
 
-// The whole transfer out: an online copy of the school database in the program's private folder,
-// pruned, compacted and sealed with `password` there, then renamed onto `target`. Answers whether the
+// The whole transfer out: the transfer file made by ExportTransferFile in the program's private
+// folder, compacted and sealed with `password` there, then renamed onto `target`. Answers whether the
 // compaction succeeded (the file is sealed either way). db::RefusedTarget before anything is written
 // for a target among the program's own databases, db::Error when the file could not be made; nothing
 // of the school database changes, and a failed run leaves `target` as it was. `compacting` is told

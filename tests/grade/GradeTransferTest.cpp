@@ -10,6 +10,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
+#include "PrunedCopy.h"
 #include "support/Seams.h"
 
 #include <QComboBox>
@@ -172,6 +173,39 @@ TEST(GradeTransfer, ExportKeepsOnlyTheExamAndTheChosenClasses)
     const QString gone = s.dml.DBOutPath + QStringLiteral("gone.MDB");
     EXPECT_THROW(ExportGradeData(*s.c, gone, 9999, {"10"}, {}), db::Error);
     EXPECT_FALSE(QFile::exists(gone));
+}
+
+TEST(GradeTransfer, TheFileOfTheKeptRowsHoldsWhatPruningAWholeCopyLeaves)
+{
+    School s;
+    const int other = s.exam(QStringLiteral("月考"), {"10", "20"});
+    const int id = s.exam(QStringLiteral("期中"), {"10", "20"});
+    s.setTeacher(id, s.class1, QStringLiteral("语文"), QStringLiteral("王老师"));
+    // Rows of no class and teacher rows of no exam stay, as a delete by those keys leaves them.
+    s.c->execute(QStringLiteral("Insert Into ") + db::quoteName(s.table(id)) +
+                 QStringLiteral(" (StudentID, ClassID, StudentNo, Name, 语文) Values (99, Null, '099', '无班', 88.5)"));
+    s.c->execute(QStringLiteral("Insert Into CTeachers (ExamID, ClassID, SubjectID, TeacherName) Values (Null, :C, -1, '甲')"),
+                 {{"C", s.class1}});
+    s.c->execute(QStringLiteral("Insert Into CTeachers (ExamID, ClassID, SubjectID, TeacherName) Values (:E, Null, -1, '乙')"),
+                 {{"E", id}});
+    s.c->execute(QStringLiteral("Insert Into CTeacherCode (TeacherName, CID) Values ('丙', 'T9')"));
+    s.c->execute(QStringLiteral("Delete From CSubjects where ExamID=:E and SubjectIndex=0"), {{"E", other}}); // a gap
+    const QStringList deletes{
+        QStringLiteral("Delete From ") + db::quoteName(s.table(id)) + QStringLiteral(" where ClassID not in(Select ID From XClassStru)"),
+        QStringLiteral("Delete From CTeachers where ExamID<>:N"),
+        QStringLiteral("Delete From CTeachers where  ClassID not in(Select ID From XClassStru)"),
+        QStringLiteral("Delete From CSubjects where ExamID<>:N"), QStringLiteral("Delete From CExam where ID<>:N")};
+    QStringList keep = GradeTransferTables();
+    keep << s.table(id).toUpper();
+    for (const QStringList& units : {QStringList{"100101"}, QStringList{"10", "20"}, QStringList{"1001", "2001"}}) {
+        SCOPED_TRACE(units.join(',').toStdString());
+        const QString expected = testsupport::PrunedWholeCopy(*s.c, s.dml.DBOutPath + QStringLiteral("reference.mdb"), keep,
+                                                              units, deletes, id);
+        ASSERT_TRUE(expected.contains(QStringLiteral("-- CTeachers")) && expected.contains(QStringLiteral("text:trigger|")));
+        const QString file = s.dml.DBOutPath + QStringLiteral("成绩.mdb");
+        ASSERT_EQ(ExportGradeData(*s.c, file, id, units, {}), ExportResult::Done);
+        EXPECT_EQ(testsupport::dumpDatabase(file).toStdString(), expected.toStdString());
+    }
 }
 
 // Exams that keep the home address have State as their eighth column: a transfer changes grades only.

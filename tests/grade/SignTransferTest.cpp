@@ -9,6 +9,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
+#include "PrunedCopy.h"
 #include "support/Seams.h"
 
 #include <QComboBox>
@@ -102,6 +103,31 @@ QStringList sorted(QStringList l)
 }
 
 } // namespace
+
+TEST(SignTransfer, TheFileOfTheKeptRowsHoldsWhatPruningAWholeCopyLeaves)
+{
+    School s;
+    const int other = s.book(QStringLiteral("旧册"), {"10", "20"});
+    const int id = s.book(QStringLiteral("中考报名"), {"10", "20"});
+    // Candidates of no book and of no class: a delete by those keys leaves them.
+    s.c->execute(QStringLiteral("Insert Into ZSignTable (SignID, ClassID, StudentNo, Name) Values (Null, :C, '090', '无册')"),
+                 {{"C", s.classId(QStringLiteral("2001"))}});
+    s.c->execute(QStringLiteral("Insert Into ZSignTable (SignID, ClassID, StudentNo, Name) Values (:S, Null, '091', '无班')"),
+                 {{"S", id}});
+    s.c->execute(QStringLiteral("Delete From ZSignTable where SignID=:S and StudentNo='002'"), {{"S", other}}); // a gap
+    const QStringList deletes{QStringLiteral("Delete From ZSIGNTABLE where SignID<>:N"),
+                              QStringLiteral("Delete From ZSIGNTABLE where SignID=:N and ClassID not in(Select ID From XClassStru)"),
+                              QStringLiteral("Delete From ZSIGN where ID<>:N")};
+    for (const QStringList& units : {QStringList{"100101"}, QStringList{"10", "20"}}) {
+        SCOPED_TRACE(units.join(',').toStdString());
+        const QString expected = testsupport::PrunedWholeCopy(*s.c, s.dml.DBOutPath + QStringLiteral("reference.mdb"),
+                                                              SignTransferTables(), units, deletes, id);
+        ASSERT_TRUE(expected.contains(QStringLiteral("-- ZSignTable")));
+        const QString file = s.dml.DBOutPath + QStringLiteral("招考.mdb");
+        ASSERT_EQ(ExportSignData(*s.c, file, id, units, {}), ExportResult::Done);
+        EXPECT_EQ(testsupport::dumpDatabase(file).toStdString(), expected.toStdString());
+    }
+}
 
 TEST(SignTransfer, ExportKeepsOnlyTheBookItsChosenClassesAndTheirUnits)
 {

@@ -12,6 +12,7 @@
 #include "student/statistics/TotalsStats.h"
 
 #include "SchoolFixture.h"
+#include "support/DbDump.h"
 #include "framework/startup/RuntimeSchema.h"
 #include "platform/db/Query.h"
 #include "platform/db/Files.h"
@@ -173,6 +174,88 @@ TEST_F(Transfer, OutKeepsTheChosenClassesAndTheirUnitsInAProtectedFile)
     TransferOut(*c, file, chosen({s + "00"}), true, password);
     f.open(QStringLiteral("Data Source=%1;Jet OLEDB:Database Password=%2;").arg(file, password));
     EXPECT_EQ(f.scalar(QStringLiteral("Select Count(*) from XStudents where Photo <> ''")).toInt(), 1);
+}
+
+// The transfer file as pruning a whole copy of the school database makes it: the reference the
+// file built from the kept rows must equal, table by table.
+QString PrunedWholeCopy(db::Connection& shared, const QString& copy, const QStringList& classCodes, bool photos)
+{
+    db::backupDatabase(shared, copy);
+    db::Connection k;
+    k.open(copy);
+    const QStringList names = k.tableNames();
+    const QList<TRow> units = ReadRows(k, QStringLiteral("Select * from XClassStru order by ID"));
+    QStringList kept;
+    for (const QString& code : classCodes) {
+        kept << code;
+        QString parent;
+        for (const TRow& u : units)
+            if (u.text("UnitCode") == code)
+                parent = u.text("ParentCode");
+        for (bool found = true; found;) {
+            found = false;
+            for (const TRow& u : units)
+                if (u.text("UnitCode") == parent) {
+                    found = u.integer("CodeLevel") != 1;
+                    if (!kept.contains(parent))
+                        kept << parent;
+                    parent = u.text("ParentCode");
+                    break;
+                }
+        }
+    }
+    for (const TRow& u : units)
+        if (!kept.contains(u.text("UnitCode")))
+            k.execute(QStringLiteral("Delete from XClassStru where ID=:I"), {{"I", u.value("ID")}});
+    k.execute(QStringLiteral("Delete * from XStudentNoRole where Not (UnitID IN(Select ID From XClassStru))"));
+    k.execute(QStringLiteral("Delete * from XUnconvty where Not (ClassID IN(Select ID From XClassStru))"));
+    k.execute(QStringLiteral("Delete * from XStudents where Not (ClassID IN(Select ID From XClassStru))"));
+    if (!photos)
+        k.execute(QStringLiteral("UPDate XStudents  Set Photo=''"));
+    for (const char* t : {"XResume", "XFamilial", "XRemark", "XKaoQing", "XHealth"})
+        k.execute(QStringLiteral("Delete * from %1 where Not (StudentID IN(Select ID From XStudents))").arg(QLatin1String(t)));
+    const QStringList keep{"XStudentNoRole", "XUnconvty", "XClassStru", "XStudents", "XResume", "XFamilial", "XRemark", "XKaoQing", "XHealth"};
+    for (const QString& n : names)
+        if (k.isView(n))
+            k.execute(QStringLiteral("Drop Table ") + n);
+    for (const QString& n : names)
+        if (!keep.contains(n, Qt::CaseInsensitive) && k.tableExists(n))
+            k.execute(QStringLiteral("Drop Table ") + n);
+    k.close();
+    EXPECT_TRUE(db::CompactDatabase(copy, QString()));
+    return testsupport::dumpDatabase(copy);
+}
+
+TEST_F(Transfer, TheFileOfTheKeptRowsHoldsWhatPruningAWholeCopyLeaves)
+{
+    // Rows that hang on nothing (no class, no unit, no student) and rows of other classes.
+    const int emptyClass = unit(s + "11", "二年级2班", s + "1", 3, 1, QDate::currentDate());
+    c->execute(QStringLiteral("Insert Into XStudents (ClassID, StudentNo, Name) Values (Null, 'S900', '无班')"));
+    c->execute(QStringLiteral("Insert Into XUnconvty (ClassID, StudentNo, Name, UnconvKind) Values (Null, 'S900', '无班', '转出')"));
+    c->execute(QStringLiteral("Insert Into XUnconvty (ClassID, StudentNo, Name, UnconvKind) Values (:C, 'S101', '赵六', '借读')"),
+               {{"C", classB}});
+    c->execute(QStringLiteral("Insert Into XStudentNoRole (UnitID, ValueIndex, RoleName, RoleKind, RoleLen) Values (:U, 1, '学校代码', 0, 3)"),
+               {{"U", classB}});
+    c->execute(QStringLiteral("Insert Into XHealth (StudentID, AcademicYear) Values (Null, '2024')"));
+    c->execute(QStringLiteral("Insert Into XFamilial (StudentID, Name) Values (:S, '张父')"), {{"S", id("S001")}});
+    c->execute(QStringLiteral("Insert Into XKaoQing (StudentID) Values (:S)"), {{"S", id("S102")}});
+    // Gaps in the keys: the file keeps them, and the counters of the tables it keeps.
+    c->execute(QStringLiteral("Delete From XStudents where StudentNo='S002'"));
+    struct Case {
+        QStringList classes;
+        bool photos;
+    } cases[] = {{{s + "00"}, false}, {{s + "00"}, true}, {{s + "00", s + "10"}, true}, {{s + "11"}, false}};
+    ASSERT_GT(emptyClass, 0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE((k.classes.join(',') + (k.photos ? " photos" : "")).toStdString());
+        const QString expected = PrunedWholeCopy(*c, inst.file(QStringLiteral("Temp/reference.mdb")), k.classes, k.photos);
+        ASSERT_TRUE(expected.contains(QStringLiteral("-- XStudents")));
+        TransferOut(*c, file, chosen(k.classes), k.photos, password);
+        const QString plain = inst.file(QStringLiteral("Temp/plain.mdb"));
+        db::unsealFile(file, plain, password);
+        EXPECT_EQ(testsupport::dumpDatabase(plain).toStdString(), expected.toStdString());
+        QFile::remove(plain);
+    }
 }
 
 TEST_F(Transfer, RoundTripIntoAnotherInstallation)

@@ -8,7 +8,7 @@ set -eu
 a=$1; b=$2; shift 2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-rows=${ROWS:-age-top,age-class,ranking,indicators,bands,listing,hub-sort} # ROWS=a,b to choose
+rows=${ROWS:-age-top,age-class,basic,states,changes,ratios,awards,punishments,ranking,indicators,bands,analysis,listing,hub-sort,hub-half} # ROWS=a,b to choose
 QT_QPA_PLATFORM=offscreen "$a" --runs 1 --rows "$rows" --dump "$out/a" "$@" >/dev/null 2>&1
 QT_QPA_PLATFORM=offscreen "$b" --runs 1 --rows "$rows" --dump "$out/b" "$@" >/dev/null 2>&1
 if diff -r "$out/a" "$out/b" >/dev/null; then

@@ -5,11 +5,15 @@
 // grades of eight classes of 45 students; about one in ten has a photo; the journal, the detail tables
 // and the rewards hold rows for a share of them; one exam ("期中考试") has a grade table with three
 // numeric subjects and a comment for every attending student, and a teacher per class and subject.
-// Everything is written in one transaction; the planner statistics are refreshed at the end.
+// Units are written as the school structure window writes them (a grade with its classes takes the
+// default number rules), and each grade's dates as its attribute dialog sets them (start of its year,
+// six years, the end of schooling), so that numbering, demotion, skipping and graduation work on the
+// district. Everything is written in one transaction; the planner statistics are refreshed at the end.
 
 #include "grade/exams/ExamTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Jet.h"
+#include "student/structure/UnitCodes.h"
 
 #include <sqlite3.h>
 
@@ -28,6 +32,7 @@ namespace {
 constexpr int kGrades = 6;
 constexpr int kClassesPerGrade = 8;
 constexpr int kPerClass = 45;
+constexpr int kYears = 6; // of schooling
 
 QByteArray photoBytes(int seed)
 {
@@ -73,13 +78,11 @@ int main(int argc, char** argv)
 
         c.beginTransaction();
         auto unit = [&](const QString& code, const QString& name, const QString& parent, int level, int kind,
-                        const QVariant& start) {
-            c.execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind, "
-                                     "ClassStartDate, LengthOfSchooling) Values (:C, :N, :P, :L, :K, :S, 6)"),
-                      {{"C", code}, {"N", name}, {"P", parent}, {"L", level}, {"K", kind}, {"S", start}});
-            return qint64(sqlite3_last_insert_rowid(c.handle()));
+                        bool withRules) {
+            const int parentId =
+                c.scalar(QStringLiteral("Select Min(ID) From XClassStru Where UnitCode=:P"), {{"P", parent}}).toInt();
+            return qint64(rolvane::CreateUnit(&c, {name, code, parent, parentId, level, kind}, withRules, today));
         };
-
         // The exam and its grade table.
         c.execute(QStringLiteral("Insert Into CExam (ExamName, AcademicYear, Term, ExamKind, ExamOvered) "
                                  "Values ('期中考试', :Y, '第一学期', '期中', 0)"),
@@ -113,15 +116,20 @@ int main(int argc, char** argv)
         auto mark = [&] { return QVariant(std::clamp(std::round(score(rng) * 2) / 2, 0.0, 100.0)); };
         for (int sc = 0; sc < schools && made < students; ++sc) {
             const QString schoolCode = top + QStringLiteral("%1").arg(sc + 1, 2, 10, QChar('0'));
-            unit(schoolCode, QStringLiteral("第%1中心小学").arg(sc + 1), top, 2, 0, {});
+            unit(schoolCode, QStringLiteral("第%1中心小学").arg(sc + 1), top, 2, 0, false);
             for (int g = 0; g < kGrades && made < students; ++g) {
                 const QString gradeCode = schoolCode + QString::number(g + 1);
                 const QDate start(autumn - g, 9, 1);
-                unit(gradeCode, QStringLiteral("%1年级").arg(g + 1), schoolCode, 3, 0, {});
+                const qint64 grade = unit(gradeCode, QStringLiteral("%1年级").arg(g + 1), schoolCode, 3, 0, true);
+                // The grade's attributes before its classes, which take its dates and rules.
+                std::vector<rolvane::NoRule> rules;
+                for (const rolvane::IndexedRule& r : rolvane::ReadNoRules(&c, int(grade)))
+                    rules.push_back(r.rule);
+                rolvane::SaveUnitAttributes(&c, {int(grade)}, start, kYears, rules);
                 for (int k = 0; k < kClassesPerGrade && made < students; ++k) {
                     const QString classCode = gradeCode + QStringLiteral("%1").arg(k + 1, 2, 10, QChar('0'));
                     const QString className = QStringLiteral("%1(%2)班").arg(g + 1).arg(k + 1);
-                    const qint64 cls = unit(classCode, className, gradeCode, 4, 1, start);
+                    const qint64 cls = unit(classCode, className, gradeCode, 4, 1, true);
                     for (int t = 0; t < 4; ++t)
                         c.execute(QStringLiteral("Insert Into CTeachers (ExamID, ClassID, SubjectID, TeacherName) "
                                                  "Values (:E, :C, :S, :N)"),
