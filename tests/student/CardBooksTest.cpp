@@ -223,7 +223,7 @@ TEST(CardRules, APhotoKeepsItsProportionsCentredInItsArea)
 
 TEST_F(CardBooks, PrimaryCardsCarryRecordsScoresChangesAndPhotos)
 {
-    const qint64 z = sid("S001"), l = sid("S002");
+    const qint64 z = sid("S001");
     run("Insert Into XResume (StudentID, DateFromTo, InSchool) Values (:S, '2017-2020', '幼儿园')", {{"S", z}});
     for (int i = 0; i < 4; ++i)
         run("Insert Into XFamilial (StudentID, Relation, Name, Age) Values (:S, :R, '家人', 40)",

@@ -128,8 +128,9 @@ TEST_F(Registry, OpensOnTheFirstClassWithDictionaryColumns)
     EXPECT_EQ(r.StatusBar1->text(), QStringLiteral("[一年级1班] 有 [3] 个学生。"));
     // Shown maximized into the work area, so its status bar stays on screen under a window manager.
     EXPECT_TRUE(r.windowState() & Qt::WindowMaximized);
-    if (QScreen* s = QGuiApplication::primaryScreen())
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
         EXPECT_TRUE(s->availableGeometry().contains(r.geometry()));
+    }
     EXPECT_EQ(listedNames(), (QStringList{"张三", "李四", "王五"}));
     const int no = r.DBGrid1->columnOfField("StudentNo"), name = r.DBGrid1->columnOfField("Name");
     ASSERT_GE(no, 0);

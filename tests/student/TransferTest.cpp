@@ -519,8 +519,9 @@ TEST_F(Transfer, TheTargetHoldsItsOldContentUntilTheWholeSealedFileIsRenamedOnto
     ASSERT_FALSE(scratch.isEmpty());
     for (const QString& f : scratch) { // in the program's private folder, and gone afterwards
         EXPECT_TRUE(f.contains(QStringLiteral("/hvtmp-"))) << f.toStdString();
-        if (!f.endsWith(QStringLiteral("/lock")))
+        if (!f.endsWith(QStringLiteral("/lock"))) {
             EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+        }
     }
     EXPECT_TRUE(db::isProtectedFile(file));
     EXPECT_EQ(QDir(inst.file(QStringLiteral("DBOut"))).entryList(QDir::Files | QDir::Hidden), QStringList{"out.mdb"});
