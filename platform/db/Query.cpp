@@ -417,6 +417,7 @@ void Query::writeRow(RowWrite& row)
     if (row.inserting) {
         std::vector<bool> given(size_t(fieldCount()), false);
         std::vector<QVariant> binds;
+        binds.reserve(size_t(fieldCount()));
         for (int i = 0; i < fieldCount(); ++i) {
             const Field& f = field(i);
             if (f.def().baseColumn.isEmpty() || !row.changed[size_t(i)])
@@ -439,15 +440,28 @@ void Query::writeRow(RowWrite& row)
                     + QStringLiteral(") VALUES (") + marks.join(',') + ')';
         }
         sqlite3_stmt* st = m_conn->cachedStatement(sql);
-        for (size_t k = 0; k < binds.size(); ++k)
-            bindValue(st, int(k) + 1, binds[k]);
+        // Texts are bound in place (no copy by the engine): their bytes live until the bindings are
+        // cleared after the step.
+        std::vector<QByteArray> texts;
+        texts.reserve(binds.size());
+        for (size_t k = 0; k < binds.size(); ++k) {
+            if (binds[k].typeId() == QMetaType::QString) {
+                texts.push_back(binds[k].toString().toUtf8());
+                sqlite3_bind_text64(st, int(k) + 1, texts.back().constData(), quint64(texts.back().size()),
+                                    SQLITE_STATIC, SQLITE_UTF8);
+            } else {
+                bindValue(st, int(k) + 1, binds[k]);
+            }
+        }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             const Error e(QString::fromUtf8(sqlite3_errmsg(db)), sql, sqlite3_extended_errcode(db));
             sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
             throw e;
         }
         sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         m_conn->markChanged();
         // What the table filled in itself (the key, defaults, a trigger's changes) is read back unless
         // there is no trigger and every column was given or those left out can only be null.

@@ -312,7 +312,7 @@ TEST(Query, AppendedRowsHoldWhatTheTableStored)
         {"x;2;3;-", nullptr},           // only D left out: null
         {"x;3;4;2010/3/5", nullptr},    // every column given, a typed date
         {"x;4;5;-", "UPDATE T SET B=B*10, D='2001-02-03' WHERE rowid=new.rowid"},
-        {"y;5;6;2010-03-05", nullptr},  // every column given, with the trigger
+        {"𠮷y;5;6;2010-03-05", nullptr}, // every column given, with the trigger; a character beyond 16 bits
     };
     for (const Case& c : cases) {
         if (c.trigger)
