@@ -432,6 +432,22 @@ Dataset::Bookmark Dataset::addRow(const std::vector<QVariant>& values)
     return addBuiltRow();
 }
 
+Dataset::Bookmark Dataset::addRowFrom(const Dataset& source, int row, const std::vector<int>& fields)
+{
+    m_builder.begin(int(m_fields.size()));
+    const bool editing = row == source.m_cur && (source.m_state == State::Edit || source.m_state == State::Insert);
+    const int si = row >= 0 && row < int(source.m_view.size()) ? source.m_view[size_t(row)] : -1;
+    for (size_t k = 0; k < fields.size() && k < m_fields.size(); ++k) {
+        if (editing || si < 0) {
+            m_builder.addVariant(m_fields[k]->dataType(), source.valueAt(row, fields[k]));
+            continue;
+        }
+        const Cell c = source.cell(source.m_rows[size_t(si)], fields[k]);
+        m_builder.addCell(c.tag == TUnassigned ? uint8_t(TNull) : c.tag, c.p, int(c.n));
+    }
+    return addBuiltRow();
+}
+
 std::vector<QVariant> Dataset::rowValues(Bookmark b) const
 {
     std::vector<QVariant> out;
