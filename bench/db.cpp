@@ -2,7 +2,8 @@
 //   (a) open "Select * from XStudents" and read every non-blob field of every row, against a raw
 //       sqlite3_step loop over the same rows and columns (goal: at most 1.5x);
 //   (b) append and post 10,000 rows one by one through db::Query, against a raw prepared INSERT in
-//       autocommit (goal: at most 1.3x);
+//       autocommit (goal: at most 1.3x), and inside one transaction, where the layer's own cost shows
+//       (goal: at most 2x);
 //   (c) heap taken by the open query of (a), against the size of the non-blob data (goal: under 3x).
 // Usage: bench_db [students] [appends]
 #include "platform/db/Db.h"
@@ -262,8 +263,8 @@ int main(int argc, char** argv)
                 students, rawA, rawPtrA, queryA, queryA / rawA, queryA / rawPtrA);
     std::printf("(b) append %d rows one by one: raw INSERT %.3f s, db::Query %.3f s: ratio %.2f, goal <= 1.3\n", appends, rawB,
                 queryB, queryB / rawB);
-    std::printf("    the same inside one transaction (no disk waits): raw %.3f s, db::Query %.3f s: ratio %.2f\n", cpuRaw,
-                cpuQuery, cpuQuery / cpuRaw);
+    std::printf("    the same inside one transaction (no disk waits): raw %.3f s, db::Query %.3f s: ratio %.2f, goal <= 2\n",
+                cpuRaw, cpuQuery, cpuQuery / cpuRaw);
     std::printf("(c) heap of the open query %.1f MB for %.1f MB of non-blob data: ratio %.2f, goal < 3\n",
                 (after - before) / 1048576.0, dataBytes / 1048576.0, memRatio);
     return 0;

@@ -2,16 +2,25 @@
 // and written to a PDF, against drawing the same table with a bare QPainter loop into a QPdfWriter (the
 // floor: same page, fonts, texts and lines, no layout objects). Goal: at most 2x the floor's time.
 // Also reports the peak resident memory and the heap the laid-out pages hold.
-// Usage: bench_report [rows] [runs]
+// With --install, the registry's print on an installation made by tools/mkscale (see district()).
+// Usage: bench_report [rows] [runs] | bench_report --install DIR
 #include "framework/reports/LRepGrid.h"
+#include "framework/startup/LDml.h"
+#include "student/registry/LStuMang.h"
+#include "platform/ui/Scripted.h"
 #include "framework/reports/LReportG.h"
 #include "platform/report/Render.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/TreeView.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDate>
+#include <QFile>
+#include <QPrinter>
+#include <QTreeWidgetItem>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -24,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -69,9 +79,14 @@ void fill(ds::MemTable& t, int rows)
     }
 }
 
-// The floor: the same sheet as the layout, its texts and rules drawn straight from the table.
-void bareLoop(const ds::MemTable& t, const TLReportBase& layout, const QList<int>& widths, const QString& path)
+// The floor: the same sheet as the layout, its texts and rules drawn straight from the table's
+// columns `fields` (all of them when empty).
+void bareLoop(const db::Dataset& t, const TLReportBase& layout, const QList<int>& widths, const QString& path,
+              const QStringList& captions = kCaptions, std::vector<int> fields = {})
 {
+    if (fields.empty())
+        for (int c = 0; c < t.fieldCount(); ++c)
+            fields.push_back(c);
     const report::PageSetup& setup = layout.QuickRep1.page();
     QPdfWriter w(path);
     constexpr int dpi = 600;
@@ -91,7 +106,7 @@ void bareLoop(const ds::MemTable& t, const TLReportBase& layout, const QList<int
     double tableW = 0;
     for (int wd : widths)
         tableW += wd + 4;
-    const int cols = t.fieldCount();
+    const int cols = int(fields.size());
     const QColor grey(191, 189, 185);
     auto rules = [&](double y, double h) {
         double x = 1;
@@ -109,7 +124,7 @@ void bareLoop(const ds::MemTable& t, const TLReportBase& layout, const QList<int
         p.drawRect(QRectF(left * s, y * s, tableW * s, (colH + 2) * s));
         double x = 1;
         for (int c = 0; c < cols; ++c) {
-            p.drawText(QPointF((left + x) * s, (y + 15) * s), kCaptions[c]);
+            p.drawText(QPointF((left + x) * s, (y + 15) * s), captions[c]);
             x += widths[c] + 4;
         }
         rules(y, colH + 2);
@@ -129,11 +144,12 @@ void bareLoop(const ds::MemTable& t, const TLReportBase& layout, const QList<int
         p.drawRect(QRectF(left * s, (y - 1) * s, tableW * s, (rowH + 2) * s));
         double x = 1;
         for (int c = 0; c < cols; ++c) {
-            const QVariant v = t.valueAt(r, c);
+            const QVariant v = t.field(fields[size_t(c)]).isBlob() ? QVariant() : t.valueAt(r, fields[size_t(c)]);
             QString text;
-            switch (t.field(c).dataType()) {
+            switch (t.field(fields[size_t(c)]).dataType()) {
             case db::FieldType::Float: text = text::formatFloat(QStringLiteral("0.00"), v.toDouble()); break;
-            case db::FieldType::Date: text = text::shortDate(v.toDate()); break;
+            case db::FieldType::Date:
+            case db::FieldType::DateTime: text = text::shortDate(v.toDate()); break;
             default: text = v.toString(); break;
             }
             p.drawText(QPointF((left + x) * s, (y + 15) * s), text);
@@ -145,6 +161,80 @@ void bareLoop(const ds::MemTable& t, const TLReportBase& layout, const QList<int
     p.end();
 }
 
+double residentMb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The user's path on an installation made by tools/mkscale: the registry at the top unit with the
+// columns its grid shows, "数据打印", and "打印报表" in the report generator to a PDF printer, timed from
+// the command to the last page; against the bare loop over the same rows and columns on the same sheet.
+// Goals: at most 200 MB peak resident memory for the whole run, at most 1.5x the floor's time.
+int district(const QString& folder)
+{
+    TLDmlF dml(fw::Program::Student, folder + QLatin1Char('/'));
+    if (!dml.open()) {
+        std::fprintf(stderr, "the data module did not open\n");
+        return 1;
+    }
+    ui::ScriptedPrompter prompter; // "continue although wider than the page": yes
+    prompter.onUnexpected = [](const QString& what) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(what)); };
+    ui::ModalScript modal;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    report::setPrintDialogRunner([&](QPrinter& p, QWidget*) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    rolvane::TLStuMangF w;
+    rolvane::LStuMangF = &w;
+    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)); // every student
+    const double listed = residentMb("VmRSS:");
+    QStringList fields, captions;
+    GridVisibleColumns(w.DBGrid1, fields, captions);
+    double ours = 0, floor = 1e9, atGenerator = 0, peak = 0;
+    Clock::time_point t0;
+    modal.once(QStringLiteral("TLRepGridF"), [&](QDialog& d) {
+        auto& g = static_cast<TLRepGridF&>(d);
+        atGenerator = residentMb("VmHWM:");
+        prompter.yes();
+        g.ToolButton5->trigger();
+        ours = since(t0);
+        peak = residentMb("VmHWM:");
+        // the floor, after the peak was taken
+        auto probe = g.CreateLayout();
+        QList<int> widths;
+        std::vector<int> cols;
+        for (int i = 0; i < g.DBGrid1->columnCount(); ++i) {
+            widths << g.DBGrid1->columnWidth(i);
+            cols.push_back(w.ClientDataSet1.fieldByName(g.DBGrid1->columnFieldName(i)).index());
+        }
+        for (int i = 0; i < 3; ++i) {
+            const auto f0 = Clock::now();
+            bareLoop(w.ClientDataSet1, *probe, widths, dir.filePath(QStringLiteral("floor.pdf")), captions, cols);
+            floor = std::min(floor, since(f0));
+        }
+        return 0;
+    });
+    t0 = Clock::now();
+    w.printData();
+    rolvane::LStuMangF = nullptr;
+    std::printf("print %d rows x %d columns through the report generator: %.3f s (%.1f MB PDF), floor %.3f s: "
+                "ratio %.2f, goal <= 1.5\n",
+                w.ClientDataSet1.rowCount(), int(fields.size()), ours, QFileInfo(pdf).size() / 1048576.0, floor,
+                ours / floor);
+    std::printf("peak RSS %.0f MB (goal <= 200): %.0f MB with the list shown, %.0f MB when the generator opened\n",
+                peak, listed, atGenerator);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +242,8 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--install") == 0)
+        return district(QString::fromLocal8Bit(argv[2]));
     const int rows = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;

@@ -177,9 +177,10 @@ void TLRepGridF::PrepareReport(const QString& caption, int helpContext, db::Data
         try {
             if (dataset->active() && !dataset->bof())
                 dataset->first();
-            // Only the fields to print are copied: a list's dataset may carry photos and memos that
-            // the report never shows.
-            ds::MemTable::Snapshot s;
+            // Only the fields to print are copied, cell by cell as they are stored: a list's dataset
+            // may carry photos and memos that the report never shows, and a copy of every value of its
+            // own in between would hold the rows twice.
+            std::vector<db::FieldDef> defs;
             std::vector<int> from;
             QStringList taken;
             for (const QString& name : fieldNames) {
@@ -190,24 +191,16 @@ void TLRepGridF::PrepareReport(const QString& caption, int helpContext, db::Data
                 db::FieldDef def = f->def();
                 def.readOnly = false;
                 def.required = false;
-                s.fields.push_back(def);
+                defs.push_back(def);
                 from.push_back(f->index());
             }
             if (dataset->active()) {
-                const int skip = dataset->state() == db::Dataset::State::Insert ? dataset->currentRow() : -1;
-                s.rows.reserve(size_t(dataset->rowCount()));
-                for (int r = 0; r < dataset->rowCount(); ++r) {
-                    if (r == skip)
-                        continue;
-                    ds::MemTable::Snapshot::Row row;
-                    row.image.values.reserve(from.size());
-                    for (size_t c = 0; c < from.size(); ++c)
-                        row.image.values.push_back(
-                            db::storageValue(s.fields[c].type, dataset->valueAt(r, from[c])));
-                    s.rows.push_back(std::move(row));
-                }
+                ClientDataSet1.copyColumns(*dataset, from, defs);
+            } else {
+                ds::MemTable::Snapshot s;
+                s.fields = defs;
+                ClientDataSet1.install(std::move(s));
             }
-            ClientDataSet1.install(std::move(s));
         } catch (...) {
             dataset->enableControls();
             throw;

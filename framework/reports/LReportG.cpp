@@ -64,7 +64,16 @@ TLReportBase::TLReportBase(TLRepGridF* generator, Layout layout, QWidget* owner)
     if (!g)
         throw std::runtime_error(QStringLiteral("没有打开的报表生成器。").toStdString());
     ui::WaitCursor wait;
-    ClientDataSet1.copyFrom(g->ClientDataSet1);
+    // The rows as they are stored: a copy through values would hold every printed row twice more.
+    if (g->ClientDataSet1.active()) {
+        std::vector<int> fields;
+        std::vector<db::FieldDef> defs;
+        for (int i = 0; i < g->ClientDataSet1.fieldCount(); ++i) {
+            fields.push_back(i);
+            defs.push_back(g->ClientDataSet1.field(i).def());
+        }
+        ClientDataSet1.copyColumns(g->ClientDataSet1, fields, defs);
+    }
     if (!ClientDataSet1.active())
         ClientDataSet1.open();
     designElements();

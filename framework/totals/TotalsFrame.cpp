@@ -152,6 +152,18 @@ QString TTotalsFrameF::totalsFolder() const
 
 // ---- Result tabs ----
 
+TTotalsFrameF::Filling::Filling(TTotalsFrameF& frame) : table_(frame.CurrentDataSet)
+{
+    if (table_)
+        table_->disableControls();
+}
+
+TTotalsFrameF::Filling::~Filling()
+{
+    if (table_)
+        table_->enableControls();
+}
+
 void TTotalsFrameF::NewStatisticTab(const QString& title, bool unique)
 {
     const int n = TabCounter;

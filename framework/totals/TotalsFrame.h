@@ -28,10 +28,24 @@ class ListView;
 // command and its statistics.
 //
 // A statistic:  NewStatisticTab(title, true); define CurrentDataSet's fields; createDataset();
-//               ShowProgress(true); append rows; ShowProgress(false); ShowActiveTab(true).
+//               ShowProgress(true); { Filling fill(*this); append rows; } ShowProgress(false);
+//               ShowActiveTab(true).
 class TTotalsFrameF : public QDialog {
     Q_OBJECT
 public:
+    // While it lives, the rows appended to the current table reach its grid once, when it ends: a
+    // grid told of every appended row repaints its header per row.
+    class Filling {
+    public:
+        explicit Filling(TTotalsFrameF& frame);
+        ~Filling();
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+
+    private:
+        ds::MemTable* table_;
+    };
+
     explicit TTotalsFrameF(fw::Program program, QWidget* owner = nullptr);
     ~TTotalsFrameF() override;
 

@@ -286,6 +286,7 @@ void TDTotalsF::RunRanking()
             }
         }
         s.ClassSet = BuildClassSet(shared, dialog.UnitCodes);
+        Filling fill(*this);
         FillRanking(
             shared, *CurrentDataSet, s,
             [&](int rows) {
@@ -387,7 +388,10 @@ void TDTotalsF::FillStatisticTab(const QString& title, const std::function<int()
         SetProgressMax(columns * rowCount);
         styleBandGrid(CurrentGrid);
         SetProgressPosition(0);
-        addRows([this] { StepProgress(); });
+        {
+            Filling fill(*this);
+            addRows([this] { StepProgress(); });
+        }
         ShowProgress(false);
         ShowActiveTab(true);
     } catch (const std::exception& e) {

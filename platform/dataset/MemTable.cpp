@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 #include <unordered_set>
 
 namespace ds {
@@ -310,6 +311,25 @@ void MemTable::loadRows()
     if (m_staged) {
         std::unique_ptr<Snapshot> s = std::move(m_staged);
         installNow(*s);
+        if (const db::Dataset* src = std::exchange(m_copySource, nullptr)) {
+            std::vector<int> autoInc;
+            for (int i = 0; i < fieldCount(); ++i)
+                if (field(i).dataType() == FieldType::AutoInc)
+                    autoInc.push_back(i);
+            const int skip = src->state() == State::Insert ? src->currentRow() : -1;
+            m_slots.reserve(size_t(src->rowCount()));
+            for (int r = 0; r < src->rowCount(); ++r) {
+                if (r == skip)
+                    continue;
+                const Bookmark b = addRowFrom(*src, r, m_copyFields);
+                m_expectNext = b + 1;
+                m_slotOf[b] = int(m_slots.size());
+                m_slots.push_back(Slot{b, false, UpdateStatus::Unmodified});
+                for (int i : autoInc)
+                    if (!src->isNullAt(r, m_copyFields[size_t(i)]))
+                        m_autoIncSeed = std::max(m_autoIncSeed, qint64(src->valueAt(r, m_copyFields[size_t(i)]).toLongLong()));
+            }
+        }
         return;
     }
     if (m_conn && !m_commandText.trimmed().isEmpty()) {
@@ -655,6 +675,26 @@ void MemTable::copyFrom(const db::Dataset& source)
         return;
     }
     install(snapshotOf(source));
+}
+
+void MemTable::copyColumns(const db::Dataset& source, const std::vector<int>& fields,
+                           const std::vector<db::FieldDef>& defs)
+{
+    if (&source == this || fields.size() != defs.size())
+        throw Error(QStringLiteral("内部错误：复制的字段与其定义不符。"));
+    Snapshot s;
+    s.fields = defs;
+    m_staged = std::make_unique<Snapshot>(std::move(s));
+    m_copySource = &source;
+    m_copyFields = fields;
+    if (active())
+        close();
+    try {
+        open();
+    } catch (...) {
+        m_copySource = nullptr;
+        throw;
+    }
 }
 
 void MemTable::appendRecord(const QVariantList& values)

@@ -81,6 +81,11 @@ public:
     // Fields and rows of any dataset (its rows in their current order, filter applied); from a MemTable
     // also its change log, row states and indexes. Opens this table.
     void copyFrom(const db::Dataset& source);
+    // Only some fields of any dataset (positions there, with these definitions) and its rows in their
+    // current order, a row being inserted left out: the stored values are copied as they are, without
+    // a copy of their own in between, and a blob left unread there reads as null here. No change log,
+    // no indexes. Opens this table.
+    void copyColumns(const db::Dataset& source, const std::vector<int>& fields, const std::vector<db::FieldDef>& defs);
     // Appends a row and posts it; values by field position (shorter lists leave the rest unassigned).
     void appendRecord(const QVariantList& values);
     // A MemTable re-reads nothing on refresh unless it loads from a connection.
@@ -198,6 +203,8 @@ private:
     Bookmark m_expectNext = 1; // the bookmark the base class gives the next row
 
     std::unique_ptr<Snapshot> m_staged; // installed by the next loadRows
+    const db::Dataset* m_copySource = nullptr; // whose rows the next loadRows copies (copyColumns)
+    std::vector<int> m_copyFields;
     db::Connection* m_conn = nullptr;
     // Where blobs left unread at load are read: the statement's base table, its key and blob columns.
     QString m_blobTable;

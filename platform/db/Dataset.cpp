@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -81,8 +82,14 @@ void Dataset::RowBuilder::addReal(double v) { addCell(TReal, &v, sizeof v); }
 void Dataset::RowBuilder::addText(const char* utf8, int bytes) { addCell(TText, utf8, bytes); }
 void Dataset::RowBuilder::addText(const QString& s)
 {
-    const QByteArray b = s.toUtf8();
-    addCell(TText, b.constData(), int(b.size()));
+    // Encoded straight into the row's buffer, without a byte array of its own.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    m_tags.push_back(TText);
+    m_offs.push_back(quint32(m_data.size()));
+    const size_t at = m_data.size();
+    m_data.resize(at + size_t(utf8.requiredSpace(s.size())));
+    char* end = utf8.appendToBuffer(m_data.data() + at, s);
+    m_data.resize(size_t(end - m_data.data()));
 }
 void Dataset::RowBuilder::addBlob(const void* data, int bytes) { addCell(TBlob, data, bytes); }
 void Dataset::RowBuilder::addLazyBlob(qint64 length) { addCell(TLazy, &length, sizeof length); }
@@ -90,6 +97,8 @@ void Dataset::RowBuilder::addUnassigned() { addCell(TUnassigned, nullptr, 0); }
 
 void Dataset::RowBuilder::addVariant(FieldType t, const QVariant& v)
 {
+    if (v.typeId() == QMetaType::QString && !isBlobType(t)) // stored as it is
+        return addText(*static_cast<const QString*>(v.constData()));
     const QVariant s = storageValue(t, v);
     if (!s.isValid() || s.isNull())
         return addNull();
@@ -427,6 +436,22 @@ Dataset::Bookmark Dataset::addRow(const std::vector<QVariant>& values)
     m_builder.begin(int(m_fields.size()));
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_builder.addVariant(m_fields[i]->dataType(), i < values.size() ? values[i] : QVariant());
+    return addBuiltRow();
+}
+
+Dataset::Bookmark Dataset::addRowFrom(const Dataset& source, int row, const std::vector<int>& fields)
+{
+    m_builder.begin(int(m_fields.size()));
+    const bool editing = row == source.m_cur && (source.m_state == State::Edit || source.m_state == State::Insert);
+    const int si = row >= 0 && row < int(source.m_view.size()) ? source.m_view[size_t(row)] : -1;
+    for (size_t k = 0; k < fields.size() && k < m_fields.size(); ++k) {
+        if (editing || si < 0) {
+            m_builder.addVariant(m_fields[k]->dataType(), source.valueAt(row, fields[k]));
+            continue;
+        }
+        const Cell c = source.cell(source.m_rows[size_t(si)], fields[k]);
+        m_builder.addCell(c.tag == TUnassigned ? uint8_t(TNull) : c.tag, c.p, int(c.n));
+    }
     return addBuiltRow();
 }
 
@@ -1068,7 +1093,7 @@ void Dataset::insert() { checkActive(); beginInsert(std::max(0, m_cur)); }
 
 char* Dataset::buildFromValues(const RowWrite& w, const StoredRow* old)
 {
-    RowBuilder b;
+    RowBuilder& b = m_builder; // its buffers stay allocated from row to row
     b.begin(int(m_fields.size()));
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (i < w.lazyLength.size() && w.lazyLength[i] >= 0) {

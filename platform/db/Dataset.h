@@ -188,6 +188,10 @@ protected:
     RowBuilder& rowBuilder() { return m_builder; }
     Bookmark addBuiltRow(); // stores the row made with rowBuilder(); answers its bookmark
     Bookmark addRow(const std::vector<QVariant>& values); // Field::value() forms
+    // Appends the stored cells of another dataset's row (by position in its current order) for the
+    // given fields, as they are, without converting them; a blob left unread stays unread. The row
+    // being edited there gives its edited values.
+    Bookmark addRowFrom(const Dataset& source, int row, const std::vector<int>& fields);
     void clearRows();
     std::vector<QVariant> rowValues(Bookmark b) const;
     bool isUnassigned(int fieldIndex) const; // current row

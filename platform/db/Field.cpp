@@ -125,17 +125,48 @@ FieldType fieldTypeFromDeclared(const QString& declared, int* size)
 
 static QString isoTime(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
+// 'YYYY-MM-DD' written directly: the locale's date formatter costs more than the rest of a post.
+static QString isoDate(const QDate& d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 1000 || y > 9999)
+        return text::isoDate(d);
+    const char16_t c[10] = {char16_t(u'0' + y / 1000),       char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                            char16_t(u'0' + y % 10),         u'-',                          char16_t(u'0' + m / 10),
+                            char16_t(u'0' + m % 10),         u'-',                          char16_t(u'0' + day / 10),
+                            char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(c), 10);
+}
+
+// A typed or stored 'YYYY-MM-DD' read without the general parser; invalid when it is not that form.
+static QDate plainIsoDate(const QString& s)
+{
+    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
+        return {};
+    int v[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return {};
+            v[k] = v[k] * 10 + (c - u'0');
+        }
+    return QDate(v[0], v[1], v[2]);
+}
+
 QVariant storageValue(FieldType t, const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return text::isoDate(v.toDate());
+        return isoDate(v.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (t == FieldType::Date || (t == FieldType::DateTime && dt.time() == QTime(0, 0)))
-            return text::isoDate(dt.date());
+            return isoDate(dt.date());
         if (t == FieldType::Time)
             return isoTime(dt.time());
         return text::isoDateTime(dt);
@@ -554,6 +585,8 @@ QVariant Field::convert(const QVariant& v) const
                     throw refuse(QStringLiteral("不是有效的时间。"));
                 return tm;
             }
+            if (const QDate d = plainIsoDate(tr); d.isValid())
+                return d;
             if (auto d = text::parseDate(tr))
                 return *d;
             const QDateTime dt = text::dateTimeFromStorage(tr);

@@ -172,6 +172,8 @@ void Query::loadRows()
     QStringList tables;
     std::map<QString, std::map<QString, ColumnInfo>> infos;
     std::vector<bool> fromExpr(size_t(n), false);
+    m_nullUnlessGiven.assign(size_t(n), false);
+    m_triggerSchema = -1;
     for (int i = 0; i < n; ++i) {
         FieldDef d;
         d.name = QString::fromUtf8(sqlite3_column_name(st, i));
@@ -188,6 +190,7 @@ void Query::loadRows()
                 info = tableInfo(*m_conn, d.baseTable);
             const auto it = info.find(d.baseColumn.toLower());
             if (it != info.end()) {
+                m_nullUnlessGiven[size_t(i)] = !it->second.hasDefault;
                 d.key = it->second.pk > 0;
                 int pkCount = 0;
                 for (const auto& [k, v] : info)
@@ -386,6 +389,25 @@ void Query::readBack(qint64 rowid, RowWrite& row)
     sqlite3_reset(st);
 }
 
+bool Query::tableHasTriggers()
+{
+    // Read again whenever the schema changed (another copy may have added one since the open).
+    sqlite3_stmt* v = m_conn->cachedStatement(QStringLiteral("PRAGMA schema_version"));
+    const int version = sqlite3_step(v) == SQLITE_ROW ? sqlite3_column_int(v, 0) : -1;
+    sqlite3_reset(v);
+    if (version < 0 || version != m_triggerSchema) {
+        sqlite3_stmt* st = m_conn->cachedStatement(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND tbl_name=?1 COLLATE NOCASE"));
+        const QByteArray t = m_table.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        m_triggers = rc != SQLITE_DONE; // found one, or could not tell
+        sqlite3_reset(st);
+        m_triggerSchema = version;
+    }
+    return m_triggers;
+}
+
 void Query::writeRow(RowWrite& row)
 {
     if (!canModify())
@@ -395,6 +417,7 @@ void Query::writeRow(RowWrite& row)
     if (row.inserting) {
         std::vector<bool> given(size_t(fieldCount()), false);
         std::vector<QVariant> binds;
+        binds.reserve(size_t(fieldCount()));
         for (int i = 0; i < fieldCount(); ++i) {
             const Field& f = field(i);
             if (f.def().baseColumn.isEmpty() || !row.changed[size_t(i)])
@@ -417,30 +440,47 @@ void Query::writeRow(RowWrite& row)
                     + QStringLiteral(") VALUES (") + marks.join(',') + ')';
         }
         sqlite3_stmt* st = m_conn->cachedStatement(sql);
-        for (size_t k = 0; k < binds.size(); ++k)
-            bindValue(st, int(k) + 1, binds[k]);
+        // Texts are bound in place (no copy by the engine): their bytes live until the bindings are
+        // cleared after the step.
+        std::vector<QByteArray> texts;
+        texts.reserve(binds.size());
+        for (size_t k = 0; k < binds.size(); ++k) {
+            if (binds[k].typeId() == QMetaType::QString) {
+                texts.push_back(binds[k].toString().toUtf8());
+                sqlite3_bind_text64(st, int(k) + 1, texts.back().constData(), quint64(texts.back().size()),
+                                    SQLITE_STATIC, SQLITE_UTF8);
+            } else {
+                bindValue(st, int(k) + 1, binds[k]);
+            }
+        }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             const Error e(QString::fromUtf8(sqlite3_errmsg(db)), sql, sqlite3_extended_errcode(db));
             sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
             throw e;
         }
         sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         m_conn->markChanged();
-        // what the table filled in itself (the key, defaults) is read back unless every column was given
-        bool allGiven = true;
+        // What the table filled in itself (the key, defaults, a trigger's changes) is read back unless
+        // there is no trigger and every column was given or those left out can only be null.
+        bool allGiven = true, onlyNullsLeft = true;
         int autoKey = -1;
         for (int i = 0; i < fieldCount(); ++i) {
             const Field& f = field(i);
             if (f.def().baseColumn.isEmpty())
                 continue;
-            if (f.dataType() == FieldType::AutoInc && row.newValues[size_t(i)].isNull())
+            if (f.dataType() == FieldType::AutoInc && row.newValues[size_t(i)].isNull()) {
                 autoKey = i;
-            else if (!row.changed[size_t(i)] || m_lazy[size_t(i)])
+            } else if (!row.changed[size_t(i)] || m_lazy[size_t(i)]) {
                 allGiven = false;
+                if (row.changed[size_t(i)] || !m_nullUnlessGiven[size_t(i)])
+                    onlyNullsLeft = false;
+            }
         }
         const qint64 rowid = sqlite3_last_insert_rowid(db);
-        if (allGiven) {
+        if ((allGiven || onlyNullsLeft) && !tableHasTriggers()) {
             if (autoKey >= 0)
                 row.newValues[size_t(autoKey)] = int(rowid);
         } else {

@@ -68,6 +68,7 @@ private:
     void sqlChanged();
     QString whereKey(const std::vector<QVariant>& oldValues, std::vector<QVariant>& binds) const;
     void readBack(qint64 rowid, RowWrite& row);
+    bool tableHasTriggers();
 
     Connection* m_conn = nullptr;
     SqlLines m_sql{*this};
@@ -79,6 +80,9 @@ private:
     std::vector<bool> m_lazy;      // blob fields read on demand
     QString m_readBackSql;
     std::map<std::vector<bool>, QString> m_insertSql; // by the columns given
+    std::vector<bool> m_nullUnlessGiven; // a plain column without a default: null when an insert leaves it out
+    int m_triggerSchema = -1;            // the schema version m_triggers was read at
+    bool m_triggers = true;
 };
 
 // A statement with parameters that returns no rows.

@@ -214,6 +214,7 @@ struct Document::Paginator {
     double y = 0;
     double bottom = 0;
     bool bodyPlaced = false;
+    bool countsOnly = false; // only where the bands go: page breaks depend on band heights alone
 
     explicit Paginator(const Report& r)
         : report(r), data(r.dataSource()), rows(data ? data->rowCount() : 0)
@@ -286,6 +287,10 @@ struct Document::Paginator {
 
     void place(const Band& band, int row)
     {
+        if (countsOnly) {
+            y += band.height();
+            return;
+        }
         const QRectF bandRect(mmToPixels(report.page().leftMargin), y, band.width(), band.height());
         page.bands.append({band.kind(), bandRect, row});
         const int fieldRow = row >= 0 ? row : (lastRow >= 0 ? lastRow : (rows > 0 ? 0 : -1));
@@ -408,7 +413,8 @@ struct Document::Paginator {
                 close(false);
                 return false;
             }
-            accumulate(nextRow);
+            if (!countsOnly)
+                accumulate(nextRow);
             if (detail) {
                 place(*detail, nextRow);
                 bodyPlaced = true;
@@ -469,6 +475,12 @@ void Document::finish()
 {
     while (layoutNextPage()) {
     }
+}
+
+void Document::setCountsOnly(bool on)
+{
+    if (paginator_)
+        paginator_->countsOnly = on;
 }
 
 void Document::dropPage(int number)

@@ -90,6 +90,9 @@ public:
     // PDF hold one page at a time. Only for a document that nothing shows.
     void dropPage(int number);
     void setDropsDrawnPages(bool on) { dropsDrawnPages_ = on; }
+    // Pages laid out from now on are counted and numbered but hold nothing: for knowing how many there
+    // are without placing their elements. Set before the first page.
+    void setCountsOnly(bool on);
     bool dropsDrawnPages() const { return dropsDrawnPages_; }
 
 signals:

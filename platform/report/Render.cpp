@@ -410,6 +410,7 @@ bool printWithDialog(const std::function<std::unique_ptr<Document>()>& start, QW
     // The page range needs the page count: a first pass lays out and drops each page, the printing
     // pass lays them out again and drops each once drawn, so no pass holds the whole document.
     auto counting = start();
+    counting->setCountsOnly(true);
     while (counting->layoutNextPage())
         counting->dropPage(counting->pageCount());
     QPrinter printer(QPrinter::HighResolution);

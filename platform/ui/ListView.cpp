@@ -317,10 +317,25 @@ void ListView::refreshAll()
 
 QList<int> ListView::selectedRows() const
 {
+    // Read from the selection's ranges in one pass: the model's row test walks every range for every
+    // row, quadratic when a sort has scattered the selection over thousands of ranges.
+    const int n = count();
+    const int lastColumn = model_->columnCount() - 1;
+    std::vector<char> on(size_t(n), 0);
+    for (const QItemSelectionRange& r : selection_->selection()) {
+        if (!r.isValid() || r.parent().isValid())
+            continue;
+        const int top = std::max(r.top(), 0), bottom = std::min(r.bottom(), n - 1);
+        // Rows are selected whole; a range over part of the columns counts only as the model says.
+        const bool whole = r.left() <= 0 && r.right() >= lastColumn;
+        for (int row = top; row <= bottom; ++row)
+            if (!on[size_t(row)] && (whole || selection_->isRowSelected(row, {})))
+                on[size_t(row)] = 1;
+    }
     QList<int> rows;
-    for (const QModelIndex& i : selection_->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
+    for (int row = 0; row < n; ++row)
+        if (on[size_t(row)])
+            rows << row;
     return rows;
 }
 
@@ -346,7 +361,9 @@ void ListView::setSelectedRows(const QList<int>& rows)
         if (first >= 0 && end < count())
             sel.append(QItemSelectionRange(model_->index(first, 0), model_->index(end, std::max(last, 0))));
     }
-    selection_->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The ranges span every column already: with the Rows flag the model would widen them again and
+    // merge each into the others, quadratic in the ranges.
+    selection_->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
 void ListView::selectAll()

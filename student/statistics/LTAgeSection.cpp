@@ -356,7 +356,10 @@ void TLTAgeSectionF::Compute()
     DefineAgeColumns(*c->CurrentDataSet, sections, width);
     c->ShowProgress(true);
     c->SetProgressMax(units.count() * c->CurrentDataSet->fieldCount());
-    FillAgeRows(ADOQuery1, *c->CurrentDataSet, units, states, sections, r, [c] { c->StepProgress(); });
+    {
+        TTotalsFrameF::Filling fill(*c);
+        FillAgeRows(ADOQuery1, *c->CurrentDataSet, units, states, sections, r, [c] { c->StepProgress(); });
+    }
     c->ShowProgress(false);
 }
 

@@ -172,7 +172,10 @@ void TLTExceptDtlF::Compute()
         width = qMax(width, int(n.size()));
     DefineChangeColumns(*c->CurrentDataSet, e, width);
     c->SetProgressMax(units.count() * c->CurrentDataSet->fieldCount());
-    FillChangeRows(ADOQuery1, *c->CurrentDataSet, units, s, e, [c] { c->StepProgress(); });
+    {
+        TTotalsFrameF::Filling fill(*c);
+        FillChangeRows(ADOQuery1, *c->CurrentDataSet, units, s, e, [c] { c->StepProgress(); });
+    }
 }
 
 } // namespace rolvane

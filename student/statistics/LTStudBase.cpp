@@ -187,7 +187,10 @@ void TLTStudBaseF::Compute()
     DefineBasicColumns(*c->CurrentDataSet, columns, UnitColumnWidth(units.names));
     c->ShowProgress(true);
     c->SetProgressMax(units.count() * c->CurrentDataSet->fieldCount());
-    FillBasicRows(ADOQuery1, *c->CurrentDataSet, columns, units, [c] { c->StepProgress(); });
+    {
+        TTotalsFrameF::Filling fill(*c);
+        FillBasicRows(ADOQuery1, *c->CurrentDataSet, columns, units, [c] { c->StepProgress(); });
+    }
     c->ShowProgress(false);
 }
 

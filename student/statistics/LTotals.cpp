@@ -87,6 +87,7 @@ void TLTotalsF::runOverUnits(const QString& name, const QString& title, const st
         const int columns = defineColumns(units);
         ShowProgress(true);
         SetProgressMax(units.count() * columns);
+        Filling fill(*this);
         fillRows(units);
     } catch (const std::exception& e) {
         ShowProgress(false);

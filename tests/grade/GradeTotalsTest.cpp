@@ -13,6 +13,7 @@
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/TotalsSignals.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -127,7 +128,10 @@ TEST(GradeTotals, NewStatisticSavesTheStatesAndRanksIntoATab)
     EXPECT_EQ(w.TotalStates, QString());
     QStringList checked;
     f.ranking(false, &checked);
+    testsupport::TotalsSignals told(w);
     w.NewStatistic();
+    // the grid learns of the ranked rows at once, not of each appended row
+    EXPECT_EQ(told.inserted, 1);
     EXPECT_FALSE(checked.contains("0")); // nothing saved yet: every state offered checked
     EXPECT_EQ(w.TotalStates, f.all());
     EXPECT_EQ(ReadTotalStates(f.dml.ADOConnSys), f.all());

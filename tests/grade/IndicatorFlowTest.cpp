@@ -9,6 +9,7 @@
 #include "platform/ui/ListView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/TotalsSignals.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,7 +105,9 @@ TEST(IndicatorFlow, ClassIndicatorsGiveStandardScoresAgainstTheSchool)
         s.Button1->click();
         return d.result();
     });
+    testsupport::TotalsSignals told(w);
     w.NewStatistic();
+    EXPECT_EQ(told.inserted, 1);
     ASSERT_EQ(w.pageCount(), 1);
     EXPECT_EQ(w.activeCaption(), QStringLiteral("【数学】成绩各指标统计表1"));
     // The school: 90 average; 一(1)班 92.5 ± 2.5, 一(2)班 87.5 ± 2.5.

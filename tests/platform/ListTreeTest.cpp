@@ -1,7 +1,9 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
 
+#include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using ui::ListItem;
@@ -77,6 +79,45 @@ TEST(ListView, MovesWithinAndBetweenLists)
     right.selectAll();
     left.dropFrom(&right, 0); // left does not accept drops from right
     EXPECT_EQ(right.count(), 2);
+}
+
+// The selection read from its ranges, against the selection model's own row test.
+TEST(ListView, SelectedRowsFromScatteredAndPartialRanges)
+{
+    ListView l;
+    l.setViewStyle(ListView::ViewStyle::Report);
+    l.setColumns({QStringLiteral("姓名"), QStringLiteral("学号"), QStringLiteral("性别")});
+    l.setMultiSelect(true);
+    for (int i = 0; i < 40; ++i)
+        l.addItem(student(QStringLiteral("s%1").arg(i), i));
+    auto* sel = l.reportView()->selectionModel();
+    auto* m = l.model();
+    auto oracle = [&] {
+        QList<int> rows;
+        for (const QModelIndex& i : sel->selectedRows())
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const QList<int> scattered = {0, 2, 3, 4, 9, 17, 18, 30, 39};
+    l.setSelectedRows(scattered);
+    EXPECT_EQ(l.selectedRows(), scattered);
+    EXPECT_EQ(l.selectedCount(), 9);
+    // a row taken out of a range, another added, as ctrl-clicks do
+    sel->select(m->index(3, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    sel->select(m->index(25, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // one cell of a row is not the row; with the other columns added it is
+    sel->select(m->index(12, 1), QItemSelectionModel::Select);
+    sel->select(QItemSelection(m->index(35, 0), m->index(36, 1)), QItemSelectionModel::Select);
+    EXPECT_EQ(l.selectedRows(), oracle());
+    sel->select(QItemSelection(m->index(35, 2), m->index(35, 2)), QItemSelectionModel::Select);
+    EXPECT_EQ(l.selectedRows(), oracle());
+    EXPECT_EQ(l.selectedRows(), (QList<int>{0, 2, 4, 9, 17, 18, 25, 30, 35, 39}));
+    // overlapping ranges count a row once
+    sel->select(QItemSelection(m->index(0, 0), m->index(5, 2)), QItemSelectionModel::Select);
+    EXPECT_EQ(l.selectedRows(), oracle());
+    l.clearSelection();
+    EXPECT_TRUE(l.selectedRows().isEmpty());
 }
 
 TEST(ListView, CaptionEditingCanBeRefused)

@@ -25,6 +25,7 @@
 #include "student/shell/LMain.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/TotalsSignals.h"
 
 #include <QAction>
 #include <QProgressBar>
@@ -628,7 +629,10 @@ TEST(StudentTotals, CentreRunsAStatisticIntoANumberedTab)
     f.ratioFixture();
     CentreRun run(f);
     run.next(4, {"一年级", "一(2)班"}, {"初一"});
+    testsupport::TotalsSignals told(run.w);
     run.w.FormActivate();
+    // the grid learns of the rows at once, not of each appended row
+    EXPECT_EQ(told.inserted, 1);
     ASSERT_EQ(run.w.pageCount(), 1);
     EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生异动比率统计表1"));
     EXPECT_FALSE(run.w.CurrentGrid->isHidden());
@@ -749,8 +753,10 @@ TEST(StudentTotals, BasicStatisticGroupsByTheCheckedColumns)
         w.Button4->click();
         return d.result();
     });
+    testsupport::TotalsSignals told(run.w);
     run.w.RunStatistic(0);
     EXPECT_TRUE(refused);
+    EXPECT_EQ(told.inserted, 1);
     ASSERT_EQ(run.w.pageCount(), 1);
     EXPECT_EQ(run.w.activeCaption(), QStringLiteral("学生基本情况统计表1"));
     ds::MemTable& t = *run.w.CurrentDataSet;

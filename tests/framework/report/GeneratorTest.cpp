@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include "platform/db/Query.h"
+
 #include "framework/reports/DoRepInfo.h"
 #include "framework/reports/Formyl.h"
 #include "platform/report/PreviewControl.h"
@@ -114,6 +116,51 @@ TEST(ReportGenerator, PrepareCopiesTheRowsAndBuildsTheLists)
     gen.pupils.table.fieldByName("Score").setValue(99);
     gen.pupils.table.post();
     EXPECT_EQ(g.ClientDataSet1.valueAt(0, g.ClientDataSet1.fieldByName("Score").index()).toInt(), 1);
+}
+
+// A list's query: the generator and its layout keep the printed fields' values as the list shows them
+// (order, the row being edited, stored forms) and never read the photos.
+TEST(ReportGenerator, PrepareCopiesAQuerysValuesWithoutReadingPhotos)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.mdb"));
+    db::Connection::createDatabase(file);
+    db::Connection c(file);
+    c.open();
+    c.execute(QStringLiteral("CREATE TABLE T (ID IDENTITY(1,1) PRIMARY KEY, Name Text(10), Born DateTime, Score Float, "
+                             "Photo Image, NoteText Memo)"));
+    c.execute(QStringLiteral("INSERT INTO T (Name, Born, Score, Photo) VALUES ('甲', '2010-03-05', 85, x'424D00')"));
+    c.execute(QStringLiteral("INSERT INTO T (Name, Born, Score, NoteText) VALUES ('乙', '2011-12-31 08:30:00', 90.5, '好')"));
+    c.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('丙')"));
+    db::Query q(&c);
+    q.setSql(QStringLiteral("Select * From T"));
+    q.open();
+    q.setSort(QStringLiteral("ID DESC"));
+    q.locate(QStringLiteral("ID"), 2);
+    q.edit();
+    q.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("乙乙")); // not posted yet
+    const QStringList fields = {"Name", "ID", "Born", "Score", "Photo", "NoteText"};
+    TLRepGridF g;
+    LRepGridF = &g;
+    g.PrepareReport(QStringLiteral("x"), 0, &q, fields, fields);
+    auto layout = g.CreateLayout();
+    LRepGridF = nullptr;
+    for (const db::Dataset* copy : {static_cast<const db::Dataset*>(&g.ClientDataSet1),
+                                    static_cast<const db::Dataset*>(&layout->ClientDataSet1)}) {
+        ASSERT_EQ(copy->rowCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < fields.size(); ++k) {
+                const int from = q.fieldByName(fields[k]).index();
+                EXPECT_EQ(copy->field(k).fieldName(), fields[k]);
+                EXPECT_EQ(copy->isNullAt(r, k), q.isNullAt(r, from)) << r << ' ' << k;
+                if (fields[k] == QStringLiteral("Photo"))
+                    EXPECT_EQ(copy->unreadBlobLength(r, k), r == 2 ? 3 : -1) << r;
+                else
+                    EXPECT_EQ(copy->valueAt(r, k), q.valueAt(r, from)) << r << ' ' << k;
+            }
+        EXPECT_EQ(copy->valueAt(1, 0).toString(), QStringLiteral("乙乙"));
+    }
+    EXPECT_EQ(q.unreadBlobLength(2, q.fieldByName(QStringLiteral("Photo")).index()), 3); // still unread there
 }
 
 TEST(ReportGenerator, ColumnChoiceAndRefusalWithoutColumns)

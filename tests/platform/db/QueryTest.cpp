@@ -321,6 +321,58 @@ TEST(Query, PostWritesAtOnceByKeyAndAppendsGetTheirKey)
     EXPECT_EQ(other.scalar(QStringLiteral("Select Count(*) From XStudents")).toInt(), 4);
 }
 
+// What an append leaves in memory is what the table holds: defaults and triggers are read back, even
+// a trigger made after the query opened; columns left out without either are null.
+TEST(Query, AppendedRowsHoldWhatTheTableStored)
+{
+    SchoolDb s;
+    s.conn->execute(QStringLiteral("CREATE TABLE T (ID IDENTITY(1,1) PRIMARY KEY, A Text(10), B Int, C Int Default 7, "
+                                   "D DateTime)"));
+    auto q = s.query(QStringLiteral("Select * From T"));
+    q->open();
+    struct Case {
+        const char* given;   // A;B;C;D as typed, "-" left out
+        const char* trigger; // made before the append
+    };
+    const Case cases[] = {
+        {"x;1;-;-", nullptr},           // the default of C
+        {"x;2;3;-", nullptr},           // only D left out: null
+        {"x;3;4;2010/3/5", nullptr},    // every column given, a typed date
+        {"x;4;5;-", "UPDATE T SET B=B*10, D='2001-02-03' WHERE rowid=new.rowid"},
+        {"𠮷y;5;6;2010-03-05", nullptr}, // every column given, with the trigger; a character beyond 16 bits
+    };
+    for (const Case& c : cases) {
+        if (c.trigger)
+            ASSERT_EQ(sqlite3_exec(s.conn->handle(),
+                                   (QStringLiteral("CREATE TRIGGER Tr AFTER INSERT ON T BEGIN ") +
+                                    QString::fromUtf8(c.trigger) + QStringLiteral("; END")).toUtf8().constData(),
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        const QStringList given = QString::fromUtf8(c.given).split(';');
+        q->append();
+        for (int i = 0; i < 4; ++i)
+            if (given[i] != QStringLiteral("-"))
+                q->fieldByName(QString(QChar(u'A' + i))).setValue(given[i]);
+        q->post();
+    }
+    auto fresh = s.query(QStringLiteral("Select * From T"));
+    fresh->open();
+    ASSERT_EQ(fresh->recordCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        for (int f = 0; f < 5; ++f)
+            EXPECT_EQ(q->valueAt(r, f), fresh->valueAt(r, f)) << "row " << r << " field " << f;
+    EXPECT_EQ(fresh->valueAt(0, 3).toInt(), 7);
+    EXPECT_TRUE(fresh->isNullAt(1, 4));
+    EXPECT_EQ(fresh->valueAt(2, 4).toDate(), QDate(2010, 3, 5));
+    EXPECT_EQ(fresh->valueAt(3, 2).toInt(), 40);
+    EXPECT_EQ(s.conn->scalar(QStringLiteral("Select D From T Where ID=3")).toString(), QStringLiteral("2010-03-05"));
+    // a date that does not exist is refused, in either form
+    q->append();
+    EXPECT_THROW(q->fieldByName(QStringLiteral("D")).setValue(QStringLiteral("2010-02-30")), db::Error);
+    EXPECT_THROW(q->fieldByName(QStringLiteral("D")).setValue(QStringLiteral("2010/2/30")), db::Error);
+    q->cancel();
+}
+
 TEST(Query, FailedPostsKeepTheEditAndTheFile)
 {
     SchoolDb s;

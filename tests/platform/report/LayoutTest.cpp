@@ -136,6 +136,25 @@ TEST(ReportLayout, BandTallerThanThePageIsPrintedAloneNeverSplit)
         EXPECT_EQ(doc->page(n).bandCount(BandKind::Detail), 1);
 }
 
+// Counting pages without placing their elements finds as many as the full layout, at the edges where
+// the summary or one more row no longer fits, and without rows.
+TEST(ReportLayout, CountingPagesAgreesWithTheLayout)
+{
+    for (int rows : {0, 1, 38, 39, 40, 77, 78, 79, 200}) {
+        for (bool printIfEmpty : {true, false}) {
+            GridReport g(rows);
+            g.rep.setPrintIfEmpty(printIfEmpty);
+            const int full = g.run()->pageCount();
+            auto counting = g.rep.start();
+            counting->setCountsOnly(true);
+            counting->finish();
+            EXPECT_EQ(counting->pageCount(), full) << rows << ' ' << printIfEmpty;
+            if (counting->pageCount() > 0)
+                EXPECT_TRUE(counting->page(1).elements.isEmpty());
+        }
+    }
+}
+
 TEST(ReportLayout, IncrementalLayoutAnnouncesEachPage)
 {
     GridReport g(100);
