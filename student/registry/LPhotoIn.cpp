@@ -8,6 +8,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/shell/DataLink.h"
 #include "student/registry/LStuMang.h"
+#include "student/shell/ListWindowParts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -191,16 +192,9 @@ TLPhotoInF::TLPhotoInF(TLStuMangF* registry, QWidget* owner) : QDialog(owner), r
     setObjectName(QStringLiteral("LPhotoInF"));
     setWindowTitle(QStringLiteral("学生照片录入"));
     auto* l = new QVBoxLayout(this);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = NewToolBar(this);
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        ToolBar1->addWidget(b);
-        return b;
+        return AddHintButton(ToolBar1, name, hint, icon);
     };
     BtnOpen = tool("BtnOpen", QStringLiteral("打开图片文件"), QStyle::SP_DialogOpenButton);
     ToolBar1->addSeparator();
