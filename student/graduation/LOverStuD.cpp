@@ -7,6 +7,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
+#include "student/shell/ListWindowParts.h"
 #include "student/structure/UnitCodes.h"
 
 #include <QCloseEvent>
@@ -109,12 +110,7 @@ void TLPhotoViewF::fill()
         auto* p = new QFrame(grid_->parentWidget());
         p->setFrameShape(QFrame::StyledPanel);
         auto* v = new QVBoxLayout(p);
-        auto* n = new QLabel(text(name, row), p);
-        n->setObjectName(QStringLiteral("Name"));
-        QFont f = n->font();
-        f.setBold(true);
-        n->setFont(f);
-        n->setStyleSheet(QStringLiteral("color: blue"));
+        QLabel* n = NewNameLabel(p, "Name", text(name, row));
         v->addWidget(new QLabel(QStringLiteral("学号：") + text(no, row), p));
         v->addWidget(new QLabel(QStringLiteral("性别：") + text(sex, row), p));
         v->addWidget(n);

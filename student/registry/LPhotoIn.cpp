@@ -193,9 +193,7 @@ TLPhotoInF::TLPhotoInF(TLStuMangF* registry, QWidget* owner) : QDialog(owner), r
     setWindowTitle(QStringLiteral("学生照片录入"));
     auto* l = new QVBoxLayout(this);
     ToolBar1 = NewToolBar(this);
-    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        return AddHintButton(ToolBar1, name, hint, icon);
-    };
+    const HintTools tool{ToolBar1};
     BtnOpen = tool("BtnOpen", QStringLiteral("打开图片文件"), QStyle::SP_DialogOpenButton);
     ToolBar1->addSeparator();
     BtnCopy = tool("BtnCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder);
@@ -211,12 +209,7 @@ TLPhotoInF::TLPhotoInF(TLStuMangF* registry, QWidget* owner) : QDialog(owner), r
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    LblName = new QLabel(this);
-    LblName->setObjectName(QStringLiteral("LblName"));
-    QFont f = LblName->font();
-    f.setBold(true);
-    LblName->setFont(f);
-    LblName->setStyleSheet(QStringLiteral("color: blue"));
+    LblName = NewNameLabel(this, "LblName");
     LblNo = new QLabel(this);
     LblSex = new QLabel(this);
     LblFolk = new QLabel(this);
@@ -459,13 +452,8 @@ TLStuMangJPF::TLStuMangJPF(TLStuMangF* registry, QWidget* owner) : QDialog(owner
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* l = new QVBoxLayout(this);
-    LblName = new QLabel(this);
-    LblName->setObjectName(QStringLiteral("LblName"));
+    LblName = NewNameLabel(this, "LblName");
     LblName->setAlignment(Qt::AlignCenter);
-    QFont f = LblName->font();
-    f.setBold(true);
-    LblName->setFont(f);
-    LblName->setStyleSheet(QStringLiteral("color: blue"));
     DBImage1 = new FittedPhoto(this);
     l->addWidget(LblName);
     l->addWidget(DBImage1, 1);
