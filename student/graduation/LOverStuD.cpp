@@ -32,7 +32,8 @@ QString GraduateStatement(const QString& unitCode)
 
 TLOverStuDF::TLOverStuDF(QWidget* owner)
     : TStuListBase({TDictGridWindow::Graduates, 2, QStringLiteral("OverStudtnes.Flt"),
-                    QStringLiteral("OverStudentsMang.rep"), QStringLiteral("报表管理器 -- 毕业学生学籍报表"), true},
+                    QStringLiteral("OverStudentsMang.rep"), QStringLiteral("报表管理器 -- 毕业学生学籍报表"), true,
+                    GraduateStatement},
                    owner)
 {
     setObjectName(QStringLiteral("LOverStuDF"));
@@ -62,8 +63,6 @@ TLOverStuDF::TLOverStuDF(QWidget* owner)
             TreeView1->setImageIndex(n, 2);
     }
 }
-
-QString TLOverStuDF::statementFor(const QString& unitCode) const { return GraduateStatement(unitCode); }
 
 void TLOverStuDF::closeEvent(QCloseEvent* e)
 {

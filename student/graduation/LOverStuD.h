@@ -9,8 +9,6 @@ class QScrollArea;
 
 namespace rolvane {
 
-class TDataLink;
-
 // The statement listing the graduates of every graduated class below a unit code.
 QString GraduateStatement(const QString& unitCode);
 
@@ -28,7 +26,6 @@ public:
     QAction* N_Photo;
 
 protected:
-    QString statementFor(const QString& unitCode) const override;
     void closeEvent(QCloseEvent* e) override;
 };
 

@@ -35,7 +35,8 @@ QString StudentQueryStatement(const QString& unitCode)
 
 TDStuMangQyF::TDStuMangQyF(QWidget* owner)
     : TStuListBase({TDictGridWindow::StudentQuery, 1, QStringLiteral("Studtnes.Flt"),
-                    QStringLiteral("StudentsMangQy.rep"), QStringLiteral("报表管理器 -- 学生学籍报表"), false},
+                    QStringLiteral("StudentsMangQy.rep"), QStringLiteral("报表管理器 -- 学生学籍报表"), false,
+                    StudentQueryStatement},
                    owner)
 {
     setObjectName(QStringLiteral("DStuMangQyF"));
@@ -61,8 +62,6 @@ TDStuMangQyF::TDStuMangQyF(QWidget* owner)
 
     openFirstLeaf();
 }
-
-QString TDStuMangQyF::statementFor(const QString& unitCode) const { return StudentQueryStatement(unitCode); }
 
 void TDStuMangQyF::toggleTree()
 {

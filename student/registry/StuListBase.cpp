@@ -162,7 +162,7 @@ void TStuListBase::openFirstLeaf()
     if (leaf && leaf->data)
         listNode(leaf);
     if (!ClientDataSet1.active()) // an empty school structure: the fields still give the columns
-        openStatement(statementFor(QString()) + QStringLiteral(" and 1=0"));
+        openStatement(setup_.statement(QString()) + QStringLiteral(" and 1=0"));
     OpenDataDict(LDmlF->LQyDataDict_TblInfo, QStringLiteral("XStudents"));
     BuildGridColumns();
     ClientDataSet1.setIndexFieldNames(QStringLiteral("StudentNo"));
@@ -202,7 +202,7 @@ void TStuListBase::listNode(ui::TreeNode* node)
         TreeView1->setCurrentItem(node);
     }
     TreeView1->scrollToItem(node);
-    nodeStatement_ = statementFor(info->UnitCode);
+    nodeStatement_ = setup_.statement(info->UnitCode);
     openStatement(nodeStatement_);
     StatusBar1->setText(QStringLiteral("[") + node->text(0) + QStringLiteral("] 有 [")
                         + QString::number(ClientDataSet1.recordCount()) + QStringLiteral("] 个学生。"));

@@ -27,6 +27,7 @@ public:
         QString reportFile;   // in the Reports folder
         QString reportTitle;
         bool filterOnCurrent; // a filter narrows the listing further instead of the node's statement
+        QString (*statement)(const QString& unitCode); // the statement listing a node's students
     };
     TStuListBase(const Setup& setup, QWidget* owner);
     ~TStuListBase() override;
@@ -56,8 +57,6 @@ public:
     QToolButton* SortButton = nullptr;
 
 protected:
-    // The statement listing a node's students.
-    virtual QString statementFor(const QString& unitCode) const = 0;
     QToolButton* addTool(const char* name, const QString& hint, int icon);
     QAction* addItem(const char* name, const QString& text);
     QToolButton* addSortTool(const char* name, const QString& hint);
