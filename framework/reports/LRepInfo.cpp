@@ -419,8 +419,7 @@ bool isString(const Value& v)
     return v.type == vaString || v.type == vaLString || v.type == vaWString || v.type == vaUTF8String;
 }
 
-// Every property of the settings in the order of the stream. The writer and the reader walk this one
-// list: V's xxxProp(name, value) writes a value or learns where to set it.
+// A page header's or footer's text, its font and where it stands.
 template <class V>
 void textBandProps(V& v, const QString& band, auto& text, auto& font, auto& location)
 {
@@ -439,6 +438,8 @@ void stampProps(V& v, const QString& stamp, auto& band, auto& location, auto& fo
     v.boolProp(QStringLiteral("Print") + stamp, print);
 }
 
+// Every property of the settings in the order of the stream. The writer and the reader walk this one
+// list: V's xxxProp(name, value) writes a value or learns where to set it.
 template <class V, class D>
 void eachProperty(V& v, D& d)
 {
