@@ -1,38 +1,19 @@
 #include "framework/accounts/UserForm.h"
 
+#include "framework/helpers/DialogRows.h"
 #include "platform/ui/TextLimit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, bool masked = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (masked)
-        e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    // Enter moves between fields; it never presses a button by itself.
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
+using fw::newButton;
+using fw::newLineEdit;
 
 TUserForm::TUserForm(const QString& objectName, const QString& caption, const QString& okCaption,
                      const QString& basicNote, QWidget* parent)
@@ -41,10 +22,10 @@ TUserForm::TUserForm(const QString& objectName, const QString& caption, const QS
     setObjectName(objectName);
     setWindowTitle(caption);
 
-    Edit1 = lineEdit(this, "Edit1");
+    Edit1 = newLineEdit(this, "Edit1");
     ui::limitText(Edit1, 20);
-    Edit2 = lineEdit(this, "Edit2", true);
-    Edit3 = lineEdit(this, "Edit3", true);
+    Edit2 = newLineEdit(this, "Edit2", true);
+    Edit3 = newLineEdit(this, "Edit3", true);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("系统操作员"), QStringLiteral("系统管理员")});
@@ -56,19 +37,19 @@ TUserForm::TUserForm(const QString& objectName, const QString& caption, const QS
     ComboBox2->addItems({QStringLiteral("身份证"), QStringLiteral("驾驶证"), QStringLiteral("工作证")});
     ComboBox2->setCurrentIndex(-1);
     ui::limitText(ComboBox2->lineEdit(), 20);
-    Edit4 = lineEdit(this, "Edit4");
+    Edit4 = newLineEdit(this, "Edit4");
     ui::limitText(Edit4, 30);
-    Edit5 = lineEdit(this, "Edit5");
+    Edit5 = newLineEdit(this, "Edit5");
     ui::limitText(Edit5, 100);
     // Answers are secrets like the password: masked while typed.
-    Edit6 = lineEdit(this, "Edit6", true);
-    Edit7 = lineEdit(this, "Edit7");
+    Edit6 = newLineEdit(this, "Edit6", true);
+    Edit7 = newLineEdit(this, "Edit7");
     ui::limitText(Edit7, 100);
-    Edit8 = lineEdit(this, "Edit8", true);
+    Edit8 = newLineEdit(this, "Edit8", true);
 
-    BitBtn1 = button(this, "BitBtn1", okCaption);
-    BitBtn2 = button(this, "BitBtn2", QStringLiteral("返回(&R)"));
-    BitBtn3 = button(this, "BitBtn3", QStringLiteral("帮助(&H)"));
+    BitBtn1 = newButton(this, "BitBtn1", okCaption);
+    BitBtn2 = newButton(this, "BitBtn2", QStringLiteral("返回(&R)"));
+    BitBtn3 = newButton(this, "BitBtn3", QStringLiteral("帮助(&H)"));
     BitBtn3->setEnabled(false); // there is no help to show
 
     Label1 = new QLabel(basicNote, this);
@@ -95,15 +76,10 @@ TUserForm::TUserForm(const QString& objectName, const QString& caption, const QS
     gl->addRow(QStringLiteral("答案一："), Edit6);
     gl->addRow(QStringLiteral("问题二："), Edit7);
     gl->addRow(QStringLiteral("答案二："), Edit8);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
     auto* l = new QVBoxLayout(this);
     l->addWidget(basic);
     l->addWidget(guard);
-    l->addLayout(buttons);
+    fw::addButtonRow(l, {BitBtn1, BitBtn2, BitBtn3});
 
     order_ = {Edit1, Edit2, Edit3, ComboBox1, ComboBox2, Edit4, Edit5, Edit6, Edit7, Edit8};
     for (QWidget* w : order_)

@@ -1,9 +1,9 @@
 #include "framework/codes/LIptBox.h"
 
+#include "framework/helpers/DialogRows.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Prompter.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,21 +44,9 @@ TLIptBoxF::TLIptBoxF(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("LIptBoxF"));
     setWindowTitle(QStringLiteral("输入数据"));
     auto* l = new QVBoxLayout(this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = fw::newLineEdit(this, "Edit1");
     l->addWidget(Edit1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &TLIptBoxF::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    fw::addOkCancel(this, l, Button1, Button2);
     validator_ = new Validator(Edit1, maxBytes_);
     Edit1->setValidator(validator_);
     connect(Edit1, &QLineEdit::textChanged, this, &TLIptBoxF::updateButtons);

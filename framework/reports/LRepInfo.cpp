@@ -264,6 +264,7 @@ public:
             property(prop, [&] { string(v); });
     }
     void boolProp(const QString& prop, bool v) { property(prop, [&] { boolean(v); }); }
+    void colorProp(const QString& prop, TColor v) { namedProp(prop, kColors, v); }
     template <size_t N>
     void namedProp(const QString& prop, const NamedValue (&table)[N], qint64 v)
     {
@@ -277,7 +278,7 @@ public:
     void fontProp(const QString& prop, const TRepFont& f)
     {
         namedProp(prop + QStringLiteral(".Charset"), kCharsets, f.Charset);
-        namedProp(prop + QStringLiteral(".Color"), kColors, f.Color);
+        colorProp(prop + QStringLiteral(".Color"), f.Color);
         intProp(prop + QStringLiteral(".Height"), f.Height);
         textProp(prop + QStringLiteral(".Name"), f.Name);
         property(prop + QStringLiteral(".Style"), [&] {
@@ -418,144 +419,61 @@ bool isString(const Value& v)
     return v.type == vaString || v.type == vaLString || v.type == vaWString || v.type == vaUTF8String;
 }
 
+// A page header's or footer's text, its font and where it stands.
+template <class V>
+void textBandProps(V& v, const QString& band, auto& text, auto& font, auto& location)
+{
+    v.textProp(band + QStringLiteral("Text"), text);
+    v.fontProp(band + QStringLiteral("Font"), font);
+    v.intProp(band + QStringLiteral("Location"), location);
+}
+
+// The date and the page number: where, in which font, and whether they print.
+template <class V>
+void stampProps(V& v, const QString& stamp, auto& band, auto& location, auto& font, auto& print)
+{
+    v.namedProp(stamp + QStringLiteral("Band"), kDateBands, band);
+    v.intProp(stamp + QStringLiteral("Location"), location);
+    v.fontProp(stamp + QStringLiteral("Font"), font);
+    v.boolProp(QStringLiteral("Print") + stamp, print);
+}
+
+// Every property of the settings in the order of the stream. The writer and the reader walk this one
+// list: V's xxxProp(name, value) writes a value or learns where to set it.
+template <class V, class D>
+void eachProperty(V& v, D& d)
+{
+    v.intProp(QStringLiteral("PaperSize"), d.PaperSize);
+    v.intProp(QStringLiteral("LeftMargin"), d.LeftMargin);
+    v.intProp(QStringLiteral("RightMargin"), d.RightMargin);
+    v.intProp(QStringLiteral("TopMargin"), d.TopMargin);
+    v.intProp(QStringLiteral("BottomMargin"), d.BottomMargin);
+    v.intProp(QStringLiteral("CustomLength"), d.CustomLength);
+    v.intProp(QStringLiteral("CustomWidth"), d.CustomWidth);
+    v.intProp(QStringLiteral("Orientation"), d.Orientation);
+    textBandProps(v, QStringLiteral("PageHeader"), d.PageHeaderText, d.PageHeaderFont, d.PageHeaderLocation);
+    v.textProp(QStringLiteral("TitleText"), d.TitleText);
+    v.fontProp(QStringLiteral("TitleFont"), d.TitleFont);
+    v.colorProp(QStringLiteral("GridColor"), d.GridColor);
+    v.fontProp(QStringLiteral("ColumnFont"), d.ColumnFont);
+    v.fontProp(QStringLiteral("GridFont"), d.GridFont);
+    v.namedProp(QStringLiteral("TotalKind"), kTotalKinds, d.TotalKind);
+    v.listProp(QStringLiteral("TotalFields"), d.TotalFields);
+    v.boolProp(QStringLiteral("TotalValueReset"), d.TotalValueReset);
+    v.listProp(QStringLiteral("TotalFieldsChecked"), d.TotalFieldsChecked);
+    textBandProps(v, QStringLiteral("PageFooter"), d.PageFooterText, d.PageFooterFont, d.PageFooterLocation);
+    stampProps(v, QStringLiteral("DateLbl"), d.DateLblBand, d.DateLblLocation, d.DateLblFont, d.PrintDateLbl);
+    stampProps(v, QStringLiteral("PageNo"), d.PageNoBand, d.PageNoLocation, d.PageNoFont, d.PrintPageNo);
+    v.listProp(QStringLiteral("Columns"), d.Columns);
+    v.listProp(QStringLiteral("ColumnWidths"), d.ColumnWidths);
+}
+
 // The setters of the properties by stream name; each refuses a value of the wrong kind.
 class PropertyTable {
 public:
     using Setter = std::function<void(const Value&)>;
 
-    explicit PropertyTable(TRepInfoData& d)
-    {
-        auto bad = [](const QString& prop) {
-            throw RepInfoError(QStringLiteral("属性 %1 的值无效").arg(prop));
-        };
-        auto int32 = [&, bad](const char* n, qint32* p) {
-            const QString prop = QString::fromLatin1(n);
-            add(prop, [=](const Value& v) {
-                if (!isInteger(v) || v.integer < INT32_MIN || v.integer > INT32_MAX)
-                    bad(prop);
-                *p = qint32(v.integer);
-            });
-        };
-        auto word = [&, bad](const char* n, quint16* p) {
-            const QString prop = QString::fromLatin1(n);
-            add(prop, [=](const Value& v) {
-                if (!isInteger(v) || v.integer < 0 || v.integer > 0xFFFF)
-                    bad(prop);
-                *p = quint16(v.integer);
-            });
-        };
-        auto text = [&, bad](const QString& prop, QString* p) {
-            add(prop, [=](const Value& v) {
-                if (!isString(v))
-                    bad(prop);
-                *p = v.text;
-            });
-        };
-        auto boolean = [&, bad](const char* n, bool* p) {
-            const QString prop = QString::fromLatin1(n);
-            add(prop, [=](const Value& v) {
-                if (v.type != vaTrue && v.type != vaFalse)
-                    bad(prop);
-                *p = v.type == vaTrue;
-            });
-        };
-        auto named = [&, bad](const QString& prop, auto table, auto setter, bool integers) {
-            add(prop, [=](const Value& v) {
-                qint64 x = 0;
-                if (v.type == vaIdent) {
-                    if (!valueOf(*table, v.text, &x))
-                        bad(prop);
-                } else if (integers && isInteger(v)) {
-                    x = v.integer;
-                } else {
-                    bad(prop);
-                }
-                setter(x);
-            });
-        };
-        auto color = [&, bad](const QString& prop, TColor* p) {
-            named(prop, &kColors, [=](qint64 x) {
-                if (x < INT32_MIN || x > INT32_MAX)
-                    bad(prop);
-                *p = TColor(x);
-            }, true);
-        };
-        auto font = [&, bad](const char* n, TRepFont* f) {
-            const QString prop = QString::fromLatin1(n);
-            named(prop + QStringLiteral(".Charset"), &kCharsets, [=](qint64 x) {
-                if (x < 0 || x > 255)
-                    bad(prop);
-                f->Charset = int(x);
-            }, true);
-            color(prop + QStringLiteral(".Color"), &f->Color);
-            add(prop + QStringLiteral(".Height"), [=](const Value& v) {
-                if (!isInteger(v) || v.integer < -32768 || v.integer > 32767)
-                    bad(prop);
-                f->Height = int(v.integer);
-            });
-            text(prop + QStringLiteral(".Name"), &f->Name);
-            add(prop + QStringLiteral(".Style"), [=](const Value& v) {
-                if (v.type != vaSet)
-                    bad(prop);
-                int style = 0;
-                for (const QString& s : v.names) {
-                    qint64 bit = 0;
-                    if (!valueOf(kStyles, s, &bit))
-                        bad(prop);
-                    style |= int(bit);
-                }
-                f->Style = style;
-            });
-        };
-        auto list = [&, bad](const char* n, QStringList* p) {
-            const QString prop = QString::fromLatin1(n) + QStringLiteral(".Strings");
-            add(prop, [=](const Value& v) {
-                if (v.type != vaList)
-                    bad(prop);
-                QStringList lines;
-                for (const Value& item : v.items) {
-                    if (!isString(item))
-                        bad(prop);
-                    lines << item.text;
-                }
-                *p = lines;
-            });
-        };
-
-        int32("PaperSize", &d.PaperSize);
-        int32("LeftMargin", &d.LeftMargin);
-        int32("RightMargin", &d.RightMargin);
-        int32("TopMargin", &d.TopMargin);
-        int32("BottomMargin", &d.BottomMargin);
-        int32("CustomLength", &d.CustomLength);
-        int32("CustomWidth", &d.CustomWidth);
-        word("Orientation", &d.Orientation);
-        text(QStringLiteral("PageHeaderText"), &d.PageHeaderText);
-        font("PageHeaderFont", &d.PageHeaderFont);
-        word("PageHeaderLocation", &d.PageHeaderLocation);
-        text(QStringLiteral("TitleText"), &d.TitleText);
-        font("TitleFont", &d.TitleFont);
-        color(QStringLiteral("GridColor"), &d.GridColor);
-        font("ColumnFont", &d.ColumnFont);
-        font("GridFont", &d.GridFont);
-        named(QStringLiteral("TotalKind"), &kTotalKinds, [p = &d.TotalKind](qint64 x) { *p = TTotalKind(x); }, false);
-        list("TotalFields", &d.TotalFields);
-        boolean("TotalValueReset", &d.TotalValueReset);
-        list("TotalFieldsChecked", &d.TotalFieldsChecked);
-        text(QStringLiteral("PageFooterText"), &d.PageFooterText);
-        font("PageFooterFont", &d.PageFooterFont);
-        word("PageFooterLocation", &d.PageFooterLocation);
-        named(QStringLiteral("DateLblBand"), &kDateBands, [p = &d.DateLblBand](qint64 x) { *p = TDateBand(x); }, false);
-        word("DateLblLocation", &d.DateLblLocation);
-        font("DateLblFont", &d.DateLblFont);
-        boolean("PrintDateLbl", &d.PrintDateLbl);
-        named(QStringLiteral("PageNoBand"), &kDateBands, [p = &d.PageNoBand](qint64 x) { *p = TDateBand(x); }, false);
-        word("PageNoLocation", &d.PageNoLocation);
-        font("PageNoFont", &d.PageNoFont);
-        boolean("PrintPageNo", &d.PrintPageNo);
-        list("Columns", &d.Columns);
-        list("ColumnWidths", &d.ColumnWidths);
-    }
+    explicit PropertyTable(TRepInfoData& d) { eachProperty(*this, d); }
 
     void set(const QString& prop, const Value& v) const
     {
@@ -565,7 +483,118 @@ public:
         it->second(v);
     }
 
+    void intProp(const QString& prop, qint32& p)
+    {
+        add(prop, [prop, p = &p](const Value& v) {
+            if (!isInteger(v) || v.integer < INT32_MIN || v.integer > INT32_MAX)
+                bad(prop);
+            *p = qint32(v.integer);
+        });
+    }
+    void intProp(const QString& prop, quint16& p)
+    {
+        add(prop, [prop, p = &p](const Value& v) {
+            if (!isInteger(v) || v.integer < 0 || v.integer > 0xFFFF)
+                bad(prop);
+            *p = quint16(v.integer);
+        });
+    }
+    void textProp(const QString& prop, QString& p)
+    {
+        add(prop, [prop, p = &p](const Value& v) {
+            if (!isString(v))
+                bad(prop);
+            *p = v.text;
+        });
+    }
+    void boolProp(const QString& prop, bool& p)
+    {
+        add(prop, [prop, p = &p](const Value& v) {
+            if (v.type != vaTrue && v.type != vaFalse)
+                bad(prop);
+            *p = v.type == vaTrue;
+        });
+    }
+    // An enumeration is written by name only.
+    template <class T, size_t N>
+    void namedProp(const QString& prop, const NamedValue (&table)[N], T& p)
+    {
+        named(prop, table, [p = &p](qint64 x) { *p = T(x); }, false);
+    }
+    void colorProp(const QString& prop, TColor& p)
+    {
+        named(prop, kColors, [prop, p = &p](qint64 x) {
+            if (x < INT32_MIN || x > INT32_MAX)
+                bad(prop);
+            *p = TColor(x);
+        }, true);
+    }
+    void fontProp(const QString& prop, TRepFont& font)
+    {
+        TRepFont* f = &font;
+        named(prop + QStringLiteral(".Charset"), kCharsets, [prop, f](qint64 x) {
+            if (x < 0 || x > 255)
+                bad(prop);
+            f->Charset = int(x);
+        }, true);
+        colorProp(prop + QStringLiteral(".Color"), f->Color);
+        add(prop + QStringLiteral(".Height"), [prop, f](const Value& v) {
+            if (!isInteger(v) || v.integer < -32768 || v.integer > 32767)
+                bad(prop);
+            f->Height = int(v.integer);
+        });
+        textProp(prop + QStringLiteral(".Name"), f->Name);
+        add(prop + QStringLiteral(".Style"), [prop, f](const Value& v) {
+            if (v.type != vaSet)
+                bad(prop);
+            int style = 0;
+            for (const QString& s : v.names) {
+                qint64 bit = 0;
+                if (!valueOf(kStyles, s, &bit))
+                    bad(prop);
+                style |= int(bit);
+            }
+            f->Style = style;
+        });
+    }
+    void listProp(const QString& name, QStringList& p)
+    {
+        const QString prop = name + QStringLiteral(".Strings");
+        add(prop, [prop, p = &p](const Value& v) {
+            if (v.type != vaList)
+                bad(prop);
+            QStringList lines;
+            for (const Value& item : v.items) {
+                if (!isString(item))
+                    bad(prop);
+                lines << item.text;
+            }
+            *p = lines;
+        });
+    }
+
 private:
+    [[noreturn]] static void bad(const QString& prop)
+    {
+        throw RepInfoError(QStringLiteral("属性 %1 的值无效").arg(prop));
+    }
+    // A name from the table, or (where integers) a plain number.
+    template <size_t N>
+    void named(const QString& prop, const NamedValue (&table)[N], std::function<void(qint64)> setter, bool integers)
+    {
+        add(prop, [prop, &table, setter = std::move(setter), integers](const Value& v) {
+            qint64 x = 0;
+            if (v.type == vaIdent) {
+                if (!valueOf(table, v.text, &x))
+                    bad(prop);
+            } else if (integers && isInteger(v)) {
+                x = v.integer;
+            } else {
+                bad(prop);
+            }
+            setter(x);
+        });
+    }
     void add(const QString& prop, Setter s) { setters_[prop.toLower()] = std::move(s); }
     std::map<QString, Setter> setters_;
 };
@@ -578,39 +607,7 @@ QByteArray writeRepInfoStream(const TRepInfoData& d)
     w.raw(QByteArray(kSignature));
     w.name(kClassName);
     w.name("");
-    w.intProp(QStringLiteral("PaperSize"), d.PaperSize);
-    w.intProp(QStringLiteral("LeftMargin"), d.LeftMargin);
-    w.intProp(QStringLiteral("RightMargin"), d.RightMargin);
-    w.intProp(QStringLiteral("TopMargin"), d.TopMargin);
-    w.intProp(QStringLiteral("BottomMargin"), d.BottomMargin);
-    w.intProp(QStringLiteral("CustomLength"), d.CustomLength);
-    w.intProp(QStringLiteral("CustomWidth"), d.CustomWidth);
-    w.intProp(QStringLiteral("Orientation"), d.Orientation);
-    w.textProp(QStringLiteral("PageHeaderText"), d.PageHeaderText);
-    w.fontProp(QStringLiteral("PageHeaderFont"), d.PageHeaderFont);
-    w.intProp(QStringLiteral("PageHeaderLocation"), d.PageHeaderLocation);
-    w.textProp(QStringLiteral("TitleText"), d.TitleText);
-    w.fontProp(QStringLiteral("TitleFont"), d.TitleFont);
-    w.namedProp(QStringLiteral("GridColor"), kColors, d.GridColor);
-    w.fontProp(QStringLiteral("ColumnFont"), d.ColumnFont);
-    w.fontProp(QStringLiteral("GridFont"), d.GridFont);
-    w.namedProp(QStringLiteral("TotalKind"), kTotalKinds, d.TotalKind);
-    w.listProp(QStringLiteral("TotalFields"), d.TotalFields);
-    w.boolProp(QStringLiteral("TotalValueReset"), d.TotalValueReset);
-    w.listProp(QStringLiteral("TotalFieldsChecked"), d.TotalFieldsChecked);
-    w.textProp(QStringLiteral("PageFooterText"), d.PageFooterText);
-    w.fontProp(QStringLiteral("PageFooterFont"), d.PageFooterFont);
-    w.intProp(QStringLiteral("PageFooterLocation"), d.PageFooterLocation);
-    w.namedProp(QStringLiteral("DateLblBand"), kDateBands, d.DateLblBand);
-    w.intProp(QStringLiteral("DateLblLocation"), d.DateLblLocation);
-    w.fontProp(QStringLiteral("DateLblFont"), d.DateLblFont);
-    w.boolProp(QStringLiteral("PrintDateLbl"), d.PrintDateLbl);
-    w.namedProp(QStringLiteral("PageNoBand"), kDateBands, d.PageNoBand);
-    w.intProp(QStringLiteral("PageNoLocation"), d.PageNoLocation);
-    w.fontProp(QStringLiteral("PageNoFont"), d.PageNoFont);
-    w.boolProp(QStringLiteral("PrintPageNo"), d.PrintPageNo);
-    w.listProp(QStringLiteral("Columns"), d.Columns);
-    w.listProp(QStringLiteral("ColumnWidths"), d.ColumnWidths);
+    eachProperty(w, d);
     w.byte(vaNull); // end of the properties
     w.byte(vaNull); // end of the (no) child components
     return w.out;

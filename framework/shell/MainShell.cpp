@@ -89,8 +89,8 @@ void showHelpFile(QWidget* parent)
 void TMainShell::setBackgroundBmp(const QImage& bmp)
 {
     background_ = bmp;
-    if (paintBox_)
-        paintBox_->update();
+    if (PaintBox1)
+        PaintBox1->update();
 }
 
 QAction* TMainShell::command(const QString& name) const { return findChild<QAction*>(name); }
@@ -99,14 +99,16 @@ QToolButton* TMainShell::toolButton(const QString& name) const { return findChil
 
 void TMainShell::enableUserManagement(bool superUser) { fw::enableUserManagement(*this, superUser); }
 
-void TMainShell::setUpMainArea(QWidget* paintBox, const QString& status)
+void TMainShell::setUpMainArea(Program program, int firstRowX, const QString& status)
 {
-    paintBox_ = paintBox;
+    setObjectName(QStringLiteral("LMainF"));
+    setWindowTitle(programTitle(program));
+    PaintBox1 = new TTilePaintBox(this, firstRowX);
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setWidget(paintBox);
+    ScrollBox1->setWidget(PaintBox1);
     setCentralWidget(ScrollBox1);
 
     StatusBar1 = new QLabel(status, this);

@@ -1,4 +1,7 @@
 #pragma once
+#include "framework/shell/CommandTable.h"
+#include "framework/startup/AppInfo.h"
+
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -13,6 +16,8 @@ class QToolButton;
 class QWidget;
 
 namespace fw {
+
+class TTilePaintBox;
 
 // What both programs' main windows are around their command tables: a scroll box holding the paint
 // box that tiles the background picture, a status bar with one panel for hints, and the commands
@@ -53,20 +58,31 @@ public:
     QToolButton* ToolButton1 = nullptr;
     QLabel* StatusBar1 = nullptr; // the status bar's one panel
     QScrollArea* ScrollBox1 = nullptr;
+    TTilePaintBox* PaintBox1 = nullptr;
 
 protected:
     using QMainWindow::QMainWindow;
-    // The scroll box around paintBox, which shows the background, and the hint panel with its first text.
-    void setUpMainArea(QWidget* paintBox, const QString& status);
-    // After the command table is built.
-    void findUserCommands();
-    // The installation's background, when it has one.
-    void showInstalledBackground();
+    // The program's main window: its name and title, the scroll box around the paint box whose
+    // first row of tiles starts at firstRowX, the hint panel with its first text, the menus and
+    // tool bar of the command table, and the installation's background.
+    template <class W>
+    void setUpShell(W& window, Program program, int firstRowX, const QString& status,
+                    const std::vector<CommandMenu<W>>& menus, std::span<const char* const> toolOrder)
+    {
+        setUpMainArea(program, firstRowX, status);
+        buildCommandTable(window, menus, toolOrder);
+        findUserCommands();
+        showInstalledBackground();
+    }
     bool event(QEvent* e) override;
 
 private:
+    // The installation's background, when it has one.
+    void showInstalledBackground();
+    void setUpMainArea(Program program, int firstRowX, const QString& status);
+    // After the command table is built.
+    void findUserCommands();
     QImage background_;
-    QWidget* paintBox_ = nullptr;
 };
 
 // The paint box that tiles its main window's background picture.

@@ -111,19 +111,18 @@ const char* const ToolOrder[] = {"ToolButton1",  "-",            "ToolButton3", 
                                  "ToolButton16", "-",            "ToolButton21", "ToolButton22", "-",
                                  "ToolButton6",  "-",            "ToolButton18", "ToolButton19"};
 
-} // namespace
+// The first row of tiles starts at the left edge.
+const int FirstTileX = 0;
 
-TPaintBox::TPaintBox(TLMainF* owner) : fw::TTilePaintBox(owner, 0) {}
+} // namespace
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {
-    return fw::tilePositions(bitmap, box, 0);
+    return fw::tilePositions(bitmap, box, FirstTileX);
 }
 
 TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
 {
-    setObjectName(QStringLiteral("LMainF"));
-    setWindowTitle(fw::programTitle(fw::Program::Grade));
     QFont f = font();
     f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), f.family()});
     f.setPointSize(9);
@@ -134,24 +133,13 @@ TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
     ui::fillScreen(*this);
     ui::WaitCursor wait;
 
-    PaintBox1 = new TPaintBox(this);
-    setUpMainArea(PaintBox1, QStringLiteral("就绪。"));
-
-    buildMenus();
-
-    showInstalledBackground();
+    setUpShell(*this, fw::Program::Grade, FirstTileX, QStringLiteral("就绪。"), menus(), ToolOrder);
 }
 
 TLMainF::~TLMainF()
 {
     if (LMainF == this)
         LMainF = nullptr;
-}
-
-void TLMainF::buildMenus()
-{
-    fw::buildCommandTable(*this, menus(), ToolOrder);
-    findUserCommands();
 }
 
 void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }

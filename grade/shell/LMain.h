@@ -1,12 +1,6 @@
 #pragma once
 #include "framework/shell/MainShell.h"
 
-#include <QImage>
-#include <QList>
-#include <QMainWindow>
-#include <QPoint>
-
-
 namespace db { class Command; class Query; }
 
 namespace markvane {
@@ -21,13 +15,6 @@ inline constexpr bool HaveBackupWindows = false;
 class TLMainF;
 extern TLMainF* LMainF;
 
-// The paint box that tiles the main window's background picture.
-class TPaintBox : public fw::TTilePaintBox {
-    Q_OBJECT
-public:
-    explicit TPaintBox(TLMainF* owner);
-};
-
 // The grade program's main window: the menu hub with tool bar, tiled background and a status bar
 // that shows the hint of whatever the pointer is over.
 class TLMainF : public fw::TMainShell {
@@ -39,8 +26,6 @@ public:
     // Where the tiles of a picture go in a paint box: rows from the top left corner until a row
     // would start below the box.
     static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box);
-
-    TPaintBox* PaintBox1 = nullptr;
 
     // Commands, each shared by a menu item and its tool button.
     void EditPwdClick();
@@ -63,11 +48,6 @@ public:
     void CustomItem14Click(); // clear-all of the grade data
     void HelpTip();
     void AboutClick();
-
-protected:
-
-private:
-    void buildMenus();
 };
 
 // Drops every exam's grade table and deletes its CExam row, exam by exam, then the teachers and

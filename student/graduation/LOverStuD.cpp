@@ -7,6 +7,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
+#include "student/shell/ListWindowParts.h"
 #include "student/structure/UnitCodes.h"
 
 #include <QCloseEvent>
@@ -31,45 +32,28 @@ QString GraduateStatement(const QString& unitCode)
 
 TLOverStuDF::TLOverStuDF(QWidget* owner)
     : TStuListBase({TDictGridWindow::Graduates, 2, QStringLiteral("OverStudtnes.Flt"),
-                    QStringLiteral("OverStudentsMang.rep"), QStringLiteral("报表管理器 -- 毕业学生学籍报表"), true},
+                    QStringLiteral("OverStudentsMang.rep"), QStringLiteral("报表管理器 -- 毕业学生学籍报表"), true,
+                    GraduateStatement},
                    owner)
 {
     setObjectName(QStringLiteral("LOverStuDF"));
     setWindowTitle(QStringLiteral("毕业学生管理"));
     DBGrid1->setRowSelect(true);
     using S = QStyle;
-    ToolButton1 = addTool("ToolButton1", QStringLiteral("按回车键右移"), S::SP_ArrowRight);
-    ToolButton2 = addTool("ToolButton2", QStringLiteral("按回车键下移"), S::SP_ArrowDown);
-    ToolBar1->addSeparator();
+    addEnterTools(ToolButton1, ToolButton2, QStringLiteral("按回车键右移"), QStringLiteral("按回车键下移"));
     ToolButton3 = addTool("ToolButton3", QStringLiteral("学生照片游览"), S::SP_DesktopIcon);
     ToolButton4 = addTool("ToolButton4", QStringLiteral("数据过滤"), S::SP_FileDialogContentsView);
     ToolButton5 = addSortTool("ToolButton5", QStringLiteral("排序方式"));
     ToolButton6 = addTool("ToolButton6", QStringLiteral("设置数据网格"), S::SP_FileDialogDetailedView);
     ToolButton7 = addTool("ToolButton7", QStringLiteral("数据打印"), S::SP_FileIcon);
-    ToolBar1->addSeparator();
-    ToolButton8 = addTool("ToolButton8", QStringLiteral("帮助"), S::SP_DialogHelpButton);
-    ToolButton9 = addTool("ToolButton9", QStringLiteral("退出"), S::SP_DialogCloseButton);
-    N_EnterRight = addItem("N_EnterRight", QStringLiteral("回车右移(&R)"));
-    N_EnterDown = addItem("N_EnterDown", QStringLiteral("回车下移(&B)"));
-    PopupMenu1->addSeparator();
+    addEndTools(ToolButton8, "ToolButton8", ToolButton9, "ToolButton9");
+    addEnterItems();
     N_Photo = addItem("N_Photo", QStringLiteral("照片游览(&H)"));
-    N_Filter = addItem("N_Filter", QStringLiteral("数据过滤(&L)"));
-    PopupMenu1->addMenu(N_Sort);
-    PopupMenu1->addSeparator();
-    N_Print = addItem("N_Print", QStringLiteral("数据打印(&P)"));
-    enterButtons_ = {ToolButton1, ToolButton2};
-    enterItems_ = {N_EnterRight, N_EnterDown};
-    finishLayout();
+    addListItems();
+    finishLayout({ToolButton6, ToolButton4, ToolButton7, ToolButton8, ToolButton9});
 
     runOn(ToolButton3, &QToolButton::clicked, &TLOverStuDF::showPhotos);
     runOn(N_Photo, &QAction::triggered, &TLOverStuDF::showPhotos);
-    runOn(ToolButton4, &QToolButton::clicked, &TLOverStuDF::filterData);
-    runOn(N_Filter, &QAction::triggered, &TLOverStuDF::filterData);
-    runOn(ToolButton6, &QToolButton::clicked, &TLOverStuDF::setGrid);
-    runOn(ToolButton7, &QToolButton::clicked, &TLOverStuDF::printData);
-    runOn(N_Print, &QAction::triggered, &TLOverStuDF::printData);
-    runOn(ToolButton8, &QToolButton::clicked, &TLOverStuDF::showHelp);
-    connect(ToolButton9, &QToolButton::clicked, this, &QDialog::close);
 
     openFirstLeaf();
     // Graduated classes show the class picture.
@@ -79,8 +63,6 @@ TLOverStuDF::TLOverStuDF(QWidget* owner)
             TreeView1->setImageIndex(n, 2);
     }
 }
-
-QString TLOverStuDF::statementFor(const QString& unitCode) const { return GraduateStatement(unitCode); }
 
 void TLOverStuDF::closeEvent(QCloseEvent* e)
 {
@@ -127,12 +109,7 @@ void TLPhotoViewF::fill()
         auto* p = new QFrame(grid_->parentWidget());
         p->setFrameShape(QFrame::StyledPanel);
         auto* v = new QVBoxLayout(p);
-        auto* n = new QLabel(text(name, row), p);
-        n->setObjectName(QStringLiteral("Name"));
-        QFont f = n->font();
-        f.setBold(true);
-        n->setFont(f);
-        n->setStyleSheet(QStringLiteral("color: blue"));
+        QLabel* n = NewNameLabel(p, "Name", text(name, row));
         v->addWidget(new QLabel(QStringLiteral("学号：") + text(no, row), p));
         v->addWidget(new QLabel(QStringLiteral("性别：") + text(sex, row), p));
         v->addWidget(n);

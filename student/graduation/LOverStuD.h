@@ -9,8 +9,6 @@ class QScrollArea;
 
 namespace rolvane {
 
-class TDataLink;
-
 // The statement listing the graduates of every graduated class below a unit code.
 QString GraduateStatement(const QString& unitCode);
 
@@ -25,10 +23,9 @@ public:
     // 按回车键右移, 按回车键下移, 学生照片游览, 数据过滤, 排序方式, 设置数据网格, 数据打印, 帮助, 退出.
     QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5, *ToolButton6,
         *ToolButton7, *ToolButton8, *ToolButton9;
-    QAction *N_EnterRight, *N_EnterDown, *N_Photo, *N_Filter, *N_Print;
+    QAction* N_Photo;
 
 protected:
-    QString statementFor(const QString& unitCode) const override;
     void closeEvent(QCloseEvent* e) override;
 };
 

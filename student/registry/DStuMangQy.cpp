@@ -35,15 +35,14 @@ QString StudentQueryStatement(const QString& unitCode)
 
 TDStuMangQyF::TDStuMangQyF(QWidget* owner)
     : TStuListBase({TDictGridWindow::StudentQuery, 1, QStringLiteral("Studtnes.Flt"),
-                    QStringLiteral("StudentsMangQy.rep"), QStringLiteral("报表管理器 -- 学生学籍报表"), false},
+                    QStringLiteral("StudentsMangQy.rep"), QStringLiteral("报表管理器 -- 学生学籍报表"), false,
+                    StudentQueryStatement},
                    owner)
 {
     setObjectName(QStringLiteral("DStuMangQyF"));
     setWindowTitle(QStringLiteral("学生基本情况查询"));
     using S = QStyle;
-    ToolButton1 = addTool("ToolButton1", QStringLiteral("回车右移"), S::SP_ArrowRight);
-    ToolButton2 = addTool("ToolButton2", QStringLiteral("回车下移"), S::SP_ArrowDown);
-    ToolBar1->addSeparator();
+    addEnterTools(ToolButton1, ToolButton2, QStringLiteral("回车右移"), QStringLiteral("回车下移"));
     ToolButton3 = addTool("ToolButton3", QStringLiteral("显示班级树"), S::SP_DirOpenIcon);
     ToolButton3->setCheckable(true);
     ToolButton3->setChecked(true);
@@ -52,35 +51,17 @@ TDStuMangQyF::TDStuMangQyF(QWidget* owner)
     ToolButton6 = addTool("ToolButton6", QStringLiteral("过滤"), S::SP_FileDialogContentsView);
     ToolButton7 = addTool("ToolButton7", QStringLiteral("详细信息浏览"), S::SP_FileDialogInfoView);
     ToolButton8 = addTool("ToolButton8", QStringLiteral("打印"), S::SP_FileIcon);
-    ToolBar1->addSeparator();
-    ToolButton9 = addTool("ToolButton9", QStringLiteral("帮助"), S::SP_DialogHelpButton);
-    ToolButton10 = addTool("ToolButton10", QStringLiteral("退出"), S::SP_DialogCloseButton);
-    N_EnterRight = addItem("N_EnterRight", QStringLiteral("回车右移(&R)"));
-    N_EnterDown = addItem("N_EnterDown", QStringLiteral("回车下移(&B)"));
-    PopupMenu1->addSeparator();
-    N_Filter = addItem("N_Filter", QStringLiteral("数据过滤(&L)"));
-    PopupMenu1->addMenu(N_Sort);
-    PopupMenu1->addSeparator();
-    N_Print = addItem("N_Print", QStringLiteral("数据打印(&P)"));
-    enterButtons_ = {ToolButton1, ToolButton2};
-    enterItems_ = {N_EnterRight, N_EnterDown};
-    finishLayout();
+    addEndTools(ToolButton9, "ToolButton9", ToolButton10, "ToolButton10");
+    addEnterItems();
+    addListItems();
+    finishLayout({ToolButton4, ToolButton6, ToolButton8, ToolButton9, ToolButton10});
 
     runOn(ToolButton3, &QToolButton::clicked, &TDStuMangQyF::toggleTree);
-    runOn(ToolButton4, &QToolButton::clicked, &TDStuMangQyF::setGrid);
-    runOn(ToolButton6, &QToolButton::clicked, &TDStuMangQyF::filterData);
-    runOn(N_Filter, &QAction::triggered, &TDStuMangQyF::filterData);
     runOn(ToolButton7, &QToolButton::clicked, &TDStuMangQyF::showDetails);
-    runOn(ToolButton8, &QToolButton::clicked, &TDStuMangQyF::printData);
-    runOn(N_Print, &QAction::triggered, &TDStuMangQyF::printData);
-    runOn(ToolButton9, &QToolButton::clicked, &TDStuMangQyF::showHelp);
-    connect(ToolButton10, &QToolButton::clicked, this, &QDialog::close);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { showDetails(); }); });
 
     openFirstLeaf();
 }
-
-QString TDStuMangQyF::statementFor(const QString& unitCode) const { return StudentQueryStatement(unitCode); }
 
 void TDStuMangQyF::toggleTree()
 {

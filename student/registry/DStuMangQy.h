@@ -35,10 +35,6 @@ public:
     // 回车右移, 回车下移, 显示班级树, 选择网格显示列, 排序对像, 过滤, 详细信息浏览, 打印, 帮助, 退出.
     QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5, *ToolButton6,
         *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton10;
-    QAction *N_EnterRight, *N_EnterDown, *N_Filter, *N_Print;
-
-protected:
-    QString statementFor(const QString& unitCode) const override;
 };
 
 extern TDStuMangQyF* DStuMangQyF;

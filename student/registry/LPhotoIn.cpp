@@ -8,6 +8,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/shell/DataLink.h"
 #include "student/registry/LStuMang.h"
+#include "student/shell/ListWindowParts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -191,17 +192,8 @@ TLPhotoInF::TLPhotoInF(TLStuMangF* registry, QWidget* owner) : QDialog(owner), r
     setObjectName(QStringLiteral("LPhotoInF"));
     setWindowTitle(QStringLiteral("学生照片录入"));
     auto* l = new QVBoxLayout(this);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        ToolBar1->addWidget(b);
-        return b;
-    };
+    ToolBar1 = NewToolBar(this);
+    const HintTools tool{ToolBar1};
     BtnOpen = tool("BtnOpen", QStringLiteral("打开图片文件"), QStyle::SP_DialogOpenButton);
     ToolBar1->addSeparator();
     BtnCopy = tool("BtnCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder);
@@ -217,12 +209,7 @@ TLPhotoInF::TLPhotoInF(TLStuMangF* registry, QWidget* owner) : QDialog(owner), r
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    LblName = new QLabel(this);
-    LblName->setObjectName(QStringLiteral("LblName"));
-    QFont f = LblName->font();
-    f.setBold(true);
-    LblName->setFont(f);
-    LblName->setStyleSheet(QStringLiteral("color: blue"));
+    LblName = NewNameLabel(this, "LblName");
     LblNo = new QLabel(this);
     LblSex = new QLabel(this);
     LblFolk = new QLabel(this);
@@ -465,13 +452,8 @@ TLStuMangJPF::TLStuMangJPF(TLStuMangF* registry, QWidget* owner) : QDialog(owner
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* l = new QVBoxLayout(this);
-    LblName = new QLabel(this);
-    LblName->setObjectName(QStringLiteral("LblName"));
+    LblName = NewNameLabel(this, "LblName");
     LblName->setAlignment(Qt::AlignCenter);
-    QFont f = LblName->font();
-    f.setBold(true);
-    LblName->setFont(f);
-    LblName->setStyleSheet(QStringLiteral("color: blue"));
     DBImage1 = new FittedPhoto(this);
     l->addWidget(LblName);
     l->addWidget(DBImage1, 1);

@@ -62,9 +62,7 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
 
     ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
-    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        return AddHintButton(ToolBar1, name, hint, icon);
-    };
+    const HintTools tool{ToolBar1};
     using S = QStyle;
     ToolButton1 = tool("ToolButton1", QStringLiteral("按回车键右移"), S::SP_ArrowRight);
     ToolButton2 = tool("ToolButton2", QStringLiteral("按回车键下移"), S::SP_ArrowDown);

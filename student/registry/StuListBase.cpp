@@ -95,8 +95,47 @@ QAction* TStuListBase::addItem(const char* name, const QString& text)
     return a;
 }
 
-void TStuListBase::finishLayout()
+void TStuListBase::addEnterTools(QToolButton*& right, QToolButton*& down, const QString& rightHint,
+                                 const QString& downHint)
 {
+    right = addTool("ToolButton1", rightHint, QStyle::SP_ArrowRight);
+    down = addTool("ToolButton2", downHint, QStyle::SP_ArrowDown);
+    ToolBar1->addSeparator();
+    enterButtons_ = {right, down};
+}
+
+void TStuListBase::addEndTools(QToolButton*& help, const char* helpName, QToolButton*& exit, const char* exitName)
+{
+    ToolBar1->addSeparator();
+    help = addTool(helpName, QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
+    exit = addTool(exitName, QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+}
+
+void TStuListBase::addEnterItems()
+{
+    N_EnterRight = addItem("N_EnterRight", QStringLiteral("回车右移(&R)"));
+    N_EnterDown = addItem("N_EnterDown", QStringLiteral("回车下移(&B)"));
+    PopupMenu1->addSeparator();
+    enterItems_ = {N_EnterRight, N_EnterDown};
+}
+
+void TStuListBase::addListItems()
+{
+    N_Filter = addItem("N_Filter", QStringLiteral("数据过滤(&L)"));
+    PopupMenu1->addMenu(N_Sort);
+    PopupMenu1->addSeparator();
+    N_Print = addItem("N_Print", QStringLiteral("数据打印(&P)"));
+}
+
+void TStuListBase::finishLayout(const CommonTools& tools)
+{
+    runOn(tools.grid, &QToolButton::clicked, &TStuListBase::setGrid);
+    runOn(tools.filter, &QToolButton::clicked, &TStuListBase::filterData);
+    runOn(N_Filter, &QAction::triggered, &TStuListBase::filterData);
+    runOn(tools.print, &QToolButton::clicked, &TStuListBase::printData);
+    runOn(N_Print, &QAction::triggered, &TStuListBase::printData);
+    runOn(tools.help, &QToolButton::clicked, &TStuListBase::showHelp);
+    connect(tools.exit, &QToolButton::clicked, this, &QDialog::close);
     for (QToolButton* b : enterButtons_) {
         b->setCheckable(true);
         connect(b, &QToolButton::clicked, this, [this, b] { setEnterMode(enterButtons_.indexOf(b)); });
@@ -123,7 +162,7 @@ void TStuListBase::openFirstLeaf()
     if (leaf && leaf->data)
         listNode(leaf);
     if (!ClientDataSet1.active()) // an empty school structure: the fields still give the columns
-        openStatement(statementFor(QString()) + QStringLiteral(" and 1=0"));
+        openStatement(setup_.statement(QString()) + QStringLiteral(" and 1=0"));
     OpenDataDict(LDmlF->LQyDataDict_TblInfo, QStringLiteral("XStudents"));
     BuildGridColumns();
     ClientDataSet1.setIndexFieldNames(QStringLiteral("StudentNo"));
@@ -163,7 +202,7 @@ void TStuListBase::listNode(ui::TreeNode* node)
         TreeView1->setCurrentItem(node);
     }
     TreeView1->scrollToItem(node);
-    nodeStatement_ = statementFor(info->UnitCode);
+    nodeStatement_ = setup_.statement(info->UnitCode);
     openStatement(nodeStatement_);
     StatusBar1->setText(QStringLiteral("[") + node->text(0) + QStringLiteral("] 有 [")
                         + QString::number(ClientDataSet1.recordCount()) + QStringLiteral("] 个学生。"));

@@ -27,6 +27,7 @@ public:
         QString reportFile;   // in the Reports folder
         QString reportTitle;
         bool filterOnCurrent; // a filter narrows the listing further instead of the node's statement
+        QString (*statement)(const QString& unitCode); // the statement listing a node's students
     };
     TStuListBase(const Setup& setup, QWidget* owner);
     ~TStuListBase() override;
@@ -52,15 +53,27 @@ public:
     QMenu* SortDropDown;
     QMenu* PopupMenu1;
     QMenu* N_Sort; // 排序方式(&I)
+    QAction *N_EnterRight = nullptr, *N_EnterDown = nullptr, *N_Filter = nullptr, *N_Print = nullptr;
     QToolButton* SortButton = nullptr;
 
 protected:
-    // The statement listing a node's students.
-    virtual QString statementFor(const QString& unitCode) const = 0;
     QToolButton* addTool(const char* name, const QString& hint, int icon);
     QAction* addItem(const char* name, const QString& text);
     QToolButton* addSortTool(const char* name, const QString& hint);
-    void finishLayout(); // tree, grid and status after the tool bar
+    // The Enter-mode tools that head the tool bar, a separator after them.
+    void addEnterTools(QToolButton*& right, QToolButton*& down, const QString& rightHint, const QString& downHint);
+    // 帮助 and 退出, after a separator, end the tool bar.
+    void addEndTools(QToolButton*& help, const char* helpName, QToolButton*& exit, const char* exitName);
+    // The popup menu: the Enter modes and a separator; then, after the window's own items, the
+    // filter, the sort menu, a separator and print.
+    void addEnterItems();
+    void addListItems();
+    // The tools of the commands every list has.
+    struct CommonTools {
+        QToolButton *grid, *filter, *print, *help, *exit;
+    };
+    // Connects the Enter modes and the common commands.
+    void finishLayout(const CommonTools& tools);
     void openFirstLeaf();
     void guarded(const std::function<void()>& f);
     // The window's command on the sender's signal, guarded.

@@ -123,42 +123,28 @@ const char* const ToolOrder[] = {"ToolButton1", "-", "ToolButton4", "ToolButton3
                                  "ToolButton11", "ToolButton10", "-", "ToolButton19", "ToolButton20", "-",
                                  "ToolButton22", "ToolButton23", "-", "ToolButton16", "ToolButton17"};
 
-} // namespace
+// The first row of tiles starts one pixel left of the edge.
+const int FirstTileX = -1;
 
-TPaintBox::TPaintBox(TLMainF* owner) : fw::TTilePaintBox(owner, -1) {}
+} // namespace
 
 QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
 {
-    return fw::tilePositions(bitmap, box, -1);
+    return fw::tilePositions(bitmap, box, FirstTileX);
 }
 
 TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
 {
-    setObjectName(QStringLiteral("LMainF"));
-    setWindowTitle(fw::programTitle(fw::Program::Student));
     LMainF = this;
-
-    PaintBox1 = new TPaintBox(this);
-    setUpMainArea(PaintBox1, QString());
-
-    buildMenus();
-
+    setUpShell(*this, fw::Program::Student, FirstTileX, QString(), menus(), ToolOrder);
     // The whole work area of the screen.
     ui::fillScreen(*this);
-
-    showInstalledBackground();
 }
 
 TLMainF::~TLMainF()
 {
     if (LMainF == this)
         LMainF = nullptr;
-}
-
-void TLMainF::buildMenus()
-{
-    fw::buildCommandTable(*this, menus(), ToolOrder);
-    findUserCommands();
 }
 
 void TLMainF::closeEvent(QCloseEvent* e)

@@ -2,23 +2,11 @@
 #include "framework/shell/MainShell.h"
 
 #include <QDialog>
-#include <QImage>
-#include <QList>
-#include <QMainWindow>
-#include <QPoint>
-
 
 namespace rolvane {
 
 class TLMainF;
 extern TLMainF* LMainF;
-
-// The paint box that tiles the main window's background picture.
-class TPaintBox : public fw::TTilePaintBox {
-    Q_OBJECT
-public:
-    explicit TPaintBox(TLMainF* owner);
-};
 
 // The student program's main window: the menu hub with tool bar, tiled background and a status
 // bar that shows the hint of the control under the mouse.
@@ -31,8 +19,6 @@ public:
     // Where the tiles of a picture go in a paint box: the first row starts one pixel left of the
     // edge, every later row at 0, until a row starts below the box.
     static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box);
-
-    TPaintBox* PaintBox1 = nullptr;
 
     // The commands of this window.
     void exitProgram() { close(); }
@@ -67,9 +53,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-
-private:
-    void buildMenus();
 };
 
 // The hidden data-configuration window.

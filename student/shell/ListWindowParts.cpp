@@ -68,6 +68,17 @@ QToolButton* AddHintButton(QToolBar* bar, const char* name, const QString& hint,
     return b;
 }
 
+QLabel* NewNameLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: blue"));
+    return l;
+}
+
 ui::TreeView* NewClassTree(QSplitter* split, bool images)
 {
     auto* tree = new ui::TreeView(split);

@@ -34,6 +34,17 @@ QToolBar* NewToolBar(QWidget* window);
 // A tool bar command whose hint shows as its tool tip and status tip.
 QAction* AddHintAction(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon);
 QToolButton* AddHintButton(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon);
+// AddHintButton on one bar: tool(name, hint, icon).
+struct HintTools {
+    QToolBar* bar;
+    QToolButton* operator()(const char* name, const QString& hint, QStyle::StandardPixmap icon) const
+    {
+        return AddHintButton(bar, name, hint, icon);
+    }
+};
+
+// A student's name beside a photo: bold and blue.
+QLabel* NewNameLabel(QWidget* parent, const char* name, const QString& text = QString());
 
 // The class tree on the left of a list window (with the class pictures when asked).
 ui::TreeView* NewClassTree(QSplitter* split, bool images = true);

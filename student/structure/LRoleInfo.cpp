@@ -1,10 +1,10 @@
 #include "student/structure/LRoleInfo.h"
 
+#include "framework/helpers/DialogRows.h"
 #include "platform/ui/ListView.h"
 #include "student/structure/NoRuleDialog.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -28,14 +28,11 @@ TLRoleInfoF::TLRoleInfoF(ui::ListView* list, int row, QWidget* parent) : QDialog
         e->setMaxLength(max);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     };
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = fw::newLineEdit(this, "Edit1");
     Edit1->setMaxLength(30);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2 = fw::newLineEdit(this, "Edit2");
     digits(Edit2, 2);
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3 = fw::newLineEdit(this, "Edit3");
     digits(Edit3, 20);
     Edit4 = new QLineEdit(QStringLiteral("自定义规则"), this);
     Edit4->setObjectName(QStringLiteral("Edit4"));
@@ -45,18 +42,7 @@ TLRoleInfoF::TLRoleInfoF(ui::ListView* list, int row, QWidget* parent) : QDialog
     form->addRow(QStringLiteral("规则取值："), Edit3);
     form->addRow(QStringLiteral("规则类型："), Edit4);
     l->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &TLRoleInfoF::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    fw::addOkCancel(this, l, Button1, Button2);
 
     if (list_ && row_ >= 0 && row_ < list_->count()) {
         const ui::ListItem& it = list_->item(row_);

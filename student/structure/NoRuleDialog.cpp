@@ -1,5 +1,6 @@
 #include "student/structure/NoRuleDialog.h"
 
+#include "framework/helpers/DialogRows.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
 #include "framework/startup/RunWindow.h"
@@ -11,7 +12,6 @@
 #include "student/structure/LRoleInfo.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,11 +39,9 @@ TNoRuleDialog::TNoRuleDialog(QWidget* parent) : QDialog(parent)
 {
     auto* l = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = fw::newLineEdit(this, "Edit1");
     Edit1->setMaxLength(10);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2 = fw::newLineEdit(this, "Edit2");
     Edit2->setMaxLength(1);
     Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), Edit2));
     form->addRow(QStringLiteral("开班时间："), Edit1);
@@ -86,18 +84,7 @@ TNoRuleDialog::TNoRuleDialog(QWidget* parent) : QDialog(parent)
             [this](const QPoint& p) { PopupMenu1->popup(ListView1->mapToGlobal(p)); });
     connect(ListView1, &ui::ListView::itemDoubleClicked, this, &TNoRuleDialog::showRule);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    fw::addOkCancel(this, l, Button1, Button2);
     connect(Edit1, &QLineEdit::textChanged, this, &TNoRuleDialog::updateButtons);
     connect(Edit2, &QLineEdit::textChanged, this, &TNoRuleDialog::updateButtons);
     updateButtons();

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <initializer_list>
+
+class QBoxLayout;
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace fw {
+
+// The rows that the small input dialogs of both programs build alike: named line edits and the
+// buttons at the foot.
+
+// A line edit named as its form names it; a masked one hides what is typed (passwords, answers).
+QLineEdit* newLineEdit(QWidget* parent, const char* name, bool masked = false);
+
+// A push button named as its form names it that Enter never presses by itself: in the forms that
+// use it Enter moves between fields.
+QPushButton* newButton(QWidget* parent, const char* name, const QString& caption);
+
+// The row at the foot of a dialog: a stretch, then the buttons from left to right.
+QHBoxLayout* addButtonRow(QBoxLayout* layout, std::initializer_list<QWidget*> buttons);
+
+// What Enter does in a dialog with 确定 and 取消.
+enum class EnterKey {
+    PressesOk, // 确定 is the default button
+    MovesOn,   // neither button takes Enter; the dialog moves the focus on
+};
+
+// "确定(&O)" (Button1) and "取消(&C)" (Button2) at the foot of the dialog's layout: 确定 accepts,
+// 取消 rejects.
+void addOkCancel(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel,
+                 EnterKey enter = EnterKey::PressesOk);
+
+} // namespace fw
