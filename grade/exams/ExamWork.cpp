@@ -4,27 +4,11 @@
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 namespace markvane {
 
 namespace {
-
-// Rolls back unless committed: a unit of work that raised leaves nothing behind.
-struct Unit {
-    db::Connection& c;
-    bool done = false;
-    explicit Unit(db::Connection& connection) : c(connection) { c.beginTransaction(); }
-    void commit()
-    {
-        c.commit();
-        done = true;
-    }
-    ~Unit()
-    {
-        if (!done && c.inTransaction())
-            c.rollback();
-    }
-};
 
 void copyTable(db::Connection& c, const QString& from, const QString& to)
 {
@@ -63,6 +47,24 @@ QString GradeUnitBranch(const QString& unitCode)
     if (!digits)
         throw db::Error(QStringLiteral("单位代码“") + unitCode + QStringLiteral("”无效。"));
     return QStringLiteral("UnitCode Like '") + unitCode + QStringLiteral("%'");
+}
+
+TakingPartFilter TakingPartStudents(const QList<int>& states, const QStringList& unitCodes)
+{
+    if (states.isEmpty() || unitCodes.isEmpty())
+        throw db::Error(QStringLiteral("没有选择参考学生的状态或参考班级。"));
+    QStringList branches;
+    for (const QString& code : unitCodes)
+        branches << GradeUnitBranch(code);
+    QStringList ids;
+    for (int s : states)
+        ids << QString::number(s);
+    TakingPartFilter out;
+    out.units = branches.join(QStringLiteral(" or "));
+    out.students = QStringLiteral("XStudents.State in (") + ids.join(QLatin1Char(',')) +
+                   QStringLiteral(") and XStudents.ClassID in (Select ID From XClassStru where ") + out.units +
+                   QStringLiteral(")");
+    return out;
 }
 
 TExamInfo LoadExamInfo(db::Query& exams, int examId)
@@ -112,7 +114,7 @@ QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId)
 
 void BuildWorkingCopy(db::Connection& connection, const TExamInfo& exam)
 {
-    Unit unit(connection);
+    db::UnitOfWork unit(&connection);
     dropIfExists(connection, WorkingCopyName(exam));
     copyTable(connection, exam.GradeTableName, WorkingCopyName(exam));
     unit.commit();
@@ -120,7 +122,7 @@ void BuildWorkingCopy(db::Connection& connection, const TExamInfo& exam)
 
 void SaveWorkingCopy(db::Connection& connection, const TExamInfo& exam)
 {
-    Unit unit(connection);
+    db::UnitOfWork unit(&connection);
     connection.execute(QStringLiteral("Drop Table ") + db::quoteName(exam.GradeTableName));
     copyTable(connection, WorkingCopyName(exam), exam.GradeTableName);
     unit.commit();
@@ -145,16 +147,9 @@ bool ExamNameExists(db::Connection& connection, const QString& name)
 
 int CreateExam(db::Connection& c, const NewExamRequest& r, const ExamProgress& progress)
 {
-    if (r.States.isEmpty() || r.UnitCodes.isEmpty())
-        throw db::Error(QStringLiteral("没有选择参考学生的状态或参考班级。"));
-    QStringList branches;
-    for (const QString& code : r.UnitCodes)
-        branches << GradeUnitBranch(code);
-    QStringList states;
-    for (int s : r.States)
-        states << QString::number(s);
+    const TakingPartFilter taking = TakingPartStudents(r.States, r.UnitCodes);
 
-    Unit unit(c);
+    db::UnitOfWork unit(&c);
     say(progress, QStringLiteral("正在保存考试信息……"));
     c.execute(QStringLiteral("Insert Into CExam (ExamName, AcademicYear, Term, ExamKind, ExamOvered) "
                              "Values (:N, :Y, :T, :K, 0)"),
@@ -218,10 +213,7 @@ int CreateExam(db::Connection& c, const NewExamRequest& r, const ExamProgress& p
     const QString source = r.HasHomeAddress ? QStringLiteral("ID, ClassID, Name, StudentNo, HomeAddress, State")
                                             : QStringLiteral("ID, ClassID, Name, StudentNo, State");
     c.execute(QStringLiteral("Insert Into ") + db::quoteName(table) + QStringLiteral(" (") + columns +
-              QStringLiteral(") Select ") + source + QStringLiteral(" From XStudents where XStudents.State in (") +
-              states.join(QLatin1Char(',')) +
-              QStringLiteral(") and XStudents.ClassID in (Select ID From XClassStru where ") +
-              branches.join(QStringLiteral(" or ")) + QStringLiteral(")"));
+              QStringLiteral(") Select ") + source + QStringLiteral(" From XStudents where ") + taking.students);
     unit.commit();
     return id;
 }
@@ -230,7 +222,7 @@ void DeleteExam(db::Connection& c, int examId)
 {
     const QString table =
         c.scalar(QStringLiteral("Select GradeTableName From CExam where ID=:I"), {{"I", examId}}).toString();
-    Unit unit(c);
+    db::UnitOfWork unit(&c);
     // Only a grade table is ever dropped here, whatever the row names.
     if (table.startsWith(QStringLiteral("CG"), Qt::CaseInsensitive))
         dropIfExists(c, table);

@@ -20,6 +20,15 @@ QString WorkingCopyName(const TExamInfo& exam);
 // digits; anything else raises db::Error, so no typed text reaches the pattern.
 QString GradeUnitBranch(const QString& unitCode);
 
+// The students of the chosen states in or under the chosen units, for a new exam or registration book:
+// `units` the classes' condition on XClassStru, `students` the condition on XStudents. No state or no
+// unit raises db::Error before anything is written.
+struct TakingPartFilter {
+    QString units;
+    QString students;
+};
+TakingPartFilter TakingPartStudents(const QList<int>& states, const QStringList& unitCodes);
+
 // The exam's CExam row (cursor moved to it); ID -2 and empty fields when there is none.
 TExamInfo LoadExamInfo(db::Query& exams, int examId);
 
