@@ -26,8 +26,8 @@ const QString Title = QStringLiteral("提示");
 }
 
 TLSignDataInF::TLSignDataInF(QWidget* parent)
-    : TransferWindow(QStringLiteral("LSignDataInF"), QStringLiteral("招生报名考试数据转入"),
-                     QStringLiteral("转入招生报名考试学生数据，以实现数据上报或数据汇集。"), parent)
+    : TransferInWindow(QStringLiteral("LSignDataInF"), QStringLiteral("招生报名考试数据转入"),
+                       QStringLiteral("转入招生报名考试学生数据，以实现数据上报或数据汇集。"), parent)
 {
     QVBoxLayout* v = body();
     auto* g = new QGridLayout;
@@ -43,42 +43,21 @@ TLSignDataInF::TLSignDataInF(QWidget* parent)
     fillList(LDmlF->DQySigns, QStringLiteral("SignName"));
 }
 
-TLSignDataInF::~TLSignDataInF()
-{
-    delete LastLog.data();
-    ADOConnIn.close();
-}
-
 void TLSignDataInF::SpeedButton1Click()
 {
-    const QString path = ui::Prompter::current().openFile(QString(), QStringLiteral("Access File(*.MDB)|*.MDB"),
-                                                          LDmlF->DBOutPath);
-    if (path.isEmpty())
+    if (!pickSource())
         return;
-    Edit1->setText(path);
     // The earlier file is let go at once; the import opens the one shown.
     ADOConnIn.close();
     Button1->setEnabled(!Edit1->text().isEmpty() && ComboBox1->currentIndex() >= 0);
 }
 
-bool TLSignDataInF::OpenSourceFile()
-{
-    try {
-        OpenSignTransferFile(ADOConnIn, Edit1->text());
-        return true;
-    } catch (const db::Error& e) {
-        ui::info(e.message(), Title);
-        return false;
-    }
-}
+void TLSignDataInF::openSource() { OpenSignTransferFile(ADOConnIn, Edit1->text()); }
 
 void TLSignDataInF::ComboBox1Change()
 {
-    if (Edit1->text().isEmpty()) {
-        ui::info(QStringLiteral("请先选择源数据！"), Title);
-        ComboBox1->setCurrentIndex(-1);
+    if (!sourceChosen())
         return;
-    }
     const bool opened = OpenSourceFile();
     Button1->setEnabled(opened);
 }
@@ -93,10 +72,7 @@ void TLSignDataInF::Button1Click()
         Button1->setEnabled(false);
         return;
     }
-    Button1->setEnabled(false);
-    auto* log = new TLDataInMsgF(this);
-    LastLog = log;
-    log->show();
+    TLDataInMsgF* log = startLog();
     try {
         ImportSignData(LDmlF->ADOConnShared, ADOConnIn, ExamIDs.value(ComboBox1->currentIndex()).toInt(),
                        ComboBox1->currentText(), log->logger(), log->progress());
