@@ -1,5 +1,6 @@
 #include "grade/subjects/LSubjSet.h"
 
+#include "framework/helpers/DialogButtons.h"
 #include "framework/startup/LDml.h"
 #include "grade/shell/GradeHelpers.h"
 #include "grade/subjects/LExprEdt.h"
@@ -229,23 +230,17 @@ ui::ListView* SubjectList(QDialog* owner, const QString& column)
 void LayOutSubjectDialog(QDialog* owner, QLabel* header, QLayout* body, QPushButton*& ok, QPushButton*& cancel,
                          std::function<void()> run)
 {
-    ok = new QPushButton(QStringLiteral("确定(&O)"), owner);
-    ok->setObjectName(QStringLiteral("Button1"));
-    cancel = new QPushButton(QStringLiteral("取消(&C)"), owner);
-    cancel->setObjectName(QStringLiteral("Button2"));
+    const DialogButtons buttons = MakeDialogButtons(owner);
+    ok = buttons.ok;
+    cancel = buttons.cancel;
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
     QObject::connect(ok, &QPushButton::clicked, owner, std::move(run));
-    QObject::connect(cancel, &QPushButton::clicked, owner, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
 
     auto* top = new QVBoxLayout(owner);
     top->addWidget(header);
     top->addLayout(body, 1);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
 }
 
 TLSubjSetF::TLSubjSetF(QWidget* parent) : QDialog(parent)
