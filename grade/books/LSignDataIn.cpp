@@ -29,13 +29,8 @@ TLSignDataInF::TLSignDataInF(QWidget* parent)
     : TransferInWindow(QStringLiteral("LSignDataInF"), QStringLiteral("招生报名考试数据转入"),
                        QStringLiteral("转入招生报名考试学生数据，以实现数据上报或数据汇集。"), parent)
 {
-    QVBoxLayout* v = body();
-    auto* g = new QGridLayout;
-    addFileRow(g, 0, QStringLiteral("源数据："));
-    addListRow(g, 1, QStringLiteral("转入到："));
-    g->setColumnStretch(1, 1);
-    v->addLayout(g);
-    v->addStretch();
+    addSourceRows()->setColumnStretch(1, 1);
+    body()->addStretch();
     addButtons(QStringLiteral("转入(&I)"), false);
     resize(480, 180);
 

@@ -92,23 +92,44 @@ bool TableHasField(db::Connection* connection, const QString& table, const QStri
     return false;
 }
 
-QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId)
+TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts)
+{
+    auto i = [&](const char* n) { return row.fieldByName(QLatin1String(n)).asInteger(); };
+    auto t = [&](const char* n) { return row.fieldByName(QLatin1String(n)).asString(); };
+    TSubjectInfo s;
+    s.ID = i("ID");
+    s.SubjectName = t("SubjectName");
+    s.SubjectName_c = t("SubjectName_c");
+    s.SubjectKind = i("SubjectKind");
+    s.DecimalDigits = qint16(i("DecimalDigits"));
+    s.InputKind = qint16(i("InputKind"));
+    if (parts & SubjectBounds) {
+        s.MaxValue = i("MaxValue");
+        s.MinValue = i("MinValue");
+        s.CalculateExpr = t("CalculateExpr");
+        s.CalculateExpr_c = t("CalculateExpr_c");
+        s.CalculateWhere = t("CalculateWhere");
+        s.CalculateWhere_c = t("CalculateWhere_c");
+    }
+    if (parts & SubjectLevels) {
+        s.ExcellencePoint = i("ExcellencePoint");
+        s.GoodPoint = i("GoodPoint");
+        s.MiddlingPoint = i("MiddlingPoint");
+        s.PassPoint = i("PassPoint");
+        s.FailPoint = i("FailPoint");
+    }
+    return s;
+}
+
+QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId, int parts)
 {
     db::Query q(&connection);
     q.setSql(QStringLiteral("Select * From CSubjects where ExamID=:AExamID order by SubjectIndex"));
     q.paramByName(QStringLiteral("AExamID")).setValue(examId);
     q.open();
     QList<TSubjectInfo> out;
-    for (q.first(); !q.eof(); q.next()) {
-        TSubjectInfo s;
-        s.ID = q.fieldByName(QStringLiteral("ID")).asInteger();
-        s.SubjectName = q.fieldByName(QStringLiteral("SubjectName")).asString();
-        s.SubjectName_c = q.fieldByName(QStringLiteral("SubjectName_c")).asString();
-        s.SubjectKind = q.fieldByName(QStringLiteral("SubjectKind")).asInteger();
-        s.DecimalDigits = qint16(q.fieldByName(QStringLiteral("DecimalDigits")).asInteger());
-        s.InputKind = qint16(q.fieldByName(QStringLiteral("InputKind")).asInteger());
-        out << s;
-    }
+    for (q.first(); !q.eof(); q.next())
+        out << SubjectOfRow(q, parts);
     return out;
 }
 

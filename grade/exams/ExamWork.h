@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace db { class Connection; class Query; }
+namespace db { class Connection; class Dataset; class Query; }
 
 // Exams as plain work over the school database: creating and deleting them, and the working copy
 // of a grade table that the exam workbench edits (T + "Temp") until the exam is saved.
@@ -35,8 +35,13 @@ TExamInfo LoadExamInfo(db::Query& exams, int examId);
 // The table has that column (without regard to case); false on a closed connection or an empty name.
 bool TableHasField(db::Connection* connection, const QString& table, const QString& field);
 
+// What a reader takes of a CSubjects row besides the ID, names, kind, decimals and input kind: the
+// bounds and formulas, the level points. A column a reader does not use may hold what is no number,
+// so each takes only its own; what it leaves keeps the record's default.
+enum SubjectParts { SubjectBounds = 1, SubjectLevels = 2 };
+TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts);
 // The exam's subjects in SubjectIndex order.
-QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId);
+QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId, int parts = 0);
 
 // Makes the working copy afresh from the grade table (dropping an old one), with its primary index ID
 // and the indexes StudentID, ClassID, StudentNo and State. One unit of work.

@@ -3,6 +3,7 @@
 #include "framework/helpers/DialogButtons.h"
 #include "framework/startup/LDml.h"
 #include "grade/shell/GradeHelpers.h"
+#include "grade/exams/ExamWork.h"
 #include "grade/subjects/LExprEdt.h"
 #include "grade/subjects/SubjectFormula.h"
 #include "platform/db/Connection.h"
@@ -424,19 +425,7 @@ void TLSubjSetF::loadList()
     ListView1->clear();
     CurrentSubjectID = -1;
     for (q.first(); !q.eof(); q.next()) {
-        auto s = std::make_shared<TSubjectInfo>();
-        auto i = [&](const char* n) { return q.fieldByName(QLatin1String(n)).asInteger(); };
-        auto t = [&](const char* n) { return q.fieldByName(QLatin1String(n)).asString(); };
-        s->ID = i("ID");
-        s->SubjectName = t("SubjectName");
-        s->SubjectName_c = t("SubjectName_c");
-        s->SubjectKind = i("SubjectKind");
-        s->DecimalDigits = int16_t(i("DecimalDigits"));
-        for (const PointSetting& point : Points)
-            (*s).*point.member = i(point.column);
-        s->InputKind = int16_t(i("InputKind"));
-        for (const TextSetting& text : Texts)
-            (*s).*text.member = t(text.column);
+        auto s = std::make_shared<TSubjectInfo>(SubjectOfRow(q, SubjectBounds | SubjectLevels));
         highestId_ = std::max(highestId_, s->ID);
         ui::ListItem item;
         item.caption = s->SubjectName_c;

@@ -36,11 +36,8 @@ TLDataInF::TLDataInF(QWidget* parent)
     : TransferInWindow(QStringLiteral("LDataInF"), QStringLiteral("数据转入"),
                        QStringLiteral("转入学生考试成绩数据，以实现数据上报或数据汇集。"), parent)
 {
+    addSourceRows();
     QVBoxLayout* v = body();
-    auto* g = new QGridLayout;
-    addFileRow(g, 0, QStringLiteral("源数据："));
-    addListRow(g, 1, QStringLiteral("转入到："));
-    v->addLayout(g);
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setHeaderLabels({QStringLiteral("源科目"), QStringLiteral("->"), QStringLiteral("目标科目")});

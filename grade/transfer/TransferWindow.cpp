@@ -98,6 +98,15 @@ TransferInWindow::~TransferInWindow()
     ADOConnIn.close();
 }
 
+QGridLayout* TransferInWindow::addSourceRows()
+{
+    auto* g = new QGridLayout;
+    addFileRow(g, 0, QStringLiteral("源数据："));
+    addListRow(g, 1, QStringLiteral("转入到："));
+    body()->addLayout(g);
+    return g;
+}
+
 bool TransferInWindow::OpenSourceFile()
 {
     try {

@@ -75,6 +75,9 @@ public:
 protected:
     using TransferWindow::TransferWindow;
 
+    // The rows "源数据：" (the file) and "转入到：" (the list) at the foot of the window's column.
+    QGridLayout* addSourceRows();
+
     // Opens ADOConnIn on Edit1's file; a refusal raises db::Error with a message for users.
     virtual void openSource() = 0;
     // Asks for the transfer file; a file picked is shown in Edit1. False when none was picked.
