@@ -92,6 +92,18 @@ bool TableHasField(db::Connection* connection, const QString& table, const QStri
     return false;
 }
 
+const SubjectNumberColumn SubjectNumberColumns[7] = {{"MaxValue", &TSubjectInfo::MaxValue},
+                                                     {"ExcellencePoint", &TSubjectInfo::ExcellencePoint},
+                                                     {"GoodPoint", &TSubjectInfo::GoodPoint},
+                                                     {"MiddlingPoint", &TSubjectInfo::MiddlingPoint},
+                                                     {"PassPoint", &TSubjectInfo::PassPoint},
+                                                     {"FailPoint", &TSubjectInfo::FailPoint},
+                                                     {"MinValue", &TSubjectInfo::MinValue}};
+const SubjectTextColumn SubjectTextColumns[4] = {{"CalculateExpr", &TSubjectInfo::CalculateExpr},
+                                                 {"CalculateExpr_c", &TSubjectInfo::CalculateExpr_c},
+                                                 {"CalculateWhere", &TSubjectInfo::CalculateWhere},
+                                                 {"CalculateWhere_c", &TSubjectInfo::CalculateWhere_c}};
+
 TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts)
 {
     auto i = [&](const char* n) { return row.fieldByName(QLatin1String(n)).asInteger(); };
@@ -103,21 +115,14 @@ TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts)
     s.SubjectKind = i("SubjectKind");
     s.DecimalDigits = qint16(i("DecimalDigits"));
     s.InputKind = qint16(i("InputKind"));
-    if (parts & SubjectBounds) {
-        s.MaxValue = i("MaxValue");
-        s.MinValue = i("MinValue");
-        s.CalculateExpr = t("CalculateExpr");
-        s.CalculateExpr_c = t("CalculateExpr_c");
-        s.CalculateWhere = t("CalculateWhere");
-        s.CalculateWhere_c = t("CalculateWhere_c");
+    for (const SubjectNumberColumn& n : SubjectNumberColumns) {
+        const bool bound = n.member == &TSubjectInfo::MaxValue || n.member == &TSubjectInfo::MinValue;
+        if (parts & (bound ? SubjectBounds : SubjectLevels))
+            s.*n.member = i(n.column);
     }
-    if (parts & SubjectLevels) {
-        s.ExcellencePoint = i("ExcellencePoint");
-        s.GoodPoint = i("GoodPoint");
-        s.MiddlingPoint = i("MiddlingPoint");
-        s.PassPoint = i("PassPoint");
-        s.FailPoint = i("FailPoint");
-    }
+    if (parts & SubjectBounds)
+        for (const SubjectTextColumn& text : SubjectTextColumns)
+            s.*text.member = t(text.column);
     return s;
 }
 

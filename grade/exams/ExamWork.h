@@ -39,6 +39,18 @@ bool TableHasField(db::Connection* connection, const QString& table, const QStri
 // bounds and formulas, the level points. A column a reader does not use may hold what is no number,
 // so each takes only its own; what it leaves keeps the record's default.
 enum SubjectParts { SubjectBounds = 1, SubjectLevels = 2 };
+// The CSubjects columns of a subject's whole numbers after the decimals, in the settings panel's order
+// (满分, the five level points, 最低), and of its formula texts.
+struct SubjectNumberColumn {
+    const char* column;
+    int32_t TSubjectInfo::*member;
+};
+struct SubjectTextColumn {
+    const char* column;
+    QString TSubjectInfo::*member;
+};
+extern const SubjectNumberColumn SubjectNumberColumns[7];
+extern const SubjectTextColumn SubjectTextColumns[4];
 TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts);
 // The exam's subjects in SubjectIndex order.
 QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId, int parts = 0);

@@ -44,28 +44,6 @@ QString str(const db::Query& q, const char* name)
     return q.fieldByName(QLatin1String(name)).asString();
 }
 
-// The whole-number settings after the decimals, in the panel's order (Edit2 .. Edit8), and the
-// formula texts: each with its CSubjects column.
-struct PointSetting {
-    const char* column;
-    int32_t TSubjectInfo::*member;
-};
-const PointSetting Points[] = {{"MaxValue", &TSubjectInfo::MaxValue},
-                               {"ExcellencePoint", &TSubjectInfo::ExcellencePoint},
-                               {"GoodPoint", &TSubjectInfo::GoodPoint},
-                               {"MiddlingPoint", &TSubjectInfo::MiddlingPoint},
-                               {"PassPoint", &TSubjectInfo::PassPoint},
-                               {"FailPoint", &TSubjectInfo::FailPoint},
-                               {"MinValue", &TSubjectInfo::MinValue}};
-struct TextSetting {
-    const char* column;
-    QString TSubjectInfo::*member;
-};
-const TextSetting Texts[] = {{"CalculateExpr", &TSubjectInfo::CalculateExpr},
-                             {"CalculateExpr_c", &TSubjectInfo::CalculateExpr_c},
-                             {"CalculateWhere", &TSubjectInfo::CalculateWhere},
-                             {"CalculateWhere_c", &TSubjectInfo::CalculateWhere_c}};
-
 } // namespace
 
 int DuplicateSubjectName(const QStringList& names, const QString& name)
@@ -99,10 +77,10 @@ void SaveSubjects(db::Query& subjects, db::Connection& connection, const TExamIn
         set("SubjectKind", s.SubjectKind);
         set("SubjectDataType", SubjectDataTypeOf(s.SubjectKind));
         set("DecimalDigits", s.DecimalDigits);
-        for (const PointSetting& point : Points)
+        for (const SubjectNumberColumn& point : SubjectNumberColumns)
             set(point.column, s.*point.member);
         set("InputKind", s.InputKind);
-        for (const TextSetting& t : Texts)
+        for (const SubjectTextColumn& t : SubjectTextColumns)
             set(t.column, text(s.*t.member));
         subjects.post();
     }
@@ -488,7 +466,7 @@ bool TLSubjSetF::storePanel()
     s.InputKind = int16_t(ComboBox2->currentIndex());
     s.DecimalDigits = int16_t(values[0]);
     for (int i = 0; i < 7; ++i)
-        s.*Points[i].member = values[i + 1];
+        s.*SubjectNumberColumns[i].member = values[i + 1];
     s.CalculateExpr_c = Memo1->toPlainText();
     s.CalculateWhere_c = Memo2->toPlainText();
     return true;
@@ -521,7 +499,7 @@ void TLSubjSetF::showRecord(const TSubjectInfo& s)
     ComboBox1->setCurrentIndex(s.SubjectKind);
     numbers_.at(0)->setText(QString::number(s.DecimalDigits));
     for (int i = 0; i < 7; ++i)
-        numbers_.at(i + 1)->setText(QString::number(s.*Points[i].member));
+        numbers_.at(i + 1)->setText(QString::number(s.*SubjectNumberColumns[i].member));
     ComboBox2->setCurrentIndex(s.InputKind);
     Memo1->setPlainText(s.CalculateExpr_c);
     Memo2->setPlainText(s.CalculateWhere_c);
