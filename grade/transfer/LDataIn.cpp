@@ -82,8 +82,6 @@ void TLDataInF::NO1Click(const QString& target)
     }
 }
 
-void TLDataInF::SpeedButton1Click() { pickSource(); }
-
 void TLDataInF::openSource()
 {
     // a refused file leaves no table of an earlier one behind

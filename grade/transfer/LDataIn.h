@@ -24,7 +24,6 @@ public:
     SubjectMap subjectMap() const;
     // Sets the target of the selected map rows; an empty target is "不转入".
     void NO1Click(const QString& target);
-    void SpeedButton1Click() override;
     void ComboBox1Change() override;
     void Button1Click() override;
 

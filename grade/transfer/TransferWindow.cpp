@@ -118,6 +118,8 @@ bool TransferInWindow::OpenSourceFile()
     }
 }
 
+void TransferInWindow::SpeedButton1Click() { pickSource(); }
+
 bool TransferInWindow::pickSource()
 {
     const QString path = ui::Prompter::current().openFile(QString(), QStringLiteral("Access File(*.MDB)|*.MDB"),

@@ -69,6 +69,8 @@ public:
     db::Connection ADOConnIn;
     QPointer<TLDataInMsgF> LastLog;
 
+    // Asks for the transfer file (see pickSource).
+    void SpeedButton1Click() override;
     // False when the file was refused (the message was shown).
     bool OpenSourceFile();
 
