@@ -35,9 +35,9 @@ TExamInfo LoadExamInfo(db::Query& exams, int examId);
 // The table has that column (without regard to case); false on a closed connection or an empty name.
 bool TableHasField(db::Connection* connection, const QString& table, const QString& field);
 
-// What a reader takes of a CSubjects row besides the ID, names, kind, decimals and input kind: the
-// bounds and formulas, the level points. A column a reader does not use may hold what is no number,
-// so each takes only its own; what it leaves keeps the record's default.
+// What a reader takes of a CSubjects row beyond the ID, names, kind, decimals and input kind: the
+// bounds with the formulas, the level points. Each reader takes only the columns it uses, since one it
+// does not use may hold text that is no number; the others keep the record's defaults.
 enum SubjectParts { SubjectBounds = 1, SubjectLevels = 2 };
 // The CSubjects columns of a subject's whole numbers after the decimals, in the settings panel's order
 // (满分, the five level points, 最低), and of its formula texts.
@@ -52,7 +52,7 @@ struct SubjectTextColumn {
 extern const SubjectNumberColumn SubjectNumberColumns[7];
 extern const SubjectTextColumn SubjectTextColumns[4];
 TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts);
-// The exam's subjects in SubjectIndex order.
+// The exam's subjects in SubjectIndex order, with the SubjectParts in `parts`.
 QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId, int parts = 0);
 
 // Makes the working copy afresh from the grade table (dropping an old one), with its primary index ID
