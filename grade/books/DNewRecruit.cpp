@@ -22,32 +22,21 @@
 
 namespace markvane {
 
-TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(parent), progress_(std::move(progress))
+TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress)
+    : TTakingPartDialog(parent, "DNewRecruitF", QStringLiteral("新增招生报名登记册")), progress_(std::move(progress))
 {
     ui::WaitCursor wait;
-    setObjectName(QStringLiteral("DNewRecruitF"));
-    setWindowTitle(QStringLiteral("新增招生报名登记册"));
-    resize(560, 440);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
     // Page 1: the name and the units.
     auto* p1 = new QWidget;
     Edit1 = new QLineEdit(p1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
-    const UnitChoice units = MakeUnitChoice(
-        this, p1, "SpeedButton1", "D1", "A1",
-        [this] {
-            if (TreeView1->currentNode())
-                AddSelectedUnit();
-        },
-        [this] { D1Click(); }, [this] { A1Click(); });
-    TreeView1 = units.tree;
+    const UnitChoice units = makeUnits(p1, "SpeedButton1", "D1", "A1", [this] {
+        if (TreeView1->currentNode())
+            AddSelectedUnit();
+    });
     SpeedButton1 = units.add;
-    ListView2 = units.list;
-    PopupMenu1 = units.menu;
     D1 = units.removeSelected;
     A1 = units.removeAll;
     auto* nameRow = new QHBoxLayout;
@@ -60,11 +49,8 @@ TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(p
 
     // Page 2: the student states.
     auto* p2 = new QWidget;
-    const StateChoice states =
-        MakeStateChoice(this, p2, "MenuItem1", "MenuItem2", "MenuItem3", [this] { CanCreateSign(); });
-    ListView1 = states.list;
+    const StateChoice states = makeStates(p2, "MenuItem1", "MenuItem2", "MenuItem3");
     ListView1->setImages({style()->standardIcon(QStyle::SP_FileIcon)});
-    PopupMenu2 = states.menu;
     MenuItem1 = states.checkAll;
     MenuItem2 = states.clearAll;
     MenuItem3 = states.invert;
@@ -82,24 +68,7 @@ TDNewRecruitF::TDNewRecruitF(QWidget* parent, SignProgress progress) : QDialog(p
     l2->addWidget(ListView1, 1);
     PageControl1->addTab(p2, QStringLiteral("参考学生类型"));
 
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // there is no help to show
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button3);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
+    Button3 = layOutButtons([this] { Button1Click(); }, true);
 
     PageControl1->setCurrentIndex(0);
     FillStates(ListView1, 0);
@@ -126,18 +95,6 @@ void TDNewRecruitF::Edit1Enter()
 void TDNewRecruitF::AddSelectedUnit()
 {
     AddSelectedUnitToList(TreeView1, ListView2);
-    CanCreateSign();
-}
-
-void TDNewRecruitF::D1Click()
-{
-    RemoveSelectedItems(ListView2);
-    CanCreateSign();
-}
-
-void TDNewRecruitF::A1Click()
-{
-    ListView2->clear();
     CanCreateSign();
 }
 

@@ -2,6 +2,7 @@
 #include "grade/exams/OpenList.h"
 #include "grade/books/SignWork.h"
 
+#include "framework/helpers/DialogButtons.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ListView.h"
@@ -34,28 +35,19 @@ TDOpenSignF::TDOpenSignF(QWidget* parent, int openSignId) : QDialog(parent), ope
     Label1->setCursor(Qt::PointingHandCursor);
     connect(Label1, &QLabel::linkActivated, this, [this] { Label1Click(); });
 
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("帮助(&H)"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setEnabled(false); // there is no help to show
+    const DialogButtons buttons = MakeDialogButtons(this, true);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    Button3 = buttons.help;
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     SetUpOpenList(ListView1, Button1, {QStringLiteral("招生报名登记名称"), QStringLiteral("招生报名考试名称")},
                   {200, 360}, [this] { Button1Click(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label1);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button3);
+    buttons.row->insertWidget(0, Label1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(banner);
     layout->addWidget(ListView1, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     FillOpenList(ListView1, QStringLiteral("新建招生报名登记…"), LDmlF->DQySigns, QStringLiteral("SignName"),
                  {QStringLiteral("ExamName")});

@@ -2,6 +2,7 @@
 #include "grade/books/DSignMang.h"
 #include "grade/books/SignWork.h"
 
+#include "framework/helpers/DialogButtons.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -31,18 +32,12 @@ TDSetExamNumF::TDSetExamNumF(TDSignMangF* owner) : QDialog(owner), owner_(owner)
     row->addWidget(ComboBox1, 1);
     v->addLayout(row);
     v->addStretch();
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    const DialogButtons buttons = MakeDialogButtons(this);
+    Button1 = buttons.ok;
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    b->addWidget(Button1);
-    b->addWidget(Button2);
-    v->addLayout(b);
+    Button2 = buttons.cancel;
+    v->addLayout(buttons.row);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 150);
 
     ComboBox1->addItem(QStringLiteral(" "));

@@ -26,16 +26,11 @@ const QString Title = QStringLiteral("提示");
 }
 
 TLSignDataInF::TLSignDataInF(QWidget* parent)
-    : TransferWindow(QStringLiteral("LSignDataInF"), QStringLiteral("招生报名考试数据转入"),
-                     QStringLiteral("转入招生报名考试学生数据，以实现数据上报或数据汇集。"), parent)
+    : TransferInWindow(QStringLiteral("LSignDataInF"), QStringLiteral("招生报名考试数据转入"),
+                       QStringLiteral("转入招生报名考试学生数据，以实现数据上报或数据汇集。"), parent)
 {
-    QVBoxLayout* v = body();
-    auto* g = new QGridLayout;
-    addFileRow(g, 0, QStringLiteral("源数据："));
-    addListRow(g, 1, QStringLiteral("转入到："));
-    g->setColumnStretch(1, 1);
-    v->addLayout(g);
-    v->addStretch();
+    addSourceRows()->setColumnStretch(1, 1);
+    body()->addStretch();
     addButtons(QStringLiteral("转入(&I)"), false);
     resize(480, 180);
 
@@ -43,42 +38,21 @@ TLSignDataInF::TLSignDataInF(QWidget* parent)
     fillList(LDmlF->DQySigns, QStringLiteral("SignName"));
 }
 
-TLSignDataInF::~TLSignDataInF()
-{
-    delete LastLog.data();
-    ADOConnIn.close();
-}
-
 void TLSignDataInF::SpeedButton1Click()
 {
-    const QString path = ui::Prompter::current().openFile(QString(), QStringLiteral("Access File(*.MDB)|*.MDB"),
-                                                          LDmlF->DBOutPath);
-    if (path.isEmpty())
+    if (!pickSource())
         return;
-    Edit1->setText(path);
     // The earlier file is let go at once; the import opens the one shown.
     ADOConnIn.close();
     Button1->setEnabled(!Edit1->text().isEmpty() && ComboBox1->currentIndex() >= 0);
 }
 
-bool TLSignDataInF::OpenSourceFile()
-{
-    try {
-        OpenSignTransferFile(ADOConnIn, Edit1->text());
-        return true;
-    } catch (const db::Error& e) {
-        ui::info(e.message(), Title);
-        return false;
-    }
-}
+void TLSignDataInF::openSource() { OpenSignTransferFile(ADOConnIn, Edit1->text()); }
 
 void TLSignDataInF::ComboBox1Change()
 {
-    if (Edit1->text().isEmpty()) {
-        ui::info(QStringLiteral("请先选择源数据！"), Title);
-        ComboBox1->setCurrentIndex(-1);
+    if (!sourceChosen())
         return;
-    }
     const bool opened = OpenSourceFile();
     Button1->setEnabled(opened);
 }
@@ -93,10 +67,7 @@ void TLSignDataInF::Button1Click()
         Button1->setEnabled(false);
         return;
     }
-    Button1->setEnabled(false);
-    auto* log = new TLDataInMsgF(this);
-    LastLog = log;
-    log->show();
+    TLDataInMsgF* log = startLog();
     try {
         ImportSignData(LDmlF->ADOConnShared, ADOConnIn, ExamIDs.value(ComboBox1->currentIndex()).toInt(),
                        ComboBox1->currentText(), log->logger(), log->progress());

@@ -5,30 +5,11 @@
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 #include <QMap>
 
 namespace markvane {
-
-namespace {
-
-struct Unit {
-    db::Connection& c;
-    bool done = false;
-    explicit Unit(db::Connection& connection) : c(connection) { c.beginTransaction(); }
-    void commit()
-    {
-        c.commit();
-        done = true;
-    }
-    ~Unit()
-    {
-        if (!done && c.inTransaction())
-            c.rollback();
-    }
-};
-
-} // namespace
 
 bool SignNameExists(db::Connection& connection, const QString& name)
 {
@@ -39,36 +20,25 @@ QString CandidateType(int studentKind) { return studentKind == 0 ? QStringLitera
 
 int CreateSignBook(db::Connection& c, const NewSignRequest& r, const std::function<void(const QString&)>& status)
 {
-    if (r.States.isEmpty() || r.UnitCodes.isEmpty())
-        throw db::Error(QStringLiteral("没有选择参考学生的状态或参考班级。"));
-    QStringList branches;
-    for (const QString& code : r.UnitCodes)
-        branches << GradeUnitBranch(code);
-    const QString units = branches.join(QStringLiteral(" or "));
-    QStringList states;
-    for (int s : r.States)
-        states << QString::number(s);
+    const TakingPartFilter taking = TakingPartStudents(r.States, r.UnitCodes);
     auto say = [&](const QString& text) {
         if (status)
             status(text);
     };
 
-    Unit unit(c);
+    db::UnitOfWork unit(&c);
     say(QStringLiteral("正在保存招生报名登记册信息……"));
     c.execute(QStringLiteral("Insert Into ZSign (SignName) Values (:N)"), {{"N", r.SignName}});
     const int id = c.scalar(QStringLiteral("Select Max(ID) From ZSign")).toInt();
     say(QStringLiteral("正在向招生报名登记册中写入学生信息……"));
     c.execute(QStringLiteral("Insert Into ZSignTable (ClassID, Name, StudentNo, Sex, BornDate, MsgPlace) "
-                             "Select ClassID, Name, StudentNo, Sex, BornDate, HomeAddress From XStudents "
-                             "where XStudents.State in (") +
-              states.join(QLatin1Char(',')) +
-              QStringLiteral(") and XStudents.ClassID in (Select ID From XClassStru where ") + units +
-              QStringLiteral(")"));
+                             "Select ClassID, Name, StudentNo, Sex, BornDate, HomeAddress From XStudents where ") +
+              taking.students);
     c.execute(QStringLiteral("UpDate ZSignTable Set StudentType='转复' Where SignID = -1"));
     c.execute(QStringLiteral("UpDate ZSignTable Set StudentType='直升' Where (SignID = -1) and (StudentNo In "
                              "(Select StudentNo From XStudents where (XStudents.StudentKind = 0) and "
                              "XStudents.ClassID in (Select ID From XClassStru where ") +
-              units + QStringLiteral(")))"));
+              taking.units + QStringLiteral(")))"));
     c.execute(QStringLiteral("UpDate ZSignTable Set SignID = :I Where SignID = -1"), {{"I", id}});
     unit.commit();
     return id;
@@ -76,7 +46,7 @@ int CreateSignBook(db::Connection& c, const NewSignRequest& r, const std::functi
 
 void DeleteSignBook(db::Connection& c, int signId)
 {
-    Unit unit(c);
+    db::UnitOfWork unit(&c);
     c.execute(QStringLiteral("Delete From ZSignTable where SignID=:I"), {{"I", signId}});
     c.execute(QStringLiteral("Delete From ZSign where ID=:I"), {{"I", signId}});
     unit.commit();
@@ -101,7 +71,7 @@ void LinkSignToExam(db::Connection& c, int signId, const QString& examName, cons
                 numberOf.insert(no, g.field(1).asString());
         }
     }
-    Unit unit(c);
+    db::UnitOfWork unit(&c);
     if (table.isEmpty()) {
         c.execute(QStringLiteral("UPDATE ZSignTable Set ExamNumber=null Where SignID=:S"), {{"S", signId}});
     } else {

@@ -7,7 +7,6 @@
 namespace markvane {
 
 namespace {
-const QColor KeyColour(228, 230, 204);
 const QString CountField = QStringLiteral("未及格科目数");
 const QString DetailField = QStringLiteral("未及格科目明细");
 }
@@ -37,25 +36,7 @@ TDSetIfNoPassExamF::TDSetIfNoPassExamF(QWidget* owner) : TDSetIfExamListF("DSetI
     ClientDataSet1.addFieldDef(CountField, db::FieldType::Integer);
     ClientDataSet1.addFieldDef(DetailField, db::FieldType::String, 256);
     ClientDataSet1.createDataset();
-    std::vector<ui::GridColumn> cols;
-    const std::pair<const char*, const char*> keys[] = {{"StudentNo", "学号"}, {"Name", "姓名"}, {"ExamNumber", "考号"}};
-    for (const auto& [f, t] : keys) {
-        ui::GridColumn c;
-        c.fieldName = QString::fromLatin1(f);
-        c.title = QString::fromUtf8(t);
-        c.width = 60;
-        c.color = KeyColour;
-        cols.push_back(c);
-    }
-    for (const auto& [f, w] : {std::pair{CountField, 60}, std::pair{DetailField, 624}}) {
-        ui::GridColumn c;
-        c.fieldName = f;
-        c.title = f;
-        c.width = w;
-        cols.push_back(c);
-    }
-    DBGrid1->setDataset(&ClientDataSet1);
-    DBGrid1->setColumns(cols);
+    showColumns({plainColumn(CountField, 60), plainColumn(DetailField, 624)});
 }
 
 void TDSetIfNoPassExamF::ListStudents(db::Dataset& dataset, int examId)
@@ -64,31 +45,21 @@ void TDSetIfNoPassExamF::ListStudents(db::Dataset& dataset, int examId)
     readCounted(examId, counted);
     for (const CountedSubject& s : counted)
         dataset.fieldByName(s.name); // a subject whose column is gone stops before any row
-    dataset.disableControls();
-    ClientDataSet1.disableControls();
-    struct Resume {
-        db::Dataset& a;
-        db::Dataset& b;
-        ~Resume()
-        {
-            b.enableControls();
-            a.enableControls();
-        }
-    } resume{dataset, ClientDataSet1};
-    for (dataset.first(); !dataset.eof(); dataset.next()) {
-        const FailedGrades failed = FailedSubjects(dataset, counted);
-        if (failed.count == 0)
-            continue;
-        ClientDataSet1.append();
-        for (const char* n : {"Name", "StudentNo", "ExamNumber"})
-            if (const db::Field* from = dataset.findField(QLatin1String(n)))
-                ClientDataSet1.fieldByName(QLatin1String(n)).setValue(from->value());
-        ClientDataSet1.fieldByName(CountField).setAsInteger(failed.count);
-        ClientDataSet1.fieldByName(DetailField).setAsString(failed.detail);
-        ClientDataSet1.post();
-    }
-    ClientDataSet1.first();
-    showCounts(dataset, QStringLiteral("] 个学生有未及格科目。"));
+    listRows(
+        dataset,
+        [&] {
+            const FailedGrades failed = FailedSubjects(dataset, counted);
+            if (failed.count == 0)
+                return;
+            ClientDataSet1.append();
+            for (const char* n : {"Name", "StudentNo", "ExamNumber"})
+                if (const db::Field* from = dataset.findField(QLatin1String(n)))
+                    ClientDataSet1.fieldByName(QLatin1String(n)).setValue(from->value());
+            ClientDataSet1.fieldByName(CountField).setAsInteger(failed.count);
+            ClientDataSet1.fieldByName(DetailField).setAsString(failed.detail);
+            ClientDataSet1.post();
+        },
+        QStringLiteral("] 个学生有未及格科目。"));
 }
 
 } // namespace markvane

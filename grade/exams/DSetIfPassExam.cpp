@@ -147,6 +147,51 @@ void TDSetIfExamListF::readCounted(int examId, QList<CountedSubject>& out)
     }
 }
 
+ui::GridColumn TDSetIfExamListF::plainColumn(const QString& field, int width)
+{
+    ui::GridColumn c;
+    c.fieldName = field;
+    c.title = field;
+    c.width = width;
+    return c;
+}
+
+void TDSetIfExamListF::showColumns(const std::vector<ui::GridColumn>& more)
+{
+    std::vector<ui::GridColumn> cols;
+    const std::pair<const char*, const char*> keys[] = {{"StudentNo", "学号"}, {"Name", "姓名"}, {"ExamNumber", "考号"}};
+    for (const auto& [f, t] : keys) {
+        ui::GridColumn c;
+        c.fieldName = QString::fromLatin1(f);
+        c.title = QString::fromUtf8(t);
+        c.width = 60;
+        c.color = KeyColour;
+        cols.push_back(c);
+    }
+    cols.insert(cols.end(), more.begin(), more.end());
+    DBGrid1->setDataset(&ClientDataSet1);
+    DBGrid1->setColumns(cols);
+}
+
+void TDSetIfExamListF::listRows(db::Dataset& dataset, const std::function<void()>& row, const QString& resultText)
+{
+    dataset.disableControls();
+    ClientDataSet1.disableControls();
+    struct Resume {
+        db::Dataset& a;
+        db::Dataset& b;
+        ~Resume()
+        {
+            b.enableControls();
+            a.enableControls();
+        }
+    } resume{dataset, ClientDataSet1};
+    for (dataset.first(); !dataset.eof(); dataset.next())
+        row();
+    ClientDataSet1.first();
+    showCounts(dataset, resultText);
+}
+
 void TDSetIfExamListF::showCounts(const db::Dataset& dataset, const QString& resultText)
 {
     StatusPanel0->setText(QStringLiteral("[当前单位] 有 [") + QString::number(dataset.recordCount()) +
@@ -196,60 +241,30 @@ void TDSetIfPassExamF::ListStudents(db::Dataset& dataset, int examId)
         ClientDataSet1.addFieldDef(n, db::FieldType::Float);
     ClientDataSet1.createDataset();
     std::vector<ui::GridColumn> cols;
-    const std::pair<const char*, const char*> keys[] = {{"StudentNo", "学号"}, {"Name", "姓名"}, {"ExamNumber", "考号"}};
-    for (const auto& [f, t] : keys) {
-        ui::GridColumn c;
-        c.fieldName = QString::fromLatin1(f);
-        c.title = QString::fromUtf8(t);
-        c.width = 60;
-        c.color = KeyColour;
-        cols.push_back(c);
-    }
-    for (const QString& n : numeric) {
-        ui::GridColumn c;
-        c.fieldName = n;
-        c.title = n;
-        c.width = 45;
-        cols.push_back(c);
-    }
-    DBGrid1->setDataset(&ClientDataSet1);
-    DBGrid1->setColumns(cols);
+    for (const QString& n : numeric)
+        cols.push_back(plainColumn(n, 45));
+    showColumns(cols);
 
     QList<CountedSubject> counted;
     readCounted(examId, counted);
     std::vector<std::pair<db::Field*, int>> tests;
     for (const CountedSubject& s : counted)
         tests.push_back({&dataset.fieldByName(s.name), s.passPoint});
-    dataset.disableControls();
-    ClientDataSet1.disableControls();
-    struct Resume {
-        db::Dataset& a;
-        db::Dataset& b;
-        ~Resume()
-        {
-            b.enableControls();
-            a.enableControls();
-        }
-    } resume{dataset, ClientDataSet1};
-    for (dataset.first(); !dataset.eof(); dataset.next()) {
-        bool passed = true;
-        for (const auto& [f, point] : tests)
-            if (!GradePasses(*f, point)) {
-                passed = false;
-                break;
+    listRows(
+        dataset,
+        [&] {
+            for (const auto& [f, point] : tests)
+                if (!GradePasses(*f, point))
+                    return;
+            ClientDataSet1.append();
+            for (int i = 0; i < ClientDataSet1.fieldCount(); ++i) {
+                db::Field& to = ClientDataSet1.field(i);
+                if (const db::Field* from = dataset.findField(to.fieldName()))
+                    to.setValue(from->value());
             }
-        if (!passed)
-            continue;
-        ClientDataSet1.append();
-        for (int i = 0; i < ClientDataSet1.fieldCount(); ++i) {
-            db::Field& to = ClientDataSet1.field(i);
-            if (const db::Field* from = dataset.findField(to.fieldName()))
-                to.setValue(from->value());
-        }
-        ClientDataSet1.post();
-    }
-    ClientDataSet1.first();
-    showCounts(dataset, QStringLiteral("] 个学生所有科目均及格。"));
+            ClientDataSet1.post();
+        },
+        QStringLiteral("] 个学生所有科目均及格。"));
 }
 
 } // namespace markvane

@@ -6,14 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
 namespace db { class Connection; class Dataset; class Field; class Query; }
-namespace ui { class DBGrid; }
+namespace ui { class DBGrid; struct GridColumn; }
 
 namespace markvane {
 
@@ -64,6 +66,13 @@ protected:
     void readCounted(int examId, QList<CountedSubject>& out);
     void showCounts(const db::Dataset& dataset, const QString& resultText);
     static void addTextFields(ds::MemTable& t);
+    // A column titled with its field's name.
+    static ui::GridColumn plainColumn(const QString& field, int width);
+    // DBGrid1 shows ClientDataSet1: 学号, 姓名 and 考号 in the key colour, then `more`.
+    void showColumns(const std::vector<ui::GridColumn>& more);
+    // Runs `row` at each row of `dataset` with the controls of both datasets held, then shows the
+    // first result and the counts.
+    void listRows(db::Dataset& dataset, const std::function<void()>& row, const QString& resultText);
 };
 
 // "各科目均及格学生名单": the students who passed every typed numeric subject, with all numeric grades.

@@ -53,30 +53,9 @@ int GradeColumnDropIndex(int from, int to)
 
 QList<TSubjectInfo> ReadGradeSubjects(db::Connection& connection, int examId)
 {
-    db::Query q(&connection);
-    q.setSql(QStringLiteral("Select * From CSubjects where ExamID=:AExamID order by SubjectIndex"));
-    q.paramByName(QStringLiteral("AExamID")).setValue(examId);
-    q.open();
-    QList<TSubjectInfo> out;
-    auto i = [&](const char* n) { return q.fieldByName(QLatin1String(n)).asInteger(); };
-    auto t = [&](const char* n) { return q.fieldByName(QLatin1String(n)).asString(); };
-    for (q.first(); !q.eof(); q.next()) {
-        TSubjectInfo s;
-        s.ID = i("ID");
-        s.SubjectName = t("SubjectName");
-        s.SubjectName_c = t("SubjectName_c");
-        s.SubjectKind = i("SubjectKind");
-        s.DecimalDigits = qint16(i("DecimalDigits"));
-        s.MaxValue = i("MaxValue");
-        s.MinValue = i("MinValue");
+    QList<TSubjectInfo> out = ReadExamSubjects(connection, examId, SubjectBounds);
+    for (TSubjectInfo& s : out)
         s.ExcellencePoint = s.GoodPoint = s.MiddlingPoint = s.PassPoint = s.FailPoint = 0;
-        s.InputKind = qint16(i("InputKind"));
-        s.CalculateExpr = t("CalculateExpr");
-        s.CalculateExpr_c = t("CalculateExpr_c");
-        s.CalculateWhere = t("CalculateWhere");
-        s.CalculateWhere_c = t("CalculateWhere_c");
-        out << s;
-    }
     return out;
 }
 

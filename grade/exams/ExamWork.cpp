@@ -4,27 +4,11 @@
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 namespace markvane {
 
 namespace {
-
-// Rolls back unless committed: a unit of work that raised leaves nothing behind.
-struct Unit {
-    db::Connection& c;
-    bool done = false;
-    explicit Unit(db::Connection& connection) : c(connection) { c.beginTransaction(); }
-    void commit()
-    {
-        c.commit();
-        done = true;
-    }
-    ~Unit()
-    {
-        if (!done && c.inTransaction())
-            c.rollback();
-    }
-};
 
 void copyTable(db::Connection& c, const QString& from, const QString& to)
 {
@@ -65,6 +49,24 @@ QString GradeUnitBranch(const QString& unitCode)
     return QStringLiteral("UnitCode Like '") + unitCode + QStringLiteral("%'");
 }
 
+TakingPartFilter TakingPartStudents(const QList<int>& states, const QStringList& unitCodes)
+{
+    if (states.isEmpty() || unitCodes.isEmpty())
+        throw db::Error(QStringLiteral("没有选择参考学生的状态或参考班级。"));
+    QStringList branches;
+    for (const QString& code : unitCodes)
+        branches << GradeUnitBranch(code);
+    QStringList ids;
+    for (int s : states)
+        ids << QString::number(s);
+    TakingPartFilter out;
+    out.units = branches.join(QStringLiteral(" or "));
+    out.students = QStringLiteral("XStudents.State in (") + ids.join(QLatin1Char(',')) +
+                   QStringLiteral(") and XStudents.ClassID in (Select ID From XClassStru where ") + out.units +
+                   QStringLiteral(")");
+    return out;
+}
+
 TExamInfo LoadExamInfo(db::Query& exams, int examId)
 {
     TExamInfo out;
@@ -90,29 +92,55 @@ bool TableHasField(db::Connection* connection, const QString& table, const QStri
     return false;
 }
 
-QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId)
+const SubjectNumberColumn SubjectNumberColumns[7] = {{"MaxValue", &TSubjectInfo::MaxValue},
+                                                     {"ExcellencePoint", &TSubjectInfo::ExcellencePoint},
+                                                     {"GoodPoint", &TSubjectInfo::GoodPoint},
+                                                     {"MiddlingPoint", &TSubjectInfo::MiddlingPoint},
+                                                     {"PassPoint", &TSubjectInfo::PassPoint},
+                                                     {"FailPoint", &TSubjectInfo::FailPoint},
+                                                     {"MinValue", &TSubjectInfo::MinValue}};
+const SubjectTextColumn SubjectTextColumns[4] = {{"CalculateExpr", &TSubjectInfo::CalculateExpr},
+                                                 {"CalculateExpr_c", &TSubjectInfo::CalculateExpr_c},
+                                                 {"CalculateWhere", &TSubjectInfo::CalculateWhere},
+                                                 {"CalculateWhere_c", &TSubjectInfo::CalculateWhere_c}};
+
+TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts)
+{
+    auto i = [&](const char* n) { return row.fieldByName(QLatin1String(n)).asInteger(); };
+    auto t = [&](const char* n) { return row.fieldByName(QLatin1String(n)).asString(); };
+    TSubjectInfo s;
+    s.ID = i("ID");
+    s.SubjectName = t("SubjectName");
+    s.SubjectName_c = t("SubjectName_c");
+    s.SubjectKind = i("SubjectKind");
+    s.DecimalDigits = qint16(i("DecimalDigits"));
+    s.InputKind = qint16(i("InputKind"));
+    for (const SubjectNumberColumn& n : SubjectNumberColumns) {
+        const bool bound = n.member == &TSubjectInfo::MaxValue || n.member == &TSubjectInfo::MinValue;
+        if (parts & (bound ? SubjectBounds : SubjectLevels))
+            s.*n.member = i(n.column);
+    }
+    if (parts & SubjectBounds)
+        for (const SubjectTextColumn& text : SubjectTextColumns)
+            s.*text.member = t(text.column);
+    return s;
+}
+
+QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId, int parts)
 {
     db::Query q(&connection);
     q.setSql(QStringLiteral("Select * From CSubjects where ExamID=:AExamID order by SubjectIndex"));
     q.paramByName(QStringLiteral("AExamID")).setValue(examId);
     q.open();
     QList<TSubjectInfo> out;
-    for (q.first(); !q.eof(); q.next()) {
-        TSubjectInfo s;
-        s.ID = q.fieldByName(QStringLiteral("ID")).asInteger();
-        s.SubjectName = q.fieldByName(QStringLiteral("SubjectName")).asString();
-        s.SubjectName_c = q.fieldByName(QStringLiteral("SubjectName_c")).asString();
-        s.SubjectKind = q.fieldByName(QStringLiteral("SubjectKind")).asInteger();
-        s.DecimalDigits = qint16(q.fieldByName(QStringLiteral("DecimalDigits")).asInteger());
-        s.InputKind = qint16(q.fieldByName(QStringLiteral("InputKind")).asInteger());
-        out << s;
-    }
+    for (q.first(); !q.eof(); q.next())
+        out << SubjectOfRow(q, parts);
     return out;
 }
 
 void BuildWorkingCopy(db::Connection& connection, const TExamInfo& exam)
 {
-    Unit unit(connection);
+    db::UnitOfWork unit(&connection);
     dropIfExists(connection, WorkingCopyName(exam));
     copyTable(connection, exam.GradeTableName, WorkingCopyName(exam));
     unit.commit();
@@ -120,7 +148,7 @@ void BuildWorkingCopy(db::Connection& connection, const TExamInfo& exam)
 
 void SaveWorkingCopy(db::Connection& connection, const TExamInfo& exam)
 {
-    Unit unit(connection);
+    db::UnitOfWork unit(&connection);
     connection.execute(QStringLiteral("Drop Table ") + db::quoteName(exam.GradeTableName));
     copyTable(connection, WorkingCopyName(exam), exam.GradeTableName);
     unit.commit();
@@ -145,16 +173,9 @@ bool ExamNameExists(db::Connection& connection, const QString& name)
 
 int CreateExam(db::Connection& c, const NewExamRequest& r, const ExamProgress& progress)
 {
-    if (r.States.isEmpty() || r.UnitCodes.isEmpty())
-        throw db::Error(QStringLiteral("没有选择参考学生的状态或参考班级。"));
-    QStringList branches;
-    for (const QString& code : r.UnitCodes)
-        branches << GradeUnitBranch(code);
-    QStringList states;
-    for (int s : r.States)
-        states << QString::number(s);
+    const TakingPartFilter taking = TakingPartStudents(r.States, r.UnitCodes);
 
-    Unit unit(c);
+    db::UnitOfWork unit(&c);
     say(progress, QStringLiteral("正在保存考试信息……"));
     c.execute(QStringLiteral("Insert Into CExam (ExamName, AcademicYear, Term, ExamKind, ExamOvered) "
                              "Values (:N, :Y, :T, :K, 0)"),
@@ -218,10 +239,7 @@ int CreateExam(db::Connection& c, const NewExamRequest& r, const ExamProgress& p
     const QString source = r.HasHomeAddress ? QStringLiteral("ID, ClassID, Name, StudentNo, HomeAddress, State")
                                             : QStringLiteral("ID, ClassID, Name, StudentNo, State");
     c.execute(QStringLiteral("Insert Into ") + db::quoteName(table) + QStringLiteral(" (") + columns +
-              QStringLiteral(") Select ") + source + QStringLiteral(" From XStudents where XStudents.State in (") +
-              states.join(QLatin1Char(',')) +
-              QStringLiteral(") and XStudents.ClassID in (Select ID From XClassStru where ") +
-              branches.join(QStringLiteral(" or ")) + QStringLiteral(")"));
+              QStringLiteral(") Select ") + source + QStringLiteral(" From XStudents where ") + taking.students);
     unit.commit();
     return id;
 }
@@ -230,7 +248,7 @@ void DeleteExam(db::Connection& c, int examId)
 {
     const QString table =
         c.scalar(QStringLiteral("Select GradeTableName From CExam where ID=:I"), {{"I", examId}}).toString();
-    Unit unit(c);
+    db::UnitOfWork unit(&c);
     // Only a grade table is ever dropped here, whatever the row names.
     if (table.startsWith(QStringLiteral("CG"), Qt::CaseInsensitive))
         dropIfExists(c, table);

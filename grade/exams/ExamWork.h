@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace db { class Connection; class Query; }
+namespace db { class Connection; class Dataset; class Query; }
 
 // Exams as plain work over the school database: creating and deleting them, and the working copy
 // of a grade table that the exam workbench edits (T + "Temp") until the exam is saved.
@@ -20,14 +20,40 @@ QString WorkingCopyName(const TExamInfo& exam);
 // digits; anything else raises db::Error, so no typed text reaches the pattern.
 QString GradeUnitBranch(const QString& unitCode);
 
+// The students of the chosen states in or under the chosen units, for a new exam or registration book:
+// `units` the classes' condition on XClassStru, `students` the condition on XStudents. No state or no
+// unit raises db::Error before anything is written.
+struct TakingPartFilter {
+    QString units;
+    QString students;
+};
+TakingPartFilter TakingPartStudents(const QList<int>& states, const QStringList& unitCodes);
+
 // The exam's CExam row (cursor moved to it); ID -2 and empty fields when there is none.
 TExamInfo LoadExamInfo(db::Query& exams, int examId);
 
 // The table has that column (without regard to case); false on a closed connection or an empty name.
 bool TableHasField(db::Connection* connection, const QString& table, const QString& field);
 
-// The exam's subjects in SubjectIndex order.
-QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId);
+// What a reader takes of a CSubjects row beyond the ID, names, kind, decimals and input kind: the
+// bounds with the formulas, the level points. Each reader takes only the columns it uses, since one it
+// does not use may hold text that is no number; the others keep the record's defaults.
+enum SubjectParts { SubjectBounds = 1, SubjectLevels = 2 };
+// The CSubjects columns of a subject's whole numbers after the decimals, in the settings panel's order
+// (满分, the five level points, 最低), and of its formula texts.
+struct SubjectNumberColumn {
+    const char* column;
+    int32_t TSubjectInfo::*member;
+};
+struct SubjectTextColumn {
+    const char* column;
+    QString TSubjectInfo::*member;
+};
+extern const SubjectNumberColumn SubjectNumberColumns[7];
+extern const SubjectTextColumn SubjectTextColumns[4];
+TSubjectInfo SubjectOfRow(const db::Dataset& row, int parts);
+// The exam's subjects in SubjectIndex order, with the SubjectParts in `parts`.
+QList<TSubjectInfo> ReadExamSubjects(db::Connection& connection, int examId, int parts = 0);
 
 // Makes the working copy afresh from the grade table (dropping an old one), with its primary index ID
 // and the indexes StudentID, ClassID, StudentNo and State. One unit of work.

@@ -54,15 +54,10 @@ QStringList TLNewExamF::AcademicYears(const QDate& today, int* selected)
     return out;
 }
 
-TLNewExamF::TLNewExamF(QWidget* parent, ExamProgress progress) : QDialog(parent), progress_(std::move(progress))
+TLNewExamF::TLNewExamF(QWidget* parent, ExamProgress progress)
+    : TTakingPartDialog(parent, "LNewExamF", QStringLiteral("新建考试")), progress_(std::move(progress))
 {
     ui::WaitCursor wait;
-    setObjectName(QStringLiteral("LNewExamF"));
-    setWindowTitle(QStringLiteral("新建考试"));
-    resize(560, 440);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
     // Page 1: the exam's attributes.
     auto* p1 = new QWidget;
@@ -85,14 +80,9 @@ TLNewExamF::TLNewExamF(QWidget* parent, ExamProgress progress) : QDialog(parent)
 
     // Page 2: the units taking part.
     auto* p2 = new QWidget;
-    const UnitChoice units = MakeUnitChoice(
-        this, p2, "BtnAdd", "N1", "N2", [this] { AddSelectedUnit(); }, [this] { DeleteSelectedUnits(); },
-        [this] { DeleteAllUnits(); });
-    TreeView1 = units.tree;
+    const UnitChoice units = makeUnits(p2, "BtnAdd", "N1", "N2", [this] { AddSelectedUnit(); });
     BtnAdd = units.add;
     BtnAdd->setToolTip(QStringLiteral("加入选中的班级单位"));
-    ListView2 = units.list;
-    PopupMenu1 = units.menu;
     N1 = units.removeSelected;
     N2 = units.removeAll;
     auto* l2 = new QVBoxLayout(p2);
@@ -102,9 +92,7 @@ TLNewExamF::TLNewExamF(QWidget* parent, ExamProgress progress) : QDialog(parent)
 
     // Page 3: the student states taking part.
     auto* p3 = new QWidget;
-    const StateChoice states = MakeStateChoice(this, p3, "N3", "N4", "N5", [this] { UpdateOK(); });
-    ListView1 = states.list;
-    PopupMenu2 = states.menu;
+    const StateChoice states = makeStates(p3, "N3", "N4", "N5");
     N3 = states.checkAll;
     N4 = states.clearAll;
     N5 = states.invert;
@@ -116,20 +104,7 @@ TLNewExamF::TLNewExamF(QWidget* parent, ExamProgress progress) : QDialog(parent)
     l3->addWidget(chbxHasHomeAddress);
     PageControl1->addTab(p3, QStringLiteral("参考学生类型"));
 
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
+    layOutButtons([this] { OKClick(); });
 
     // Opening: the lists, then the tree.
     PageControl1->setCurrentIndex(0);
@@ -177,18 +152,6 @@ void TLNewExamF::AddSelectedUnit()
 {
     if (AddSelectedUnitToList(TreeView1, ListView2))
         UpdateOK();
-}
-
-void TLNewExamF::DeleteSelectedUnits()
-{
-    RemoveSelectedItems(ListView2);
-    UpdateOK();
-}
-
-void TLNewExamF::DeleteAllUnits()
-{
-    ListView2->clear();
-    UpdateOK();
 }
 
 void TLNewExamF::OKClick()

@@ -2,6 +2,7 @@
 #include "grade/exams/ExamWork.h"
 #include "grade/exams/OpenList.h"
 
+#include "framework/helpers/DialogButtons.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ListView.h"
@@ -34,25 +35,19 @@ TLOpenExamF::TLOpenExamF(QWidget* parent, QList<int> openExams) : QDialog(parent
     Label2->setObjectName(QStringLiteral("Label2"));
     connect(Label2, &QLabel::linkActivated, this, [this] { DeleteClick(); });
 
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    const DialogButtons buttons = MakeDialogButtons(this);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
     connect(Button1, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     SetUpOpenList(ListView1, Button1,
                   {QStringLiteral("考试名称"), QStringLiteral("学年"), QStringLiteral("学期"), QStringLiteral("考试类型")},
                   {200, 100, 80, 120}, [this] { OKClick(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label2);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons.row->insertWidget(0, Label2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header);
     layout->addWidget(ListView1, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     loadList();
 }

@@ -2,6 +2,7 @@
 #include "grade/shell/GradeHelpers.h"
 
 #include "framework/helpers/ClassTree.h"
+#include "framework/helpers/DialogButtons.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace markvane {
 
@@ -159,6 +162,62 @@ bool CreateUnderName(QPushButton* ok, const QString& shownName, const std::funct
         return false;
     }
     return true;
+}
+
+TTakingPartDialog::TTakingPartDialog(QWidget* parent, const char* name, const QString& title) : QDialog(parent)
+{
+    setObjectName(QLatin1String(name));
+    setWindowTitle(title);
+    resize(560, 440);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+}
+
+UnitChoice TTakingPartDialog::makeUnits(QWidget* page, const char* addName, const char* removeSelectedName,
+                                        const char* removeAllName, std::function<void()> add)
+{
+    const UnitChoice units = MakeUnitChoice(
+        this, page, addName, removeSelectedName, removeAllName, std::move(add), [this] { removeSelectedUnits(); },
+        [this] { removeAllUnits(); });
+    TreeView1 = units.tree;
+    ListView2 = units.list;
+    PopupMenu1 = units.menu;
+    return units;
+}
+
+StateChoice TTakingPartDialog::makeStates(QWidget* page, const char* checkAllName, const char* clearAllName,
+                                          const char* invertName)
+{
+    const StateChoice states =
+        MakeStateChoice(this, page, checkAllName, clearAllName, invertName, [this] { chosenChanged(); });
+    ListView1 = states.list;
+    PopupMenu2 = states.menu;
+    return states;
+}
+
+QPushButton* TTakingPartDialog::layOutButtons(std::function<void()> ok, bool help)
+{
+    const DialogButtons buttons = MakeDialogButtons(this, help);
+    Button1 = buttons.ok;
+    Button1->setDefault(true);
+    Button2 = buttons.cancel;
+    connect(Button1, &QPushButton::clicked, this, std::move(ok));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons.row);
+    return buttons.help;
+}
+
+void TTakingPartDialog::removeSelectedUnits()
+{
+    RemoveSelectedItems(ListView2);
+    chosenChanged();
+}
+
+void TTakingPartDialog::removeAllUnits()
+{
+    ListView2->clear();
+    chosenChanged();
 }
 
 } // namespace markvane

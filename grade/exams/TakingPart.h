@@ -1,4 +1,5 @@
 #pragma once
+#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -7,8 +8,10 @@
 
 class QAction;
 class QHBoxLayout;
+class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTabWidget;
 class QWidget;
 namespace ui { class ListView; class TreeView; }
 
@@ -57,5 +60,39 @@ bool UnitsAndStatesChosen(const ui::ListView* units, const ui::ListView* states)
 // A failure runs `failed` and shows its message, leaving the dialog as it was. True when created.
 bool CreateUnderName(QPushButton* ok, const QString& shownName, const std::function<bool()>& nameTaken,
                      const std::function<void()>& create, const std::function<void()>& failed);
+
+// The frame of the dialogs that create an exam or a registration book: pages in PageControl1, the name
+// in Edit1, the units (TreeView1 to ListView2, menu PopupMenu1) and the states (ListView1, menu
+// PopupMenu2) taking part, and Button1 "确定(&O)" (the default button) and Button2 "取消(&C)" under the
+// pages. Each part is made when the dialog lays it out, so that the focus order follows its layout.
+class TTakingPartDialog : public QDialog {
+    Q_OBJECT
+public:
+    QTabWidget* PageControl1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    ui::TreeView* TreeView1 = nullptr;
+    ui::ListView* ListView2 = nullptr; // the chosen units, each holding its UnitCode
+    QMenu* PopupMenu1 = nullptr;
+    ui::ListView* ListView1 = nullptr; // the states, each holding its code ID
+    QMenu* PopupMenu2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+protected:
+    TTakingPartDialog(QWidget* parent, const char* name, const QString& title);
+    // The units on `page`: the button runs `add`, the menu's items remove units.
+    UnitChoice makeUnits(QWidget* page, const char* addName, const char* removeSelectedName,
+                         const char* removeAllName, std::function<void()> add);
+    // The states on `page`: every change of a check runs chosenChanged().
+    StateChoice makeStates(QWidget* page, const char* checkAllName, const char* clearAllName,
+                           const char* invertName);
+    // The buttons under the pages, Button1 running `ok`; with `help` also Button3, which is returned.
+    QPushButton* layOutButtons(std::function<void()> ok, bool help = false);
+    // Units taken off the list, then chosenChanged().
+    void removeSelectedUnits();
+    void removeAllUnits();
+    // Sets Button1 from what is chosen and typed.
+    virtual void chosenChanged() = 0;
+};
 
 } // namespace markvane

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,15 +33,8 @@ TLExprEdtF::TLExprEdtF(TLSubjSetF* owner) : QDialog(owner), owner_(owner)
     setWindowTitle(QStringLiteral("公式与条件编辑器"));
     resize(640, 440);
 
-    auto* header = new QLabel(QStringLiteral("定义“计算录入”的科目的计算公式与条件。"), this);
-    header->setObjectName(QStringLiteral("Label1"));
-    header->setStyleSheet(QStringLiteral("font-weight: bold; padding: 6px;"));
-
-    ListView1 = new ui::ListView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView1->setColumns({QStringLiteral("可参与计算的科目")}, {200});
-    ListView1->setImages({style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_MessageBoxWarning)});
+    QLabel* header = SubjectHeader(this, QStringLiteral("定义“计算录入”的科目的计算公式与条件。"));
+    ListView1 = SubjectList(this, QStringLiteral("可参与计算的科目"));
     ListView1->setFixedWidth(220);
 
     auto* pad = new QGridLayout;
@@ -82,23 +74,7 @@ TLExprEdtF::TLExprEdtF(TLSubjSetF* owner) : QDialog(owner), owner_(owner)
     body->addWidget(ListView1);
     body->addLayout(right, 1);
 
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TLExprEdtF::OKClick);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(header);
-    top->addLayout(body, 1);
-    top->addLayout(buttons);
+    LayOutSubjectDialog(this, header, body, Button1, Button2, [this] { OKClick(); });
 
     connect(Memo1, &QPlainTextEdit::textChanged, this,
             [this] { Button1->setEnabled(!Memo1->toPlainText().trimmed().isEmpty()); });
@@ -121,14 +97,10 @@ TLExprEdtF::TLExprEdtF(TLSubjSetF* owner) : QDialog(owner), owner_(owner)
         copy.imageIndex = it.imageIndex;
         ListView1->addItem(std::move(copy));
     }
-    for (int r = 0; r < subjects->count(); ++r) {
-        auto* s = subjects->item(r).dataAs<TSubjectInfo>();
-        if (s && s->ID == owner->CurrentSubjectID) {
-            const QString caption = subjects->item(r).caption;
-            Panel4->setText(QStringLiteral(" “") + caption + QStringLiteral("”的计算公式"));
-            Panel5->setText(QStringLiteral(" “") + caption + QStringLiteral("”的计算条件"));
-            break;
-        }
+    if (const int row = owner->currentSubjectRow(); row >= 0) {
+        const QString caption = subjects->item(row).caption;
+        Panel4->setText(QStringLiteral(" “") + caption + QStringLiteral("”的计算公式"));
+        Panel5->setText(QStringLiteral(" “") + caption + QStringLiteral("”的计算条件"));
     }
     Memo1->setPlainText(owner->Memo1->toPlainText());
     Memo2->setPlainText(owner->Memo2->toPlainText());
@@ -169,10 +141,8 @@ void TLExprEdtF::OKClick()
     QStringList names;
     for (int r = 0; r < ListView1->count(); ++r)
         names << ListView1->item(r).caption;
-    QString subject;
-    for (int r = 0; r < owner_->ListView1->count(); ++r)
-        if (auto* s = owner_->ListView1->item(r).dataAs<TSubjectInfo>(); s && s->ID == owner_->CurrentSubjectID)
-            subject = owner_->ListView1->item(r).caption;
+    const int row = owner_->currentSubjectRow();
+    const QString subject = row < 0 ? QString() : owner_->ListView1->item(row).caption;
     bool ok = false;
     try {
         ok = CheckSubjectFormula(LDmlF->ADOConnShared, names, subject, Memo1->toPlainText(), Memo2->toPlainText());

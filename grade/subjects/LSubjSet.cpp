@@ -1,7 +1,9 @@
 #include "grade/subjects/LSubjSet.h"
 
+#include "framework/helpers/DialogButtons.h"
 #include "framework/startup/LDml.h"
 #include "grade/shell/GradeHelpers.h"
+#include "grade/exams/ExamWork.h"
 #include "grade/subjects/LExprEdt.h"
 #include "grade/subjects/SubjectFormula.h"
 #include "platform/db/Connection.h"
@@ -75,18 +77,11 @@ void SaveSubjects(db::Query& subjects, db::Connection& connection, const TExamIn
         set("SubjectKind", s.SubjectKind);
         set("SubjectDataType", SubjectDataTypeOf(s.SubjectKind));
         set("DecimalDigits", s.DecimalDigits);
-        set("MaxValue", s.MaxValue);
-        set("ExcellencePoint", s.ExcellencePoint);
-        set("GoodPoint", s.GoodPoint);
-        set("MiddlingPoint", s.MiddlingPoint);
-        set("PassPoint", s.PassPoint);
-        set("FailPoint", s.FailPoint);
-        set("MinValue", s.MinValue);
+        for (const SubjectNumberColumn& point : SubjectNumberColumns)
+            set(point.column, s.*point.member);
         set("InputKind", s.InputKind);
-        set("CalculateExpr", text(s.CalculateExpr));
-        set("CalculateExpr_c", text(s.CalculateExpr_c));
-        set("CalculateWhere", text(s.CalculateWhere));
-        set("CalculateWhere_c", text(s.CalculateWhere_c));
+        for (const SubjectTextColumn& t : SubjectTextColumns)
+            set(t.column, text(s.*t.member));
         subjects.post();
     }
 
@@ -192,21 +187,49 @@ void SaveExamSubjects(db::Query& subjects, db::Connection& connection, const TEx
     }
 }
 
+QLabel* SubjectHeader(QDialog* owner, const QString& text)
+{
+    auto* header = new QLabel(text, owner);
+    header->setObjectName(QStringLiteral("Label1"));
+    header->setStyleSheet(QStringLiteral("font-weight: bold; padding: 6px;"));
+    return header;
+}
+
+ui::ListView* SubjectList(QDialog* owner, const QString& column)
+{
+    auto* list = new ui::ListView(owner);
+    list->setObjectName(QStringLiteral("ListView1"));
+    list->setViewStyle(ui::ListView::ViewStyle::Report);
+    list->setColumns({column}, {200});
+    list->setImages({owner->style()->standardIcon(QStyle::SP_FileIcon),
+                     owner->style()->standardIcon(QStyle::SP_MessageBoxWarning)});
+    return list;
+}
+
+void LayOutSubjectDialog(QDialog* owner, QLabel* header, QLayout* body, QPushButton*& ok, QPushButton*& cancel,
+                         std::function<void()> run)
+{
+    const DialogButtons buttons = MakeDialogButtons(owner);
+    ok = buttons.ok;
+    cancel = buttons.cancel;
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    QObject::connect(ok, &QPushButton::clicked, owner, std::move(run));
+
+    auto* top = new QVBoxLayout(owner);
+    top->addWidget(header);
+    top->addLayout(body, 1);
+    top->addLayout(buttons.row);
+}
+
 TLSubjSetF::TLSubjSetF(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LSubjSetF"));
     setWindowTitle(QStringLiteral("考试科目模板配置"));
     resize(620, 460);
 
-    auto* header = new QLabel(QStringLiteral("设置考试科目，配置科目属性。"), this);
-    header->setObjectName(QStringLiteral("Label1"));
-    header->setStyleSheet(QStringLiteral("font-weight: bold; padding: 6px;"));
-
-    ListView1 = new ui::ListView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setViewStyle(ui::ListView::ViewStyle::Report);
-    ListView1->setColumns({QStringLiteral("考试科目")}, {200});
-    ListView1->setImages({style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_MessageBoxWarning)});
+    QLabel* header = SubjectHeader(this, QStringLiteral("设置考试科目，配置科目属性。"));
+    ListView1 = SubjectList(this, QStringLiteral("考试科目"));
     ListView1->setCaptionEditing(true);
     ListView1->setDragEnabled(true);
     ListView1->acceptDropsFrom(ListView1);
@@ -303,23 +326,7 @@ TLSubjSetF::TLSubjSetF(QWidget* parent) : QDialog(parent)
     body->addLayout(left, 1);
     body->addLayout(grid, 1);
 
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TLSubjSetF::OKClick);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(header);
-    top->addLayout(body, 1);
-    top->addLayout(buttons);
+    LayOutSubjectDialog(this, header, body, Button1, Button2, [this] { OKClick(); });
 
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { updateEnabling(); });
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { updateEnabling(); });
@@ -396,26 +403,7 @@ void TLSubjSetF::loadList()
     ListView1->clear();
     CurrentSubjectID = -1;
     for (q.first(); !q.eof(); q.next()) {
-        auto s = std::make_shared<TSubjectInfo>();
-        auto i = [&](const char* n) { return q.fieldByName(QLatin1String(n)).asInteger(); };
-        auto t = [&](const char* n) { return q.fieldByName(QLatin1String(n)).asString(); };
-        s->ID = i("ID");
-        s->SubjectName = t("SubjectName");
-        s->SubjectName_c = t("SubjectName_c");
-        s->SubjectKind = i("SubjectKind");
-        s->DecimalDigits = int16_t(i("DecimalDigits"));
-        s->MaxValue = i("MaxValue");
-        s->ExcellencePoint = i("ExcellencePoint");
-        s->GoodPoint = i("GoodPoint");
-        s->MiddlingPoint = i("MiddlingPoint");
-        s->PassPoint = i("PassPoint");
-        s->FailPoint = i("FailPoint");
-        s->MinValue = i("MinValue");
-        s->InputKind = int16_t(i("InputKind"));
-        s->CalculateExpr = t("CalculateExpr");
-        s->CalculateExpr_c = t("CalculateExpr_c");
-        s->CalculateWhere = t("CalculateWhere");
-        s->CalculateWhere_c = t("CalculateWhere_c");
+        auto s = std::make_shared<TSubjectInfo>(SubjectOfRow(q, SubjectBounds | SubjectLevels));
         highestId_ = std::max(highestId_, s->ID);
         ui::ListItem item;
         item.caption = s->SubjectName_c;
@@ -440,6 +428,15 @@ void TLSubjSetF::showPlaceholder()
     ListView1->item(0).imageIndex = 1;
     ListView1->itemChanged(0);
 }
+
+void TLSubjSetF::selectOnly(int row)
+{
+    ListView1->clearSelection();
+    ListView1->setCurrentRow(row);
+    ListView1->setSelected(row, true);
+}
+
+int TLSubjSetF::currentSubjectRow() const { return rowOfId(CurrentSubjectID); }
 
 int TLSubjSetF::rowOfId(int id) const
 {
@@ -468,13 +465,8 @@ bool TLSubjSetF::storePanel()
     s.SubjectKind = ComboBox1->currentIndex();
     s.InputKind = int16_t(ComboBox2->currentIndex());
     s.DecimalDigits = int16_t(values[0]);
-    s.MaxValue = values[1];
-    s.ExcellencePoint = values[2];
-    s.GoodPoint = values[3];
-    s.MiddlingPoint = values[4];
-    s.PassPoint = values[5];
-    s.FailPoint = values[6];
-    s.MinValue = values[7];
+    for (int i = 0; i < 7; ++i)
+        s.*SubjectNumberColumns[i].member = values[i + 1];
     s.CalculateExpr_c = Memo1->toPlainText();
     s.CalculateWhere_c = Memo2->toPlainText();
     return true;
@@ -488,9 +480,7 @@ void TLSubjSetF::itemBecameCurrent(int row)
         // the subject whose panel holds a bad number stays current
         const int back = rowOfId(CurrentSubjectID);
         changing_ = true;
-        ListView1->clearSelection();
-        ListView1->setCurrentRow(back);
-        ListView1->setSelected(back, true);
+        selectOnly(back);
         changing_ = false;
         return;
     }
@@ -507,10 +497,9 @@ void TLSubjSetF::itemBecameCurrent(int row)
 void TLSubjSetF::showRecord(const TSubjectInfo& s)
 {
     ComboBox1->setCurrentIndex(s.SubjectKind);
-    const int values[8] = {s.DecimalDigits, s.MaxValue,  s.ExcellencePoint, s.GoodPoint,
-                           s.MiddlingPoint, s.PassPoint, s.FailPoint,       s.MinValue};
-    for (int i = 0; i < 8; ++i)
-        numbers_.at(i)->setText(QString::number(values[i]));
+    numbers_.at(0)->setText(QString::number(s.DecimalDigits));
+    for (int i = 0; i < 7; ++i)
+        numbers_.at(i + 1)->setText(QString::number(s.*SubjectNumberColumns[i].member));
     ComboBox2->setCurrentIndex(s.InputKind);
     Memo1->setPlainText(s.CalculateExpr_c);
     Memo2->setPlainText(s.CalculateWhere_c);
@@ -551,9 +540,7 @@ void TLSubjSetF::AddSubjectClick()
     item.imageIndex = 0;
     item.data = s;
     const int row = ListView1->addItem(std::move(item));
-    ListView1->clearSelection();
-    ListView1->setCurrentRow(row);
-    ListView1->setSelected(row, true);
+    selectOnly(row);
     itemBecameCurrent(row);
     ListView1->editCaption(row);
     updateMenu();
@@ -665,10 +652,7 @@ void TLSubjSetF::OKClick()
                              : QStringLiteral("科目 “") + s.SubjectName_c +
                                    QStringLiteral("” 与其他科目重名，请重新命名考试科目！"),
                          Title);
-                const int row = rowOfId(s.ID);
-                ListView1->clearSelection();
-                ListView1->setCurrentRow(row);
-                ListView1->setSelected(row, true);
+                selectOnly(rowOfId(s.ID));
                 return;
             }
             names << s.SubjectName_c;
@@ -685,10 +669,7 @@ void TLSubjSetF::OKClick()
                                      s.CalculateWhere_c)) {
                 ui::info(QStringLiteral("科目 “") + s.SubjectName_c + QStringLiteral("” 的计算公式或条件定义有误，请重新设置！"),
                          Title);
-                const int row = rowOfId(s.ID);
-                ListView1->clearSelection();
-                ListView1->setCurrentRow(row);
-                ListView1->setSelected(row, true);
+                selectOnly(rowOfId(s.ID));
                 return;
             }
         }

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -36,6 +37,15 @@ void RebuildGradeTable(db::Connection& connection, const QString& table, const Q
 // SaveSubjects and, for an exam, RebuildGradeTable as one unit of work: all of it or nothing.
 void SaveExamSubjects(db::Query& subjects, db::Connection& connection, const TExamInfo& exam,
                       const QList<TSubjectInfo>& list);
+
+// What the subject settings and their formula editor share: the bold header "Label1", the subject
+// list "ListView1" (one report column, the subject and the warning pictures), and below the body the
+// buttons Button1 "确定(&O)" running `ok` and Button2 "取消(&C)" closing the dialog, neither of them
+// a default button.
+QLabel* SubjectHeader(QDialog* owner, const QString& text);
+ui::ListView* SubjectList(QDialog* owner, const QString& column);
+void LayOutSubjectDialog(QDialog* owner, QLabel* header, QLayout* body, QPushButton*& ok, QPushButton*& cancel,
+                         std::function<void()> run);
 
 class TLSubjSetF;
 extern TLSubjSetF* LSubjSetF;
@@ -89,6 +99,8 @@ public:
     QList<TSubjectInfo> subjects() const;
     // Stores the panel into the current subject; a number field that is not a whole number stops it.
     bool storePanel();
+    // The row of the current subject; -1 when there is none.
+    int currentSubjectRow() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -103,6 +115,8 @@ private:
     void updateEnabling();
     void updateMenu();
     int rowOfId(int id) const;
+    // The row alone selected and current.
+    void selectOnly(int row);
     bool renameRefused(int row, QString& text);
     QStringList captionsExcept(int row) const;
 

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 namespace markvane {
 
@@ -13,23 +14,6 @@ QString str(const db::Query& q, const char* name)
 {
     return q.fieldByName(QLatin1String(name)).asString();
 }
-
-// Commits on success, rolls back when left by an exception.
-struct Transaction {
-    db::Connection& c;
-    bool done = false;
-    explicit Transaction(db::Connection& connection) : c(connection) { c.beginTransaction(); }
-    void commit()
-    {
-        c.commit();
-        done = true;
-    }
-    ~Transaction()
-    {
-        if (!done)
-            c.rollback();
-    }
-};
 
 } // namespace
 
@@ -71,7 +55,7 @@ QList<TTeacher> ReadTeachers(db::Connection& connection)
 
 TTeacher AddTeacher(db::Connection& connection, const QString& name, const QString& topUnitCode)
 {
-    Transaction t(connection);
+    db::UnitOfWork t(&connection);
     connection.execute(QStringLiteral("Insert Into CTeacherCode (TeacherName) Values (:N)"), {{"N", name}});
     TTeacher teacher;
     teacher.ID = connection.scalar(QStringLiteral("Select Max(ID) From CTeacherCode")).toInt();
@@ -169,7 +153,7 @@ void CopyExamTeachers(db::Connection& connection, TTeacherPivot& pivot, int from
 
 void SaveTeacherPivot(db::Connection& connection, const TTeacherPivot& pivot, int examId)
 {
-    Transaction t(connection);
+    db::UnitOfWork t(&connection);
     for (const TTeacherPivot::Row& r : pivot.Rows)
         for (int col = 0; col < pivot.Columns.size(); ++col) {
             const QString name = r.Names.value(col);

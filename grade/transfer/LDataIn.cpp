@@ -33,14 +33,11 @@ QIcon mapIcon(int image)
 } // namespace
 
 TLDataInF::TLDataInF(QWidget* parent)
-    : TransferWindow(QStringLiteral("LDataInF"), QStringLiteral("数据转入"),
-                     QStringLiteral("转入学生考试成绩数据，以实现数据上报或数据汇集。"), parent)
+    : TransferInWindow(QStringLiteral("LDataInF"), QStringLiteral("数据转入"),
+                       QStringLiteral("转入学生考试成绩数据，以实现数据上报或数据汇集。"), parent)
 {
+    addSourceRows();
     QVBoxLayout* v = body();
-    auto* g = new QGridLayout;
-    addFileRow(g, 0, QStringLiteral("源数据："));
-    addListRow(g, 1, QStringLiteral("转入到："));
-    v->addLayout(g);
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setHeaderLabels({QStringLiteral("源科目"), QStringLiteral("->"), QStringLiteral("目标科目")});
@@ -66,12 +63,6 @@ TLDataInF::TLDataInF(QWidget* parent)
     fillList(LDmlF->LQyExams, QStringLiteral("ExamName"));
 }
 
-TLDataInF::~TLDataInF()
-{
-    delete LastLog.data();
-    ADOConnIn.close();
-}
-
 SubjectMap TLDataInF::subjectMap() const
 {
     SubjectMap map;
@@ -91,33 +82,17 @@ void TLDataInF::NO1Click(const QString& target)
     }
 }
 
-void TLDataInF::SpeedButton1Click()
+void TLDataInF::openSource()
 {
-    const QString path = ui::Prompter::current().openFile(QString(), QStringLiteral("Access File(*.MDB)|*.MDB"),
-                                                          LDmlF->DBOutPath);
-    if (!path.isEmpty())
-        Edit1->setText(path);
-}
-
-bool TLDataInF::OpenSourceFile()
-{
-    try {
-        SourceTable = OpenGradeTransferFile(ADOConnIn, Edit1->text());
-        return true;
-    } catch (const db::Error& e) {
-        SourceTable.clear();
-        ui::info(e.userMessage(), QStringLiteral("提示"));
-        return false;
-    }
+    // a refused file leaves no table of an earlier one behind
+    SourceTable.clear();
+    SourceTable = OpenGradeTransferFile(ADOConnIn, Edit1->text());
 }
 
 void TLDataInF::ComboBox1Change()
 {
-    if (Edit1->text().isEmpty()) {
-        ui::info(QStringLiteral("请先选择源数据！"), QStringLiteral("提示"));
-        ComboBox1->setCurrentIndex(-1);
+    if (!sourceChosen())
         return;
-    }
     if (!OpenSourceFile()) {
         ListView1->clear();
         Button1->setEnabled(false);
@@ -148,10 +123,7 @@ void TLDataInF::Button1Click()
 {
     if (!ui::ask(QStringLiteral("真的要转入数据吗？"), QStringLiteral("提示")))
         return;
-    Button1->setEnabled(false);
-    auto* log = new TLDataInMsgF(this);
-    LastLog = log;
-    log->show();
+    TLDataInMsgF* log = startLog();
     const int examId = ExamIDs.value(ComboBox1->currentIndex()).toInt();
     try {
         ImportGradeData(LDmlF->ADOConnShared, ADOConnIn, SourceTable, examId, ComboBox1->currentText(), subjectMap(),

@@ -1,7 +1,10 @@
 #include "grade/transfer/TransferWindow.h"
 
 #include "framework/startup/LDml.h"
+#include "grade/transfer/LDataInMsg.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Prompter.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -87,6 +90,62 @@ void TransferWindow::fillList(db::Query& list, const QString& nameField)
         ExamIDs << list.fieldByName(QStringLiteral("ID")).asString();
     }
     ComboBox1->setCurrentIndex(-1);
+}
+
+TransferInWindow::~TransferInWindow()
+{
+    delete LastLog.data();
+    ADOConnIn.close();
+}
+
+QGridLayout* TransferInWindow::addSourceRows()
+{
+    auto* g = new QGridLayout;
+    addFileRow(g, 0, QStringLiteral("源数据："));
+    addListRow(g, 1, QStringLiteral("转入到："));
+    body()->addLayout(g);
+    return g;
+}
+
+bool TransferInWindow::OpenSourceFile()
+{
+    try {
+        openSource();
+        return true;
+    } catch (const db::Error& e) {
+        ui::info(e.userMessage(), QStringLiteral("提示"));
+        return false;
+    }
+}
+
+void TransferInWindow::SpeedButton1Click() { pickSource(); }
+
+bool TransferInWindow::pickSource()
+{
+    const QString path = ui::Prompter::current().openFile(QString(), QStringLiteral("Access File(*.MDB)|*.MDB"),
+                                                          LDmlF->DBOutPath);
+    if (path.isEmpty())
+        return false;
+    Edit1->setText(path);
+    return true;
+}
+
+bool TransferInWindow::sourceChosen()
+{
+    if (!Edit1->text().isEmpty())
+        return true;
+    ui::info(QStringLiteral("请先选择源数据！"), QStringLiteral("提示"));
+    ComboBox1->setCurrentIndex(-1);
+    return false;
+}
+
+TLDataInMsgF* TransferInWindow::startLog()
+{
+    Button1->setEnabled(false);
+    auto* log = new TLDataInMsgF(this);
+    LastLog = log;
+    log->show();
+    return log;
 }
 
 } // namespace markvane

@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/db/Connection.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QComboBox;
@@ -13,6 +16,8 @@ class QVBoxLayout;
 namespace db { class Query; }
 
 namespace markvane {
+
+class TLDataInMsgF;
 
 // What the transfer-out and transfer-in windows share: the banner, the file row, the list of exams
 // (or books) to write or merge into, and the button row. Each part is made when the window lays it
@@ -52,6 +57,37 @@ protected:
 private:
     QVBoxLayout* body_ = nullptr;
     db::Query* list_ = nullptr;
+};
+
+// What the transfer-in windows share: the transfer file (Edit1, opened on ADOConnIn) and the log window
+// of the last import.
+class TransferInWindow : public TransferWindow {
+    Q_OBJECT
+public:
+    ~TransferInWindow() override;
+
+    db::Connection ADOConnIn;
+    QPointer<TLDataInMsgF> LastLog;
+
+    // Asks for the transfer file (see pickSource).
+    void SpeedButton1Click() override;
+    // False when the file was refused (the message was shown).
+    bool OpenSourceFile();
+
+protected:
+    using TransferWindow::TransferWindow;
+
+    // The rows "源数据：" (the file) and "转入到：" (the list) at the foot of the window's column.
+    QGridLayout* addSourceRows();
+
+    // Opens ADOConnIn on Edit1's file; a refusal raises db::Error with a message for users.
+    virtual void openSource() = 0;
+    // Asks for the transfer file; a file picked is shown in Edit1. False when none was picked.
+    bool pickSource();
+    // A list chosen before the file is refused with "请先选择源数据！" and unchosen again.
+    bool sourceChosen();
+    // Button1 off and a new log window shown, kept as LastLog.
+    TLDataInMsgF* startLog();
 };
 
 } // namespace markvane
