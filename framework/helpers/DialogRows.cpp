@@ -34,22 +34,41 @@ QHBoxLayout* addButtonRow(QBoxLayout* layout, std::initializer_list<QWidget*> bu
     return row;
 }
 
+DialogButtons MakeDialogButtons(QDialog* owner, bool help)
+{
+    DialogButtons b;
+    b.ok = new QPushButton(QStringLiteral("确定(&O)"), owner);
+    b.ok->setObjectName(QStringLiteral("Button1"));
+    b.cancel = new QPushButton(QStringLiteral("取消(&C)"), owner);
+    b.cancel->setObjectName(QStringLiteral("Button2"));
+    QObject::connect(b.cancel, &QPushButton::clicked, owner, &QDialog::reject);
+    b.row = new QHBoxLayout;
+    b.row->addStretch(1);
+    b.row->addWidget(b.ok);
+    b.row->addWidget(b.cancel);
+    if (help) {
+        b.help = new QPushButton(QStringLiteral("帮助(&H)"), owner);
+        b.help->setObjectName(QStringLiteral("Button3"));
+        b.help->setEnabled(false);
+        b.row->addWidget(b.help);
+    }
+    return b;
+}
+
 void addOkCancel(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel, EnterKey enter)
 {
+    const DialogButtons b = MakeDialogButtons(dialog);
+    ok = b.ok;
+    cancel = b.cancel;
     if (enter == EnterKey::MovesOn) {
-        ok = newButton(dialog, "Button1", QStringLiteral("确定(&O)"));
-        cancel = newButton(dialog, "Button2", QStringLiteral("取消(&C)"));
+        ok->setAutoDefault(false);
+        cancel->setAutoDefault(false);
     } else {
-        ok = new QPushButton(QStringLiteral("确定(&O)"), dialog);
-        ok->setObjectName(QStringLiteral("Button1"));
         ok->setDefault(true);
-        cancel = new QPushButton(QStringLiteral("取消(&C)"), dialog);
-        cancel->setObjectName(QStringLiteral("Button2"));
     }
-    addButtonRow(layout, {ok, cancel});
+    layout->addLayout(b.row);
     // accept is virtual: a dialog's own checks run on 确定.
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 } // namespace fw

@@ -2,7 +2,7 @@
 #include "grade/exams/OpenList.h"
 #include "grade/books/SignWork.h"
 
-#include "framework/helpers/DialogButtons.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ListView.h"
@@ -35,7 +35,7 @@ TDOpenSignF::TDOpenSignF(QWidget* parent, int openSignId) : QDialog(parent), ope
     Label1->setCursor(Qt::PointingHandCursor);
     connect(Label1, &QLabel::linkActivated, this, [this] { Label1Click(); });
 
-    const DialogButtons buttons = MakeDialogButtons(this, true);
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this, true);
     Button1 = buttons.ok;
     Button2 = buttons.cancel;
     Button3 = buttons.help;

@@ -2,7 +2,7 @@
 #include "grade/books/DSignMang.h"
 #include "grade/books/SignWork.h"
 
-#include "framework/helpers/DialogButtons.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -32,7 +32,7 @@ TDSetExamNumF::TDSetExamNumF(TDSignMangF* owner) : QDialog(owner), owner_(owner)
     row->addWidget(ComboBox1, 1);
     v->addLayout(row);
     v->addStretch();
-    const DialogButtons buttons = MakeDialogButtons(this);
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
     Button1 = buttons.ok;
     Button1->setDefault(true);
     Button2 = buttons.cancel;

@@ -2,7 +2,7 @@
 #include "grade/exams/ExamWork.h"
 #include "grade/exams/OpenList.h"
 
-#include "framework/helpers/DialogButtons.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ListView.h"
@@ -35,7 +35,7 @@ TLOpenExamF::TLOpenExamF(QWidget* parent, QList<int> openExams) : QDialog(parent
     Label2->setObjectName(QStringLiteral("Label2"));
     connect(Label2, &QLabel::linkActivated, this, [this] { DeleteClick(); });
 
-    const DialogButtons buttons = MakeDialogButtons(this);
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
     Button1 = buttons.ok;
     Button2 = buttons.cancel;
     connect(Button1, &QPushButton::clicked, this, [this] { OKClick(); });

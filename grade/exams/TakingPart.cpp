@@ -2,7 +2,7 @@
 #include "grade/shell/GradeHelpers.h"
 
 #include "framework/helpers/ClassTree.h"
-#include "framework/helpers/DialogButtons.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -197,7 +197,7 @@ StateChoice TTakingPartDialog::makeStates(QWidget* page, const char* checkAllNam
 
 QPushButton* TTakingPartDialog::layOutButtons(std::function<void()> ok, bool help)
 {
-    const DialogButtons buttons = MakeDialogButtons(this, help);
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this, help);
     Button1 = buttons.ok;
     Button1->setDefault(true);
     Button2 = buttons.cancel;

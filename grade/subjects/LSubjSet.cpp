@@ -1,6 +1,6 @@
 #include "grade/subjects/LSubjSet.h"
 
-#include "framework/helpers/DialogButtons.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "grade/shell/GradeHelpers.h"
 #include "grade/exams/ExamWork.h"
@@ -209,7 +209,7 @@ ui::ListView* SubjectList(QDialog* owner, const QString& column)
 void LayOutSubjectDialog(QDialog* owner, QLabel* header, QLayout* body, QPushButton*& ok, QPushButton*& cancel,
                          std::function<void()> run)
 {
-    const DialogButtons buttons = MakeDialogButtons(owner);
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(owner);
     ok = buttons.ok;
     cancel = buttons.cancel;
     ok->setAutoDefault(false);
