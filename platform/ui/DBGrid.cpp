@@ -129,9 +129,12 @@ protected:
                 m_grid->m_model->takeRefusedCell(nullptr, nullptr);
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                // A refused text keeps the cursor on its cell, so the correction lands there.
+                // A refused text keeps the cursor on its cell, so the correction lands there; the
+                // message box took the keyboard with it, so the grid takes it back.
                 if (!m_grid->m_model->takeRefusedCell(nullptr, nullptr))
                     m_grid->pressEnter();
+                else
+                    m_grid->setFocus(Qt::OtherFocusReason);
                 return true;
             }
             if (editor != w && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab))
@@ -543,8 +546,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         QMetaObject::invokeMethod(
             this,
             [this, refusedRow, refusedColumn] {
-                if (refusedRow < m_model->rowCount() && refusedColumn < m_model->columnCount())
+                if (refusedRow < m_model->rowCount() && refusedColumn < m_model->columnCount()) {
                     moveTo(refusedRow, visual(refusedColumn));
+                    setFocus(Qt::OtherFocusReason);
+                }
             },
             Qt::QueuedConnection);
     }
@@ -570,8 +575,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         --m_syncing;
         if (!ok || target != current.row()) {
             followDataset(ds->currentRow());
-            if (!ok)
+            if (!ok) {
+                setFocus(Qt::OtherFocusReason); // back from the message, on the row kept
                 return;
+            }
         }
     }
     if (newCol != oldCol) {
@@ -603,9 +610,9 @@ int DBGrid::wrapColumn() const
     if (m_wrapColumn >= 0) {
         c = std::min(m_wrapColumn, last);
     } else {
-        for (int i = 0; i <= last; ++i)
-            if (columnReadOnly(i))
-                c = i + 1;
+        // past the read-only head of the row; a read-only column further right is not part of it
+        while (c <= last && (columnReadOnly(c) || !columnVisible(c)))
+            ++c;
         if (c > last)
             c = 0;
     }

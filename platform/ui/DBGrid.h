@@ -17,7 +17,7 @@ class DBGrid : public QTableView {
 public:
     // What Enter does after the typed text is taken into the row.
     enum class EnterMode { None, Right, Down };
-    static constexpr int FirstEditable = -1; // the column after the last read-only one (0 when none)
+    static constexpr int FirstEditable = -1; // the first editable column (0 when none)
 
     explicit DBGrid(QWidget* parent = nullptr);
     ~DBGrid() override;
