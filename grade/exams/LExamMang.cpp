@@ -848,12 +848,14 @@ bool TLExamMangF::closeActive()
     Page* p = activePage();
     if (!p)
         return true;
-    if (p->changed == 1 &&
-        ui::ask(QStringLiteral("[") + PageControl1->tabText(PageControl1->indexOf(p->tab)) +
-                    QStringLiteral("] 数据已更改，要保存吗？"),
-                Title) &&
-        !saveActive())
-        return false;
+    if (p->changed == 1) {
+        // Cancel (and Esc) keeps the exam open with its grades; only No drops them.
+        const ui::Answer a = ui::askCancel(QStringLiteral("[") + PageControl1->tabText(PageControl1->indexOf(p->tab)) +
+                                               QStringLiteral("] 数据已更改，要保存吗？"),
+                                           Title);
+        if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !saveActive()))
+            return false;
+    }
     destroyPage(p);
     if (PageControl1->count() > 0) {
         PageControl1->setCurrentIndex(0);

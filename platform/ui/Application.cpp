@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/Escape.h"
 #include "platform/ui/Prompter.h"
 
 #include <QFont>
@@ -55,6 +56,7 @@ bool loadQtTranslations(QApplication& app)
 void setupAppearance(QApplication& app)
 {
     loadQtTranslations(app);
+    installEscapeRule(app);
     const QStringList families = QFontDatabase::families();
     for (const char* name : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC"}) {
         const QString n = QString::fromLatin1(name);

@@ -25,8 +25,8 @@ public:
 // Installs Qt's own Chinese translations, so the standard dialogs (files, printing, message-box
 // buttons, the edit boxes' context menu) speak Chinese. False when the system has none.
 bool loadQtTranslations(QApplication& app);
-// Sets up fonts, looks and Qt's Chinese translations, shared by both programs (a CJK font when the
-// system has one).
+// Sets up fonts, looks, Qt's Chinese translations and the Esc rule (ui/Escape.h), shared by both
+// programs (a CJK font when the system has one).
 void setupAppearance(QApplication& app);
 
 } // namespace ui

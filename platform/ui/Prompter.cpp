@@ -82,6 +82,7 @@ Answer DialogPrompter::askYesNoCancel(const QString& text, const QString& title)
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setEscapeButton(QMessageBox::Cancel); // Esc never answers No, which drops work
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
