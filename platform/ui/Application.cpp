@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace ui {
@@ -36,6 +37,14 @@ void Application::showException(const std::exception& e)
 void Application::showUnknownException()
 {
     Prompter::current().message(QStringLiteral("发生未知错误。"), Icon::Error, title());
+}
+
+void useChineseLocale()
+{
+    for (const char* name : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES", "LANG"})
+        qputenv(name, "zh_CN.UTF-8");
+    qputenv("LANGUAGE", "zh_CN");
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 bool loadQtTranslations(QApplication& app)

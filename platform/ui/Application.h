@@ -22,6 +22,11 @@ public:
     static void showUnknownException();
 };
 
+// Makes Chinese (China) the locale of the run, whatever the desktop's: dates, month and day names,
+// file sizes and key names in Qt's own dialogs follow it. Called before the application object is
+// made, since the system locale is read then.
+void useChineseLocale();
+
 // Installs Qt's own Chinese translations, so the standard dialogs (files, printing, message-box
 // buttons, the edit boxes' context menu) speak Chinese. False when the system has none.
 bool loadQtTranslations(QApplication& app);

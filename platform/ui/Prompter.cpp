@@ -44,7 +44,12 @@ QString qtFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
+        QString name = parts[i];
+        // A description that already shows its patterns ("Bitmaps (*.bmp)") keeps them once.
+        const int open = name.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && name.endsWith(QLatin1Char(')')) && name.indexOf(QLatin1Char('*'), open) > open)
+            name = name.left(open).trimmed();
+        out << name + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
     return out.join(QLatin1String(";;"));
 }

@@ -48,7 +48,8 @@ public:
 QString defaultTitle(); // "提示"
 // "\r\n" and "\r" as line breaks.
 QString displayText(const QString& text);
-// "A(*.x)|*.x|B|*.y;*.z" -> "A(*.x) (*.x);;B (*.y *.z)"; a Qt filter is returned as given.
+// "A(*.x)|*.x|B|*.y;*.z" -> "A (*.x);;B (*.y *.z)" (patterns shown once); a Qt filter is returned
+// as given.
 QString qtFilter(const QString& filter);
 
 // Short forms used everywhere.

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -86,7 +87,11 @@ TEST(Seams, UnscriptedWindowAndQuestionAreReported)
 TEST(Seams, FiltersAndTextsOfTheOldPlatform)
 {
     EXPECT_EQ(ui::qtFilter(QStringLiteral("Access Database Files(*.mdb)|*.mdb")),
-              QStringLiteral("Access Database Files(*.mdb) (*.mdb)"));
+              QStringLiteral("Access Database Files (*.mdb)"))
+        << "the patterns are shown once";
+    EXPECT_EQ(ui::qtFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp|Excel 文件(*.xls)|*.xls;*.xlsx")),
+              QStringLiteral("Bitmaps (*.bmp);;Excel 文件 (*.xls *.xlsx)"));
+    EXPECT_EQ(ui::qtFilter(QStringLiteral("成绩(期中)|*.hvt")), QStringLiteral("成绩(期中) (*.hvt)"));
     EXPECT_EQ(ui::qtFilter(QStringLiteral("图片|*.bmp;*.jpg|全部|*.*")), QStringLiteral("图片 (*.bmp *.jpg);;全部 (*.*)"));
     EXPECT_EQ(ui::displayText(QStringLiteral("a\r\rb\r\nc")), QStringLiteral("a\n\nb\nc"));
 }
@@ -103,6 +108,13 @@ TEST(Seams, ClockCanBeFixed)
 
 TEST(Seams, StandardDialogsSpeakChinese)
 {
+    // the locale of the run is Chinese whatever the desktop's, in Qt's dialogs as in ours
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(QLocale::system().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(QLocale::system().monthName(12), QStringLiteral("十二月"));
+    EXPECT_EQ(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    EXPECT_EQ(QLocale::system().toString(QDate(2026, 12, 27), QLocale::ShortFormat),
+              QLocale(QLocale::Chinese, QLocale::China).toString(QDate(2026, 12, 27), QLocale::ShortFormat));
     ASSERT_TRUE(ui::loadQtTranslations(*qApp)); // installed by the start-up shared with the programs
     QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
