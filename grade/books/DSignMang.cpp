@@ -441,6 +441,7 @@ void TDSignMangF::ActiveTreeViewChange(ui::TreeNode* node)
     q.setSort(sort.isEmpty() ? QStringLiteral("StudentNo ASC") : sort);
     SetupSignFieldChecks();
     AutoFitGridColumns(DBGrid1);
+    q.first(); // measuring left the list at its end; it opens at its top, as every list does
     RefreshSignStatus();
 }
 
