@@ -494,12 +494,31 @@ void syncFile(const QString& path)
 
 } // namespace
 
+int userFileMode()
+{
+    // read without changing it where the system tells it
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return int(0666 & ~mask);
+            }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return int(0666 & ~mask);
+}
+
 void installFile(const QString& built, const QString& target)
 {
     checkTarget(target);
     const QFileInfo ti(target);
     if (ti.isDir())
         throw Error(QStringLiteral("不能写入文件“%1”：这是一个文件夹。").arg(native(target)));
+    ::chmod(QFile::encodeName(built).constData(), mode_t(userFileMode()));
     syncFile(built);
     if (std::rename(QFile::encodeName(built).constData(), QFile::encodeName(target).constData()) == 0)
         return;
@@ -515,7 +534,7 @@ void installFile(const QString& built, const QString& target)
         if (b.isEmpty() || out.write(b) != b.size())
             throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
+    if (!out.flush() || ::fchmod(out.handle(), mode_t(userFileMode())) != 0 || ::fsync(out.handle()) != 0)
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
     out.close();
     if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)

@@ -56,5 +56,8 @@ void checkTarget(const QString& target); // RefusedTarget with a message for use
 // target when they lie on different file systems): the target is either as it was or the whole new
 // file. `built` is gone afterwards. Refuses a reserved target; db::Error on failure.
 void installFile(const QString& built, const QString& target);
+// The mode of a file the user saves: 0666 less the process's umask. Files built privately (0600)
+// take it when they are installed for him.
+int userFileMode();
 
 } // namespace db
