@@ -102,10 +102,11 @@ QString DialogPrompter::openFile(const QString& caption, const QString& filter, 
 }
 
 QString DialogPrompter::saveFile(const QString& caption, const QString& filter, const QString& folder,
-                                 const QString& defaultExt, const QString& fileName)
+                                 const QString& defaultExt, const QString& fileName, bool confirmOverwrite)
 {
     QFileDialog dlg(parentWindow(), caption.isEmpty() ? QStringLiteral("保存") : caption, folder, qtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     dlg.setDefaultSuffix(defaultExt);
     if (!fileName.isEmpty())
         dlg.selectFile(fileName);

@@ -23,8 +23,10 @@ public:
     // Filters may be given as the old platform wrote them ("Access Database Files(*.mdb)|*.mdb")
     // or as Qt writes them. An empty result means the user cancelled.
     virtual QString openFile(const QString& caption, const QString& filter, const QString& folder) = 0;
+    // confirmOverwrite false: an existing name is returned without the dialog's question whether to
+    // replace it (for callers that never replace a file and say so themselves).
     virtual QString saveFile(const QString& caption, const QString& filter, const QString& folder,
-                             const QString& defaultExt, const QString& fileName) = 0;
+                             const QString& defaultExt, const QString& fileName, bool confirmOverwrite = true) = 0;
     virtual QString chooseFolder(const QString& caption, const QString& folder) = 0;
 
     // The prompter in force: the dialog one unless a test installed another.
@@ -41,7 +43,7 @@ public:
     Answer askYesNoCancel(const QString& text, const QString& title) override;
     QString openFile(const QString& caption, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& caption, const QString& filter, const QString& folder,
-                     const QString& defaultExt, const QString& fileName) override;
+                     const QString& defaultExt, const QString& fileName, bool confirmOverwrite = true) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
 };
 
