@@ -168,6 +168,10 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     ActiveTreeView->setImages(LDmlF->ClassTreeImageList);
     DBGrid1 = new ui::DBGrid(Splitter1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setValueFittedColumns({QStringLiteral("ExamNumber"), QStringLiteral("StudentNo"), QStringLiteral("LWish1"),
+                                    QStringLiteral("LWish2"), QStringLiteral("LWish3"), QStringLiteral("LWish4"),
+                                    QStringLiteral("Wish1"), QStringLiteral("Wish2"), QStringLiteral("Wish3"),
+                                    QStringLiteral("Wish4")});
     DBGrid1->setIndicator(false);
     DBGrid1->setAllowInsert(false);
     DBGrid1->setAllowDelete(false);

@@ -462,6 +462,7 @@ void TLExamMangF::createExamPage(const TExamInfo& exam)
     p->grid->setReadOnly(exam.ExamOvered);
     p->grid->setEnterMode(EnterMode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
     p->grid->setEnterStopsAtReadOnly(true); // the home address after the subjects ends the row
+    p->grid->setValueFittedColumns({QStringLiteral("StudentNo"), QStringLiteral("ExamNumber")});
     p->grid->setDataset(p->dataSet.get());
     ui::DBGrid* grid = p->grid;
     connect(grid, &ui::DBGrid::columnEntered, this, [this, grid](int column) {

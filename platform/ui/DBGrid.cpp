@@ -175,6 +175,12 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
             selectionModel()->clearSelection();
         if (db::Dataset* ds = dataset())
             followDataset(ds->currentRow());
+        fitValueColumns();
+    });
+    // A value written later (a pick, a typed code) widens its column as well.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (!m_fitFields.isEmpty() && from.isValid() && to.isValid())
+            fitValueColumns(from.row(), to.row());
     });
     connect(h, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int size) {
         if (logicalIndex < 0 || logicalIndex >= m_model->columnCount())
@@ -218,9 +224,15 @@ int DBGrid::shownWidth(int l, int width) const
     const int px = scaledWidth(width, widthScale());
     if (width == 0)
         return 0;
+    return std::max(px, titleFits(l));
+}
+
+int DBGrid::titleFits(int l) const
+{
     const GridColumn& c = m_model->column(l);
     const QFont f = c.titleFont ? *c.titleFont : horizontalHeader()->font();
-    return std::max(px, titleWidth(*horizontalHeader(), m_model->titleOf(l), &f));
+    // what the header's style asks for the title (a skin's padding included), and at least our measure
+    return std::max(horizontalHeader()->sectionSizeHint(l), titleWidth(*horizontalHeader(), m_model->titleOf(l), &f));
 }
 
 void DBGrid::applyColumns()
@@ -231,6 +243,42 @@ void DBGrid::applyColumns()
         h->resizeSection(i, shownWidth(i, c.width));
         h->setSectionHidden(i, !c.visible);
         m_model->column(i).width = c.width;
+    }
+    fitValueColumns();
+}
+
+void DBGrid::setValueFittedColumns(const QStringList& fieldNames)
+{
+    m_fitFields = fieldNames;
+    fitValueColumns();
+}
+
+void DBGrid::fitValueColumns(int firstRow, int lastRow)
+{
+    if (m_fitFields.isEmpty())
+        return;
+    const QFontMetrics fm(font());
+    // the cell's text margins and the grid line
+    const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    if (lastRow < 0)
+        lastRow = std::min(m_model->rowCount(), 1000) - 1;
+    lastRow = std::min(lastRow, m_model->rowCount() - 1);
+    QHeaderView* h = horizontalHeader();
+    for (int l = 0; l < m_model->columnCount(); ++l) {
+        const GridColumn& c = m_model->column(l);
+        if (!m_fitFields.contains(c.fieldName, Qt::CaseInsensitive) || h->isSectionHidden(l))
+            continue;
+        int widest = 0;
+        for (const QString& item : c.pickList)
+            widest = std::max(widest, fm.horizontalAdvance(item));
+        for (int r = std::max(0, firstRow); r <= lastRow; ++r)
+            widest = std::max(widest, fm.horizontalAdvance(m_model->data(m_model->index(r, l)).toString()));
+        const int want = widest + pad;
+        if (widest > 0 && want > h->sectionSize(l)) {
+            const int given = c.width;
+            h->resizeSection(l, want);
+            m_model->column(l).width = given; // as given, not as shown
+        }
     }
 }
 
@@ -312,6 +360,8 @@ int DBGrid::columnPixelWidth(int i) const
 void DBGrid::setColumnPixelWidth(int i, int pixels)
 {
     const int l = logical(i);
+    if (pixels > 0)
+        pixels = std::max(pixels, titleFits(l)); // a title is never cut
     if (horizontalHeader()->isSectionHidden(l))
         m_model->column(l).width = unscaledWidth(pixels, widthScale());
     else

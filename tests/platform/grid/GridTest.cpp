@@ -361,6 +361,37 @@ TEST(GridFocus, AfterARefusalTheNextKeysLandInTheRefusedCell)
     EXPECT_EQ(t.valueAt(1, 2).toDouble(), 70.0);
 }
 
+TEST_F(GradeGrid, CodeColumnsFitTheirLongestValueAndTitlesAreNeverCut)
+{
+    // narrow widths as the data dictionary gives them, and a long title
+    grid.setColumnWidth(0, 20);
+    grid.setColumnWidth(2, 20);
+    t.first();
+    t.edit();
+    t.fieldByName("StudentNo").setAsString("0350110203");
+    t.post();
+    const QFontMetrics fm(grid.font());
+    auto fits = [&](int col, const QString& text) {
+        return grid.columnPixelWidth(col) >= fm.horizontalAdvance(text) + 8;
+    };
+    EXPECT_FALSE(fits(0, "0350110203")) << "not asked for: the width as given";
+    grid.setValueFittedColumns({"StudentNo", "ExamNumber"});
+    EXPECT_TRUE(fits(0, "0350110203"));
+    // a value written later widens its column too
+    t.setRecNo(2);
+    t.edit();
+    t.fieldByName("ExamNumber").setAsString("QM20250012");
+    t.post();
+    EXPECT_TRUE(fits(2, "QM20250012"));
+    // pixel widths measured elsewhere never cut the title
+    GridColumn c = grid.column(3);
+    c.title = QStringLiteral("未及格科目数");
+    grid.setColumn(3, c);
+    grid.setColumnPixelWidth(3, 10);
+    EXPECT_GE(grid.columnPixelWidth(3), grid.horizontalHeader()->sectionSizeHint(3));
+    EXPECT_GE(grid.columnPixelWidth(3), grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("未及格科目数")));
+}
+
 TEST_F(GradeGrid, InsertsAndDeletesCanBeSuppressed)
 {
     grid.setAllowInsert(false);
