@@ -1,11 +1,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/Escape.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "support/Seams.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -211,4 +214,17 @@ TEST(EscapeRule, AWizardPageUsesItsOwnCancelAndAButtonBoxCounts)
         ui::markCancelButton(b);
         EXPECT_TRUE(escapeCloses(d, edit));
     }
+}
+
+TEST(Seams, ADatePickersCalendarShowsTheWholeMonth)
+{
+    QDateEdit d(QDate(2026, 12, 27));
+    ui::useCalendarPopup(&d);
+    EXPECT_TRUE(d.calendarPopup());
+    QCalendarWidget* c = d.calendarWidget();
+    const QFontMetrics fm(c->font());
+    // the day names and six weeks below the month's bar
+    const int shown = std::max(c->minimumHeight(), c->sizeHint().height());
+    EXPECT_GE(shown, 8 * (fm.height() + 6)) << c->sizeHint().height() << " " << c->minimumHeight();
+    EXPECT_EQ(c->locale().monthName(12), QStringLiteral("十二月"));
 }
