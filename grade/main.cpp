@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv)
 {
+    ui::useChineseLocale();
     ui::Application app(argc, argv);
     app.setApplicationName(fw::programName(fw::Program::Grade));
     ui::Application::setTitle(fw::programTitle(fw::Program::Grade));

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv)
 {
+    ui::useChineseLocale();
     ui::Application app(argc, argv);
     app.setApplicationName(fw::programName(fw::Program::Student));
     ui::Application::setTitle(QStringLiteral("Halvern学籍管理信息系统"));

@@ -53,6 +53,10 @@ TLEditPwdF::TLEditPwdF(QWidget* parent) : QDialog(parent)
     l->addLayout(buttons);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TLEditPwdF::okClicked);
+    // Enter moves down the boxes and, in the last, presses 确定
+    connect(Edit1, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });
+    connect(Edit2, &QLineEdit::returnPressed, Edit3, [this] { Edit3->setFocus(); });
+    connect(Edit3, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     db::Query& users = LDmlF->qyUsers;

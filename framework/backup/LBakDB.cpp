@@ -59,7 +59,7 @@ void TLBakDBF::chooseFile()
 {
     const QString name = ui::Prompter::current().saveFile(QString(), QStringLiteral("Access Database Files(*.mdb)|*.mdb"),
                                                           LDmlF ? LDmlF->DataBakupPath : QString(),
-                                                          QStringLiteral("mdb"), QString());
+                                                          QStringLiteral("mdb"), QString(), !KeepExistingFile);
     if (!name.isEmpty())
         Edit1->setText(name);
 }

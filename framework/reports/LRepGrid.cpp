@@ -18,7 +18,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QLayout>
 #include <QSplitter>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -227,6 +230,31 @@ void TLRepGridF::PrepareReport(const QString& caption, int helpContext, db::Data
     FitColumnsToTotals();
     ClientDataSet1.first();
     SetDefaultRepInfo();
+}
+
+void TLRepGridF::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FitFieldList();
+}
+
+void TLRepGridF::FitFieldList()
+{
+    QTreeView* view = CheckListBox1->reportView();
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (int row = 0; row < CheckListBox1->count(); ++row)
+        widest = std::max(widest, fm.horizontalAdvance(CheckListBox1->item(row).caption));
+    QStyle* st = view->style();
+    // the check box, the gaps around it and the text's margins
+    const int column = widest + st->pixelMetric(QStyle::PM_IndicatorWidth) + 4 * st->pixelMetric(QStyle::PM_FocusFrameHMargin) +
+        2 * st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 12;
+    view->setColumnWidth(0, column); // in this font's pixels
+    // the splitter may not squeeze it below that (up to a width that leaves the grid room)
+    int pane = column + 2 * view->frameWidth() + st->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    if (const QLayout* l = CheckListBox1->layout())
+        pane += l->contentsMargins().left() + l->contentsMargins().right();
+    CheckListBox1->setMinimumWidth(std::min(pane, 600));
 }
 
 void TLRepGridF::SetDefaultRepInfo()

@@ -91,9 +91,13 @@ public:
     QStatusBar* StatusBar1;
     QLabel* StatusPanel;
 
+    // Widens the field list to its longest entry, so every field shows its whole name.
+    void FitFieldList();
+
 protected:
     bool event(QEvent* e) override;
     void done(int result) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     int helpContext_ = 0;

@@ -401,6 +401,8 @@ void TTotalsFrameF::OpenStatistic()
         ui::error(QStringLiteral("不能读取统计表文件“%1”：%2").arg(path, QString::fromUtf8(e.what())));
     }
     ShowActiveTab(true);
+    if (CurrentDataSet && CurrentDataSet->active())
+        StatisticOpened();
 }
 
 void TTotalsFrameF::PrintStatistic()

@@ -118,6 +118,8 @@ protected:
     virtual void PageChanged() {}
     // After ShowActiveTab(true).
     virtual void ActiveTabShown() {}
+    // After a statistics file was opened into the active tab (the file holds only the table).
+    virtual void StatisticOpened() {}
     fw::Program program() const { return program_; }
     QString totalsFolder() const;
 

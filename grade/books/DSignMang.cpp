@@ -168,6 +168,10 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
     ActiveTreeView->setImages(LDmlF->ClassTreeImageList);
     DBGrid1 = new ui::DBGrid(Splitter1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setValueFittedColumns({QStringLiteral("ExamNumber"), QStringLiteral("StudentNo"), QStringLiteral("LWish1"),
+                                    QStringLiteral("LWish2"), QStringLiteral("LWish3"), QStringLiteral("LWish4"),
+                                    QStringLiteral("Wish1"), QStringLiteral("Wish2"), QStringLiteral("Wish3"),
+                                    QStringLiteral("Wish4")});
     DBGrid1->setIndicator(false);
     DBGrid1->setAllowInsert(false);
     DBGrid1->setAllowDelete(false);
@@ -441,6 +445,7 @@ void TDSignMangF::ActiveTreeViewChange(ui::TreeNode* node)
     q.setSort(sort.isEmpty() ? QStringLiteral("StudentNo ASC") : sort);
     SetupSignFieldChecks();
     AutoFitGridColumns(DBGrid1);
+    q.first(); // measuring left the list at its end; it opens at its top, as every list does
     RefreshSignStatus();
 }
 

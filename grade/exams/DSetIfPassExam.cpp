@@ -95,6 +95,7 @@ TDSetIfExamListF::TDSetIfExamListF(const char* name, QWidget* owner) : QDialog(o
     DBGrid1 = new ui::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
+    DBGrid1->setValueFittedColumns({QStringLiteral("StudentNo"), QStringLiteral("ExamNumber")});
     DBGrid1->setIndicator(false);
     DBGrid1->setAllowInsert(false);
     DBGrid1->setAllowDelete(false);

@@ -461,6 +461,8 @@ void TLExamMangF::createExamPage(const TExamInfo& exam)
     p->grid->setAllowDelete(false);
     p->grid->setReadOnly(exam.ExamOvered);
     p->grid->setEnterMode(EnterMode == 0 ? ui::DBGrid::EnterMode::Right : ui::DBGrid::EnterMode::Down);
+    p->grid->setEnterStopsAtReadOnly(true); // the home address after the subjects ends the row
+    p->grid->setValueFittedColumns({QStringLiteral("StudentNo"), QStringLiteral("ExamNumber")});
     p->grid->setDataset(p->dataSet.get());
     ui::DBGrid* grid = p->grid;
     connect(grid, &ui::DBGrid::columnEntered, this, [this, grid](int column) {
@@ -847,12 +849,14 @@ bool TLExamMangF::closeActive()
     Page* p = activePage();
     if (!p)
         return true;
-    if (p->changed == 1 &&
-        ui::ask(QStringLiteral("[") + PageControl1->tabText(PageControl1->indexOf(p->tab)) +
-                    QStringLiteral("] 数据已更改，要保存吗？"),
-                Title) &&
-        !saveActive())
-        return false;
+    if (p->changed == 1) {
+        // Cancel (and Esc) keeps the exam open with its grades; only No drops them.
+        const ui::Answer a = ui::askCancel(QStringLiteral("[") + PageControl1->tabText(PageControl1->indexOf(p->tab)) +
+                                               QStringLiteral("] 数据已更改，要保存吗？"),
+                                           Title);
+        if (a == ui::Answer::Cancel || (a == ui::Answer::Yes && !saveActive()))
+            return false;
+    }
     destroyPage(p);
     if (PageControl1->count() > 0) {
         PageControl1->setCurrentIndex(0);

@@ -322,6 +322,32 @@ void styleBandGrid(ui::DBGrid* grid)
 }
 } // namespace
 
+// A reopened file holds the table only: it is shown as the statistic that made it showed it (a
+// ranking by its first column "名次", a band table otherwise), every column as wide as its contents.
+void TDTotalsF::StatisticOpened()
+{
+    ui::DBGrid* grid = CurrentGrid;
+    if (!grid || grid->columnCount() == 0)
+        return;
+    if (grid->columnFieldName(0) == QStringLiteral("名次")) {
+        // the ranking's look: the rank and the subject tinted, the subject's columns right-aligned
+        for (int i = 0; i < grid->columnCount(); ++i) {
+            ui::GridColumn c = grid->column(i);
+            if (i == 0 || i == 6)
+                c.color = QColor(209, 223, 224);
+            if (i >= 5) {
+                c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+                c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+            }
+            grid->setColumn(i, c);
+        }
+    } else {
+        styleBandGrid(grid);
+    }
+    AutoFitGridColumns(grid);
+    CurrentDataSet->first();
+}
+
 void TDTotalsF::RunSubjectBandStatistic()
 {
     TDSelSubjectF dialog(this);

@@ -83,6 +83,7 @@ public:
 protected:
     void PageChanged() override { BuildSortMenus(); }
     void ActiveTabShown() override { BuildSortMenus(); }
+    void StatisticOpened() override;
 
 private:
     int sortColumn(QAction* item) const;

@@ -323,6 +323,7 @@ TDDataFromExcelF::TDDataFromExcelF(QWidget* parent) : QDialog(parent)
     v2->addWidget(Label11);
     DBGrid1 = new ui::DBGrid(p2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setValueFittedColumns({QStringLiteral("StudentNo"), QStringLiteral("Name"), QStringLiteral("ExamNumber")});
     v2->addWidget(DBGrid1, 2);
     auto* gb = new QHBoxLayout;
     Button2 = new QPushButton(QStringLiteral("尝试导入(&J)"), p2);

@@ -86,7 +86,7 @@ void TLDataInMsgF::addLine(const QString& text, int image)
     auto* item = new QTreeWidgetItem(InfoListView, {text});
     item->setIcon(0, lineIcon(image));
     item->setData(0, Qt::UserRole, image);
-    InfoListView->verticalScrollBar()->setValue(InfoListView->verticalScrollBar()->value() + 20);
+    InfoListView->scrollToItem(item); // the newest line stays in view, down to the closing one
     if (isVisible())
         repaint();
 }

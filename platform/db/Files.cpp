@@ -654,6 +654,24 @@ void removeStaleFiles(const QString& folder)
     }
 }
 
+int userFileMode()
+{
+    // read without changing it where the system tells it
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return int(0666 & ~mask);
+            }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return int(0666 & ~mask);
+}
+
 void installFile(const QString& built, const QString& target, bool replace)
 {
     checkTarget(target);
@@ -664,6 +682,7 @@ void installFile(const QString& built, const QString& target, bool replace)
         throw Error(QStringLiteral("文件“%1”已经存在。").arg(native(target)));
     // What a killed run of ours left beside the target goes before the new file arrives.
     removeStaleFiles(ti.absolutePath());
+    ::chmod(QFile::encodeName(built).constData(), mode_t(userFileMode()));
     syncFile(built);
     if (moveOnto(built, target, replace))
         return;
@@ -682,7 +701,7 @@ void installFile(const QString& built, const QString& target, bool replace)
         if (b.isEmpty() || out.write(b) != b.size())
             throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
+    if (!out.flush() || ::fchmod(out.handle(), mode_t(userFileMode())) != 0 || ::fsync(out.handle()) != 0)
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(native(target)));
     if (!moveOnto(out.fileName(), target, replace))
         throw Error(errno == EEXIST ? QStringLiteral("文件“%1”已经存在。").arg(native(target))

@@ -70,5 +70,8 @@ void installFile(const QString& built, const QString& target, bool replace = tru
 // ".~*.part" files that no running program holds. Called at start-up for the installation's own
 // folders and before every install into a folder.
 void removeStaleFiles(const QString& folder);
+// The mode of a file the user saves: 0666 less the process's umask. Files built privately (0600)
+// take it when they are installed for him.
+int userFileMode();
 
 } // namespace db

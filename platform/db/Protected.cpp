@@ -1,12 +1,14 @@
 #include "platform/db/Protected.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sodium.h>
@@ -18,6 +20,7 @@
 namespace db {
 
 namespace {
+
 constexpr char kMagic[8] = {'H', 'V', 'P', 'R', 'O', 'T', 'D', 'B'};
 constexpr int kAdBytes = 8 + 1 + 1 + 2 + 4 + 4 + crypto_pwhash_SALTBYTES; // 36
 constexpr int kHeaderBytes = kAdBytes + crypto_secretstream_xchacha20poly1305_HEADERBYTES;
@@ -121,7 +124,8 @@ void sealFile(const QString& plainPath, const QString& sealedPath, const QString
         if (last)
             break;
     } while (true);
-    if (!out.flush() || ::fsync(out.handle()) != 0)
+    // The private name is 0600; the sealed file itself is the user's like any other file he saves.
+    if (!out.flush() || ::fchmod(out.handle(), mode_t(userFileMode())) != 0 || ::fsync(out.handle()) != 0)
         throw Error(QStringLiteral("不能写入文件“%1”。").arg(sealedPath));
     out.close();
     if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(sealedPath).constData()) != 0)

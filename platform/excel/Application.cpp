@@ -3,7 +3,8 @@
 #include "platform/excel/Error.h"
 #include "platform/ui/Prompter.h"
 
-#include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -126,7 +127,38 @@ bool Application::openOnDesktop(const QString& path)
 {
     if (openerSetting())
         return openerSetting()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return openWithDesktop(path, desktopCommands());
+}
+
+bool Application::openWithDesktop(const QString& path, const Commands& commands)
+{
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QString program;
+    if (commands.run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type}, &program) != 0 ||
+        program.trimmed().isEmpty())
+        return false;
+    return commands.start(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
+}
+
+Application::Commands Application::desktopCommands()
+{
+    Commands c;
+    c.run = [](const QString& program, const QStringList& args, QString* output) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForStarted(5000))
+            return -1;
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return -1;
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    c.start = [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); };
+    return c;
 }
 
 } // namespace excel

@@ -2,6 +2,7 @@
 #include "platform/excel/Workbook.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +54,19 @@ public:
     using Opener = std::function<bool(const QString& path)>;
     static void setOpener(Opener opener); // an empty function restores the desktop's
     static bool openOnDesktop(const QString& path);
+
+    // The desktop's way, in two commands a test can replace: "xdg-mime query default TYPE" names the
+    // program for the file's type (nothing when there is none), then "xdg-open PATH" is started and
+    // left to run. The opener reports a failure only for these reasons: the desktop's own launch
+    // reports success as soon as it starts, whether or not a program opens the file.
+    struct Commands {
+        // Runs a command to its end; its exit code (-1 when it could not be started) and output.
+        std::function<int(const QString& program, const QStringList& args, QString* output)> run;
+        // Starts a command without waiting for it; false when it could not be started.
+        std::function<bool(const QString& program, const QStringList& args)> start;
+    };
+    static bool openWithDesktop(const QString& path, const Commands& commands);
+    static Commands desktopCommands();
 
 private:
     QString saveToTemp(Workbook& book);

@@ -1,9 +1,11 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/Escape.h"
 #include "platform/ui/Prompter.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace ui {
@@ -37,6 +39,14 @@ void Application::showUnknownException()
     Prompter::current().message(QStringLiteral("发生未知错误。"), Icon::Error, title());
 }
 
+void useChineseLocale()
+{
+    for (const char* name : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES", "LANG"})
+        qputenv(name, "zh_CN.UTF-8");
+    qputenv("LANGUAGE", "zh_CN");
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
 bool loadQtTranslations(QApplication& app)
 {
     const QString name = QStringLiteral("hvQtTranslations");
@@ -55,6 +65,7 @@ bool loadQtTranslations(QApplication& app)
 void setupAppearance(QApplication& app)
 {
     loadQtTranslations(app);
+    installEscapeRule(app);
     const QStringList families = QFontDatabase::families();
     for (const char* name : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC"}) {
         const QString n = QString::fromLatin1(name);

@@ -22,11 +22,16 @@ public:
     static void showUnknownException();
 };
 
+// Makes Chinese (China) the locale of the run, whatever the desktop's: dates, month and day names,
+// file sizes and key names in Qt's own dialogs follow it. Called before the application object is
+// made, since the system locale is read then.
+void useChineseLocale();
+
 // Installs Qt's own Chinese translations, so the standard dialogs (files, printing, message-box
 // buttons, the edit boxes' context menu) speak Chinese. False when the system has none.
 bool loadQtTranslations(QApplication& app);
-// Sets up fonts, looks and Qt's Chinese translations, shared by both programs (a CJK font when the
-// system has one).
+// Sets up fonts, looks, Qt's Chinese translations and the Esc rule (ui/Escape.h), shared by both
+// programs (a CJK font when the system has one).
 void setupAppearance(QApplication& app);
 
 } // namespace ui

@@ -129,9 +129,12 @@ protected:
                 m_grid->m_model->takeRefusedCell(nullptr, nullptr);
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                // A refused text keeps the cursor on its cell, so the correction lands there.
+                // A refused text keeps the cursor on its cell, so the correction lands there; the
+                // message box took the keyboard with it, so the grid takes it back.
                 if (!m_grid->m_model->takeRefusedCell(nullptr, nullptr))
                     m_grid->pressEnter();
+                else
+                    m_grid->setFocus(Qt::OtherFocusReason);
                 return true;
             }
             if (editor != w && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab))
@@ -172,6 +175,12 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
             selectionModel()->clearSelection();
         if (db::Dataset* ds = dataset())
             followDataset(ds->currentRow());
+        fitValueColumns();
+    });
+    // A value written later (a pick, a typed code) widens its column as well.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (!m_fitFields.isEmpty() && from.isValid() && to.isValid())
+            fitValueColumns(from.row(), to.row());
     });
     connect(h, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int size) {
         if (logicalIndex < 0 || logicalIndex >= m_model->columnCount())
@@ -215,9 +224,15 @@ int DBGrid::shownWidth(int l, int width) const
     const int px = scaledWidth(width, widthScale());
     if (width == 0)
         return 0;
+    return std::max(px, titleFits(l));
+}
+
+int DBGrid::titleFits(int l) const
+{
     const GridColumn& c = m_model->column(l);
     const QFont f = c.titleFont ? *c.titleFont : horizontalHeader()->font();
-    return std::max(px, titleWidth(*horizontalHeader(), m_model->titleOf(l), &f));
+    // what the header's style asks for the title (a skin's padding included), and at least our measure
+    return std::max(horizontalHeader()->sectionSizeHint(l), titleWidth(*horizontalHeader(), m_model->titleOf(l), &f));
 }
 
 void DBGrid::applyColumns()
@@ -228,6 +243,42 @@ void DBGrid::applyColumns()
         h->resizeSection(i, shownWidth(i, c.width));
         h->setSectionHidden(i, !c.visible);
         m_model->column(i).width = c.width;
+    }
+    fitValueColumns();
+}
+
+void DBGrid::setValueFittedColumns(const QStringList& fieldNames)
+{
+    m_fitFields = fieldNames;
+    fitValueColumns();
+}
+
+void DBGrid::fitValueColumns(int firstRow, int lastRow)
+{
+    if (m_fitFields.isEmpty())
+        return;
+    const QFontMetrics fm(font());
+    // the cell's text margins and the grid line
+    const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    if (lastRow < 0)
+        lastRow = std::min(m_model->rowCount(), 1000) - 1;
+    lastRow = std::min(lastRow, m_model->rowCount() - 1);
+    QHeaderView* h = horizontalHeader();
+    for (int l = 0; l < m_model->columnCount(); ++l) {
+        const GridColumn& c = m_model->column(l);
+        if (!m_fitFields.contains(c.fieldName, Qt::CaseInsensitive) || h->isSectionHidden(l))
+            continue;
+        int widest = 0;
+        for (const QString& item : c.pickList)
+            widest = std::max(widest, fm.horizontalAdvance(item));
+        for (int r = std::max(0, firstRow); r <= lastRow; ++r)
+            widest = std::max(widest, fm.horizontalAdvance(m_model->data(m_model->index(r, l)).toString()));
+        const int want = widest + pad;
+        if (widest > 0 && want > h->sectionSize(l)) {
+            const int given = c.width;
+            h->resizeSection(l, want);
+            m_model->column(l).width = given; // as given, not as shown
+        }
     }
 }
 
@@ -309,6 +360,8 @@ int DBGrid::columnPixelWidth(int i) const
 void DBGrid::setColumnPixelWidth(int i, int pixels)
 {
     const int l = logical(i);
+    if (pixels > 0)
+        pixels = std::max(pixels, titleFits(l)); // a title is never cut
     if (horizontalHeader()->isSectionHidden(l))
         m_model->column(l).width = unscaledWidth(pixels, widthScale());
     else
@@ -543,8 +596,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         QMetaObject::invokeMethod(
             this,
             [this, refusedRow, refusedColumn] {
-                if (refusedRow < m_model->rowCount() && refusedColumn < m_model->columnCount())
+                if (refusedRow < m_model->rowCount() && refusedColumn < m_model->columnCount()) {
                     moveTo(refusedRow, visual(refusedColumn));
+                    setFocus(Qt::OtherFocusReason);
+                }
             },
             Qt::QueuedConnection);
     }
@@ -570,8 +625,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         --m_syncing;
         if (!ok || target != current.row()) {
             followDataset(ds->currentRow());
-            if (!ok)
+            if (!ok) {
+                setFocus(Qt::OtherFocusReason); // back from the message, on the row kept
                 return;
+            }
         }
     }
     if (newCol != oldCol) {
@@ -603,9 +660,9 @@ int DBGrid::wrapColumn() const
     if (m_wrapColumn >= 0) {
         c = std::min(m_wrapColumn, last);
     } else {
-        for (int i = 0; i <= last; ++i)
-            if (columnReadOnly(i))
-                c = i + 1;
+        // past the read-only head of the row; a read-only column further right is not part of it
+        while (c <= last && (columnReadOnly(c) || !columnVisible(c)))
+            ++c;
         if (c > last)
             c = 0;
     }

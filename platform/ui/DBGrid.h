@@ -17,7 +17,7 @@ class DBGrid : public QTableView {
 public:
     // What Enter does after the typed text is taken into the row.
     enum class EnterMode { None, Right, Down };
-    static constexpr int FirstEditable = -1; // the column after the last read-only one (0 when none)
+    static constexpr int FirstEditable = -1; // the first editable column (0 when none)
 
     explicit DBGrid(QWidget* parent = nullptr);
     ~DBGrid() override;
@@ -55,6 +55,10 @@ public:
     QStringList visualFieldOrder() const; // field names in display order
     std::vector<int> columnWidths() const; // in display order
     void setDefaultColumnWidth(int w);
+    // Columns of codes and numbers (by field name): whenever rows or columns are loaded, each is
+    // widened to its widest value among the first rows and to its pick list's longest item, so a
+    // student number or a picked school is never cut.
+    void setValueFittedColumns(const QStringList& fieldNames);
 
     // The current column (the selected field).
     int selectedIndex() const;
@@ -109,7 +113,9 @@ private:
     int logical(int visual) const;
     int visual(int logical) const;
     int shownWidth(int logicalColumn, int width) const; // scaled, fitted to the title
+    int titleFits(int logicalColumn) const;              // the width its title needs
     void applyColumns();
+    void fitValueColumns(int firstRow = 0, int lastRow = -1); // -1: the first rows loaded
     void followDataset(int row);
     void moveTo(int row, int visualColumn);
     int wrapColumn() const;
@@ -127,6 +133,7 @@ private:
     int m_lastColumn = -1;
     bool m_programMove = false;
     int m_defaultWidth = 64;
+    QStringList m_fitFields;
 };
 
 } // namespace ui

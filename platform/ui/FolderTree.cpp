@@ -32,6 +32,7 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
             return;
         const QString path = model_->filePath(current);
         lastFolder() = path;
+        showDrive(path);
         emit folderChanged(path);
     });
     // The model reads folders in the background: keep the chosen one in sight once its parents are in.
@@ -63,6 +64,7 @@ void FolderTree::setFolder(const QString& path)
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
+    expand(index); // its subfolders in view, not only the path to it
     if (index == currentIndex())
         emit folderChanged(model_->filePath(index));
     else
@@ -76,9 +78,29 @@ QComboBox* FolderTree::driveBox()
         drives_ = new QComboBox(parentWidget());
         drives_->setObjectName(QStringLiteral("DriveComboBox1"));
         fillDrives();
+        showDrive(folder());
         connect(drives_, &QComboBox::activated, this, [this](int i) { setFolder(drives_->itemData(i).toString()); });
     }
     return drives_;
+}
+
+void FolderTree::showDrive(const QString& folder)
+{
+    if (!drives_)
+        return;
+    // the volume the folder lies on: the longest root that holds it
+    int best = -1, bestLength = -1;
+    for (int i = 0; i < drives_->count(); ++i) {
+        QString root = drives_->itemData(i).toString();
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        if ((folder + QLatin1Char('/')).startsWith(root) && root.size() > bestLength) {
+            best = i;
+            bestLength = int(root.size());
+        }
+    }
+    if (best >= 0)
+        drives_->setCurrentIndex(best);
 }
 
 void FolderTree::fillDrives()

@@ -32,6 +32,7 @@ signals:
 
 private:
     void fillDrives();
+    void showDrive(const QString& folder);
     QFileSystemModel* model_;
     QComboBox* drives_ = nullptr;
 };

@@ -44,7 +44,12 @@ QString qtFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
+        QString name = parts[i];
+        // A description that already shows its patterns ("Bitmaps (*.bmp)") keeps them once.
+        const int open = name.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && name.endsWith(QLatin1Char(')')) && name.indexOf(QLatin1Char('*'), open) > open)
+            name = name.left(open).trimmed();
+        out << name + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
     return out.join(QLatin1String(";;"));
 }
@@ -82,6 +87,7 @@ Answer DialogPrompter::askYesNoCancel(const QString& text, const QString& title)
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setEscapeButton(QMessageBox::Cancel); // Esc never answers No, which drops work
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -96,10 +102,11 @@ QString DialogPrompter::openFile(const QString& caption, const QString& filter, 
 }
 
 QString DialogPrompter::saveFile(const QString& caption, const QString& filter, const QString& folder,
-                                 const QString& defaultExt, const QString& fileName)
+                                 const QString& defaultExt, const QString& fileName, bool confirmOverwrite)
 {
     QFileDialog dlg(parentWindow(), caption.isEmpty() ? QStringLiteral("保存") : caption, folder, qtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     dlg.setDefaultSuffix(defaultExt);
     if (!fileName.isEmpty())
         dlg.selectFile(fileName);

@@ -23,8 +23,10 @@ public:
     // Filters may be given as the old platform wrote them ("Access Database Files(*.mdb)|*.mdb")
     // or as Qt writes them. An empty result means the user cancelled.
     virtual QString openFile(const QString& caption, const QString& filter, const QString& folder) = 0;
+    // confirmOverwrite false: an existing name is returned without the dialog's question whether to
+    // replace it (for callers that never replace a file and say so themselves).
     virtual QString saveFile(const QString& caption, const QString& filter, const QString& folder,
-                             const QString& defaultExt, const QString& fileName) = 0;
+                             const QString& defaultExt, const QString& fileName, bool confirmOverwrite = true) = 0;
     virtual QString chooseFolder(const QString& caption, const QString& folder) = 0;
 
     // The prompter in force: the dialog one unless a test installed another.
@@ -41,14 +43,15 @@ public:
     Answer askYesNoCancel(const QString& text, const QString& title) override;
     QString openFile(const QString& caption, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& caption, const QString& filter, const QString& folder,
-                     const QString& defaultExt, const QString& fileName) override;
+                     const QString& defaultExt, const QString& fileName, bool confirmOverwrite = true) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
 };
 
 QString defaultTitle(); // "提示"
 // "\r\n" and "\r" as line breaks.
 QString displayText(const QString& text);
-// "A(*.x)|*.x|B|*.y;*.z" -> "A(*.x) (*.x);;B (*.y *.z)"; a Qt filter is returned as given.
+// "A(*.x)|*.x|B|*.y;*.z" -> "A (*.x);;B (*.y *.z)" (patterns shown once); a Qt filter is returned
+// as given.
 QString qtFilter(const QString& filter);
 
 // Short forms used everywhere.

@@ -98,8 +98,9 @@ QString ScriptedPrompter::openFile(const QString& caption, const QString& filter
 }
 
 QString ScriptedPrompter::saveFile(const QString& caption, const QString& filter, const QString& folder,
-                                   const QString& defaultExt, const QString& fileName)
+                                   const QString& defaultExt, const QString& fileName, bool confirmOverwrite)
 {
+    lastConfirmOverwrite = confirmOverwrite;
     lastFilter = filter;
     lastFolder = folder;
     lastDefaultExt = defaultExt;

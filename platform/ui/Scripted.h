@@ -52,11 +52,12 @@ public:
     Answer askYesNoCancel(const QString& text, const QString& title) override;
     QString openFile(const QString& caption, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& caption, const QString& filter, const QString& folder,
-                     const QString& defaultExt, const QString& fileName) override;
+                     const QString& defaultExt, const QString& fileName, bool confirmOverwrite = true) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
 
     // What the last file dialog was given.
     QString lastFilter, lastFolder, lastDefaultExt, lastFileName;
+    bool lastConfirmOverwrite = true;
 
 private:
     Answer nextAnswer(const QString& question);

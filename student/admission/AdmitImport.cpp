@@ -1,6 +1,7 @@
 #include "student/admission/AdmitImport.h"
 
 #include "framework/helpers/BusyBatch.h"
+#include "framework/startup/AppInfo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
@@ -19,7 +20,7 @@
 
 namespace rolvane {
 
-QString ImportTitle() { return QStringLiteral("Rolvane 学籍管理"); }
+QString ImportTitle() { return fw::programTitle(fw::Program::Student); } // as the main window
 
 QList<TSystemField> LoadSystemFields(db::Query& q)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/MemTable.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
@@ -133,7 +134,7 @@ TLTExceptDtlF::TLTExceptDtlF(QWidget* owner)
     DateTimePicker2 = new QDateEdit(ui::Clock::today(), Step2);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-        d->setCalendarPopup(true);
+        ui::useCalendarPopup(d);
         d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
     }
     g->addWidget(new QLabel(QStringLiteral("异动开始日期："), Step2), 0, 0);

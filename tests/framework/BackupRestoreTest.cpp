@@ -200,6 +200,15 @@ TEST_F(BackupRestore, TheGradeProgramNeverReplacesAnExistingBackup)
     EXPECT_EQ(seams.prompter.last(), Failed);
     EXPECT_EQ(bytes(file), first);
     expectOnlyBackups({QStringLiteral("g.mdb")});
+    // Its file dialog does not offer to replace what it will refuse; the student program's does.
+    for (const auto program : {fw::Program::Grade, fw::Program::Student}) {
+        start(program);
+        TLBakDBF d;
+        seams.prompter.file(file);
+        d.SpeedButton1->click();
+        EXPECT_EQ(seams.prompter.lastConfirmOverwrite, program == fw::Program::Student);
+        EXPECT_EQ(d.Edit1->text(), file);
+    }
 }
 
 TEST_F(BackupRestore, ForeignOrIncompleteFilesAreRefusedAndTheLiveDatabaseIsUntouched)

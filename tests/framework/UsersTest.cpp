@@ -7,7 +7,9 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/TextLimit.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -335,6 +337,24 @@ TEST_F(PasswordChange, ChangeNeedsTheOldPasswordAndTheNewOneTwice)
     EXPECT_EQ(seams.prompter.last(), QStringLiteral("密码修改成功！"));
     EXPECT_TRUE(matches(row(QStringLiteral("Oper"))["PassWord"], QString()));
     expectNothingInClear();
+}
+
+TEST_F(PasswordChange, TypedAtTheKeyboardEnterGoesDownAndTheLastPressesOk)
+{
+    TLEditPwdF d;
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.Edit1->setFocus();
+    for (const char* typed : {"old", "new", "new"}) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        QTest::keyClicks(at, typed);
+        QTest::keyClick(at, Qt::Key_Return);
+    }
+    EXPECT_EQ(seams.prompter.last(), QStringLiteral("密码修改成功！"));
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(matches(row(QStringLiteral("Oper"))["PassWord"], QStringLiteral("new")));
 }
 
 TEST_F(PasswordChange, RefusedPostGoesToTheErrorBoxAndTheDialogStaysOpen)

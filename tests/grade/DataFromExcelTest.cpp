@@ -21,6 +21,9 @@
 #include <QSpinBox>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace markvane;
@@ -333,4 +336,38 @@ TEST(ExcelGradeImport, WithoutAnExamTheWindowSaysSoAndStaysInert)
     EXPECT_TRUE(w.ListView2->isEmpty());
     for (QPushButton* b : {w.Button2, w.Button5, w.Button6, w.Button7})
         EXPECT_FALSE(b->isEnabled());
+}
+
+// Moving through the folder tree with the keyboard lists each folder's workbooks, as the mouse does;
+// the tree opens where it was left, with that folder's subfolders shown.
+TEST(ExcelGradeImport, TheFolderTreeFollowsTheKeyboard)
+{
+    Fixture f;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("a/inner"));
+    QFile(dir.filePath(QStringLiteral("a/inner/成绩.xlsx"))).open(QIODevice::WriteOnly);
+    const QString a = QFileInfo(dir.filePath(QStringLiteral("a"))).absoluteFilePath();
+    const QString inner = a + QStringLiteral("/inner");
+    {
+        TDDataFromExcelF w;
+        w.resize(900, 600);
+        w.show();
+        w.DirectoryListBox1->setFolder(a);
+        EXPECT_EQ(w.FileListBox1->count(), 0);
+        w.DirectoryListBox1->setFocus();
+        // the model reads folders in the background: wait until a's subfolder is there
+        QTest::qWaitFor([&] { return w.DirectoryListBox1->model()->rowCount(w.DirectoryListBox1->currentIndex()) >= 1; }, 3000);
+        QTest::keyClick(w.DirectoryListBox1, Qt::Key_Down);
+        EXPECT_EQ(w.DirectoryListBox1->folder(), inner);
+        EXPECT_EQ(w.FileListBox1->count(), 1);
+        QTest::keyClick(w.DirectoryListBox1, Qt::Key_Up);
+        EXPECT_EQ(w.DirectoryListBox1->folder(), a);
+        EXPECT_EQ(w.FileListBox1->count(), 0);
+    }
+    TDDataFromExcelF again;
+    EXPECT_EQ(again.DirectoryListBox1->folder(), a) << "where the last one was left";
+    EXPECT_TRUE(again.DirectoryListBox1->isExpanded(again.DirectoryListBox1->currentIndex()));
+    // the drive box names the volume of the folder shown: the home folder's for a folder in it
+    again.DirectoryListBox1->setFolder(QDir::homePath());
+    EXPECT_EQ(again.DriveComboBox1->currentText(), QDir::toNativeSeparators(QDir::homePath()));
 }

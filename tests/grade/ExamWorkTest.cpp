@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace markvane;
@@ -391,8 +392,24 @@ TEST(ExamWorkbench, OpenEditSaveAndClose)
     EXPECT_EQ(w.openExamIds(), QList<int>{b});
     EXPECT_EQ(w.CurExam.ID, b);
 
-    // Closing the window asks once for each changed exam and drops every working copy.
+    // Esc neither closes the workbench nor drops typed grades: it has no cancel button. Cancel
+    // (which Esc answers in the question) keeps the exam and its grades.
     w.OpenExam(a);
+    w.setChanged(a, 1);
+    w.show();
+    QTest::keyClick(w.CurGrid, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.changedFlag(a), 1);
+    f.seams.prompter.clear();
+    f.seams.prompter.cancel();
+    w.done(0);
+    EXPECT_EQ(f.seams.prompter.texts(), QStringList{"[期中考试] 数据已更改，要保存吗？"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.PageControl1->count(), 2);
+    EXPECT_EQ(w.changedFlag(a), 1);
+    EXPECT_TRUE(f.c->tableExists(WorkingCopyName(ea)));
+
+    // Closing the window asks once for each changed exam and drops every working copy.
     for (int id : {a, b})
         w.setChanged(id, 1);
     f.seams.prompter.clear();

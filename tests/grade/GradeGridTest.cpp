@@ -232,6 +232,41 @@ TEST(GradeGrid, ARefusedGradeKeepsTheCursorInItsColumn)
     LExamMangF = nullptr;
 }
 
+// With home addresses, Enter after the last subject goes on to the next student's exam number; the
+// read-only address is never entered.
+TEST(GradeGrid, EnterSkipsTheHomeAddress)
+{
+    Fixture f;
+    NewExamRequest r;
+    r.ExamName = QStringLiteral("带地址考试");
+    r.States = {101};
+    r.UnitCodes = {QStringLiteral("10")};
+    r.HasHomeAddress = true;
+    const int id = CreateExam(*f.c, r);
+    if (f.dml.LQyExams.active())
+        f.dml.LQyExams.requery();
+    TLExamMangF w;
+    LExamMangF = &w;
+    w.OpenExam(id);
+    ui::DBGrid* g = w.CurGrid;
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(w.HasHomeAddress);
+    const int address = g->columnOfField(QStringLiteral("HomeAddress"));
+    ASSERT_EQ(address, g->columnCount() - 1);
+    const int exam = g->columnOfField(QStringLiteral("ExamNumber"));
+    for (const auto mode : {ui::DBGrid::EnterMode::Right, ui::DBGrid::EnterMode::Down}) {
+        SCOPED_TRACE(mode == ui::DBGrid::EnterMode::Right ? "right" : "down");
+        g->setEnterMode(mode);
+        const int lastRow = g->model()->rowCount() - 1;
+        const int row = mode == ui::DBGrid::EnterMode::Right ? 0 : lastRow;
+        g->setCurrentIndex(g->model()->index(row, address - 1));
+        g->pressEnter();
+        EXPECT_EQ(g->selectedIndex(), exam);
+        EXPECT_EQ(g->currentIndex().row(), mode == ui::DBGrid::EnterMode::Right ? (lastRow > 0 ? 1 : 0) : 0);
+    }
+    LExamMangF = nullptr;
+}
+
 TEST(GradeGrid, RefusesOutOfBoundGradesComputesSortsAndPrints)
 {
     Fixture f;

@@ -364,3 +364,41 @@ TEST(GradeTotals, SettingsDialogsWithoutAnExamSaySoAndConfirmNothing)
         EXPECT_EQ(f.seams.prompter.messages(), (QStringList{noExam, noExam}));
     }
 }
+
+// A saved ranking reopens looking as it did: the file holds the table, the centre its look.
+TEST(GradeTotals, AReopenedStatisticKeepsItsLook)
+{
+    Centre f;
+    TDTotalsF w;
+    DTotalsF = &w;
+    f.ranking(false);
+    w.NewStatistic();
+    ASSERT_EQ(w.pageCount(), 1);
+    ui::DBGrid* made = w.CurrentGrid;
+    const int score = made->columnOfField(QStringLiteral("数学"));
+    ASSERT_GE(score, 0);
+    const QString file = f.dml.GradeTotalsPath + QStringLiteral("排名.HVT");
+    f.seams.prompter.file(file);
+    w.SaveStatistic();
+    f.seams.prompter.file(file);
+    w.OpenStatistic();
+    ASSERT_EQ(w.pageCount(), 2);
+    ui::DBGrid* opened = w.CurrentGrid;
+    ASSERT_NE(opened, made);
+    ASSERT_EQ(opened->columnCount(), made->columnCount());
+    for (int i = 0; i < made->columnCount(); ++i) {
+        SCOPED_TRACE(made->columnTitle(i).toStdString());
+        EXPECT_EQ(opened->column(i).color, made->column(i).color);
+        EXPECT_EQ(opened->column(i).alignment, made->column(i).alignment);
+        EXPECT_EQ(opened->column(i).titleAlignment, made->column(i).titleAlignment);
+    }
+    const QFontMetrics fm = opened->canvasFontMetrics();
+    for (int i = 0; i < opened->columnCount(); ++i) {
+        SCOPED_TRACE(opened->columnTitle(i).toStdString());
+        EXPECT_GE(opened->columnPixelWidth(i), fm.horizontalAdvance(opened->columnTitle(i)));
+        for (int r = 0; r < w.CurrentDataSet->rowCount(); ++r)
+            EXPECT_GE(opened->columnPixelWidth(i), fm.horizontalAdvance(opened->columnField(i)->textOf(w.CurrentDataSet->valueAt(r, opened->columnField(i)->index()))));
+    }
+    EXPECT_EQ(w.CurrentDataSet->recNo(), 1);
+    DTotalsF = nullptr;
+}

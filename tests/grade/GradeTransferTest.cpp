@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -516,4 +517,19 @@ TEST(GradeTransferWindows, TheProgramsOwnDatabasesAreNeverATarget)
         EXPECT_EQ(s.count(*s.c, QStringLiteral("Select Count(*) From XStudents")), 4);
     }
     EXPECT_FALSE(QFile::exists(s.inst.file(QStringLiteral("Datas/成绩.MDB"))));
+}
+
+TEST(GradeTransferWindows, TheLogFollowsItsNewestLine)
+{
+    testsupport::Seams seams;
+    auto* log = new TLDataInMsgF(nullptr);
+    log->resize(400, 240);
+    log->show();
+    for (int i = 0; i < 60; ++i) {
+        log->addLine(QStringLiteral("学生 [%1] 的成绩转入成功！").arg(i), 1);
+        QTreeWidgetItem* last = log->InfoListView->topLevelItem(i);
+        const QRect r = log->InfoListView->visualItemRect(last);
+        ASSERT_TRUE(r.top() >= 0 && r.bottom() < log->InfoListView->viewport()->height()) << "line " << i << " out of view";
+    }
+    delete log;
 }

@@ -392,3 +392,21 @@ TEST(SignWorkbench, AFilterStaysInsideTheBookAndTheUnit)
     EXPECT_EQ(q.fieldByName(QStringLiteral("StudentNo")).asString(), QStringLiteral("001"));
     EXPECT_EQ(w.statusText(), QStringLiteral("[一班] 有 [1] 个学生。"));
 }
+
+// A book opens on its first candidate by number, whatever order the candidates were written in.
+TEST(SignWorkbench, ABookOpensOnItsFirstCandidate)
+{
+    Fixture f;
+    for (const char* no : {"009", "008", "007", "006", "005"})
+        f.student(f.class1, QString::fromLatin1(no), QStringLiteral("学生") + QString::fromLatin1(no), 101, 0, QString());
+    const int book = CreateSignBook(*f.c, f.request());
+    TDSignMangF w;
+    w.CurrentSignID = book;
+    w.OpenSignBook(book);
+    ASSERT_EQ(w.ActiveTreeView->currentNode()->text(0), QStringLiteral("一班"));
+    db::Query& q = f.dml.DQySignTable;
+    ASSERT_EQ(q.recordCount(), 6);
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("StudentNo")).asString(), QStringLiteral("001"));
+    EXPECT_EQ(w.DBGrid1->currentIndex().row(), 0);
+}

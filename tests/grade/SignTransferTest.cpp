@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace markvane;
 
@@ -157,6 +158,24 @@ TEST(SignTransfer, ExportKeepsOnlyTheBookItsChosenClassesAndTheirUnits)
     const QString gone = s.dml.DBOutPath + QStringLiteral("gone.MDB");
     EXPECT_THROW(ExportSignData(*s.c, gone, 9999, {"10"}, {}), db::Error);
     EXPECT_FALSE(QFile::exists(gone));
+}
+
+// The file is the user's to copy and hand on: it takes his normal mode, not the private one it was
+// built with.
+TEST(SignTransfer, TheExportedFileHasTheUsersFileMode)
+{
+    School s;
+    const int id = s.book(QStringLiteral("中考报名"), {"10", "20"});
+    const mode_t before = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+        ::umask(mask);
+        const QString file = s.dml.DBOutPath + QStringLiteral("招考%1.MDB").arg(int(mask));
+        ASSERT_EQ(ExportSignData(*s.c, file, id, {"100101"}, {}), ExportResult::Done);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << (st.st_mode & 0777);
+    }
+    ::umask(before);
 }
 
 TEST(SignTransfer, RoundTripBetweenTwoInstallations)

@@ -132,7 +132,7 @@ TEST(ExcelImport, TrialRunStagesRowsAndImportWritesThem)
     w.UpDown3->setValue(4);
     w.TrialImport();
     EXPECT_EQ(f.seams.prompter.last(), QStringLiteral("尝试导入成功!"));
-    EXPECT_EQ(f.seams.prompter.shown().back().title, ImportTitle());
+    EXPECT_EQ(f.seams.prompter.shown().back().title, QStringLiteral("Halvern学籍信息管理系统"));
     ASSERT_EQ(w.Staging.recordCount(), 3);
     EXPECT_EQ(w.Label5->text(), QStringLiteral("临时数据库导入查看：记录数【:3】"));
     EXPECT_FALSE(w.Button2->isEnabled());

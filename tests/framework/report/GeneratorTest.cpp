@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace reptest;
@@ -431,4 +432,25 @@ TEST(PrintPreview, CursorsFromTheImageFolder)
     EXPECT_EQ(f.qrpreview1->pageCursor().pixmap().toImage(), f.Cursor2.pixmap().toImage());
     f.SBClose->click();
     EXPECT_TRUE(doc->isCancelled() || doc->isComplete());
+}
+
+TEST(ReportGenerator, TheFieldListShowsEveryFieldsWholeName)
+{
+    testsupport::Seams seams;
+    Pupils pupils;
+    TLRepGridF g;
+    const QStringList captions{"语文/数学/英语/物理/化学均及格人数", "语文/数学/英语/物理/化学均不及格人数", "姓名"};
+    g.PrepareReport(QStringLiteral("x"), 0, &pupils.table, {"Name", "Score", "Mark"}, captions);
+    g.resize(1000, 600);
+    g.show();
+    QCoreApplication::processEvents();
+    QTreeView* view = g.CheckListBox1->reportView();
+    for (int row = 0; row < g.CheckListBox1->count(); ++row) {
+        const QModelIndex at = view->model()->index(row, 0);
+        const QRect text = view->visualRect(at);
+        SCOPED_TRACE(captions[row].toStdString());
+        EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(captions[row]) + 16);
+        EXPECT_LE(text.right(), view->viewport()->width()) << "the entry reaches past the list";
+    }
+    g.grab().save(QDir::tempPath() + QStringLiteral("/RepGridFields.png"));
 }

@@ -206,3 +206,39 @@ TEST(ExcelWorkbook, ClearingCellsShrinksTheUsedRangeUnlessTheyKeepAFormat)
     EXPECT_THROW(s->setValue(0, 1, 1), Error);
     EXPECT_THROW(s->range("A1:"), Error);
 }
+
+TEST(ExcelApplication, TheDesktopOpensAWorkbookOnlyWhenAProgramIsThereForIt)
+{
+    struct Case {
+        const char* what;
+        int queryExit;
+        const char* program; // what the type query names
+        bool starts;
+        bool opened;
+    } cases[] = {
+        {"a spreadsheet program", 0, "libreoffice-calc.desktop\n", true, true},
+        {"no program for the type", 0, "", true, false},
+        {"no desktop tools", -1, "", true, false},
+        {"a failing query", 4, "", true, false},
+        {"the launcher cannot start", 0, "libreoffice-calc.desktop\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList asked, started;
+        Application::Commands cmds;
+        cmds.run = [&](const QString& program, const QStringList& args, QString* out) {
+            asked << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+            if (out)
+                *out = QString::fromLatin1(c.program);
+            return c.queryExit;
+        };
+        cmds.start = [&](const QString& program, const QStringList& args) {
+            started << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+            return c.starts;
+        };
+        EXPECT_EQ(Application::openWithDesktop(QStringLiteral("/tmp/Temp/Book1-1.xlsx"), cmds), c.opened);
+        EXPECT_EQ(asked, QStringList{"xdg-mime query default application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
+        const bool launched = c.queryExit == 0 && QByteArray(c.program).size() > 0;
+        EXPECT_EQ(started, launched ? QStringList{"xdg-open /tmp/Temp/Book1-1.xlsx"} : QStringList{});
+    }
+}

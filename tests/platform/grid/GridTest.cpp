@@ -8,12 +8,16 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using db::FieldType;
@@ -217,6 +221,175 @@ TEST_F(GradeGrid, EnterModes)
     QTest::keyClick(&grid, Qt::Key_Return);
     EXPECT_EQ(grid.currentIndex().row(), 1);
     EXPECT_EQ(grid.selectedIndex(), 1);
+}
+
+TEST_F(GradeGrid, EnterSkipsAReadOnlyTailAndWrapsToTheFirstEditableColumn)
+{
+    // an address-like read-only column after the subjects
+    grid.setColumnReadOnly(4, true);
+    grid.setEnterStopsAtReadOnly(true);
+    grid.setEnterWrapColumn(DBGrid::FirstEditable);
+    struct Case {
+        const char* what;
+        DBGrid::EnterMode mode;
+        int row, col, wantRow, wantCol;
+    } cases[] = {
+        {"right, before the read-only tail: next row, first editable", DBGrid::EnterMode::Right, 0, 3, 1, 2},
+        {"right, last row: first row, first editable", DBGrid::EnterMode::Right, 2, 3, 0, 2},
+        {"down, last row before the tail: first editable", DBGrid::EnterMode::Down, 2, 3, 0, 2},
+    };
+    for (const auto& c : cases) {
+        grid.setEnterMode(c.mode);
+        grid.setCurrentIndex(cell(c.row, c.col));
+        QTest::keyClick(&grid, Qt::Key_Return);
+        EXPECT_EQ(grid.currentIndex().row(), c.wantRow) << c.what;
+        EXPECT_EQ(grid.selectedIndex(), c.wantCol) << c.what;
+    }
+}
+
+namespace {
+
+// A prompter whose messages are real windows: they take the keyboard while shown, as a message box
+// does, and are closed with Enter.
+struct WindowPrompter : testsupport::Seams {
+    struct P : ui::ScriptedPrompter {
+        void message(const QString& text, ui::Icon icon, const QString& title) override
+        {
+            ui::ScriptedPrompter::message(text, icon, title);
+            QWidget* owner = QApplication::activeWindow();
+            QDialog box(owner);
+            auto* ok = new QPushButton(QStringLiteral("确定"), &box);
+            ok->setDefault(true);
+            QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+            box.show();
+            box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Return);
+            box.hide();
+            // on a desktop no window is active for a moment after the box closed, then the
+            // owner gets its activation back
+            QApplication::setActiveWindow(nullptr);
+            if (owner)
+                QTimer::singleShot(0, owner, [owner] { owner->activateWindow(); });
+        }
+    } windows;
+};
+
+// Types at the keyboard: each key goes where the keyboard focus is (the active window when nothing
+// has it).
+void typeAtKeyboard(const QString& keys)
+{
+    for (const QChar ch : keys) {
+        QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 2000);
+        QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(w, nullptr);
+        if (ch == QLatin1Char('\r'))
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::keyClick(w, ch.toLatin1());
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+TEST(GridFocus, AfterARefusalTheNextKeysLandInTheRefusedCell)
+{
+    WindowPrompter seams;
+    ds::MemTable t;
+    t.addFieldDef("StudentNo", FieldType::String, 10);
+    t.addFieldDef("语文", FieldType::Float);
+    t.addFieldDef("数学", FieldType::Float);
+    t.createDataset();
+    t.appendRecord({"001", QVariant(), QVariant()});
+    t.appendRecord({"002", QVariant(), QVariant()});
+    t.mergeChangeLog();
+    t.first();
+    // a unit tree before the grid, as in the workbench: the first stop of the window's tab chain
+    QWidget window;
+    auto* tree = new QTreeView(&window);
+    auto* grid = new DBGrid(&window);
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(tree);
+    layout->addWidget(grid);
+    std::vector<GridColumn> cols(3);
+    cols[0].fieldName = "StudentNo";
+    cols[0].readOnly = true;
+    cols[1].fieldName = "语文";
+    cols[2].fieldName = "数学";
+    for (int i : {1, 2})
+        cols[size_t(i)].setText = [](db::Field& f, const QString& text) {
+            if (text.toDouble() > 100) {
+                ui::info(QStringLiteral("录入的成绩分数大于科目满分！"));
+                throw ui::CellRefused();
+            }
+            f.setAsString(text);
+        };
+    grid->setColumns(cols);
+    grid->setDataset(&t);
+    window.resize(500, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto mode : {DBGrid::EnterMode::Right, DBGrid::EnterMode::Down}) {
+        SCOPED_TRACE(mode == DBGrid::EnterMode::Right ? "right" : "down");
+        grid->setEnterMode(mode);
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        grid->setFocus();
+        seams.windows.clear();
+        typeAtKeyboard(QStringLiteral("101\r"));
+        EXPECT_TRUE(seams.windows.saw(QStringLiteral("大于科目满分")));
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the keyboard is back in the grid";
+        typeAtKeyboard(QStringLiteral("95\r"));
+        EXPECT_EQ(t.valueAt(0, 1).toDouble(), 95.0);
+        EXPECT_EQ(grid->currentIndex().row(), mode == DBGrid::EnterMode::Right ? 0 : 1);
+        EXPECT_EQ(grid->currentIndex().column(), mode == DBGrid::EnterMode::Right ? 2 : 1);
+        typeAtKeyboard(QStringLiteral("88\r"));
+        EXPECT_EQ(t.valueAt(mode == DBGrid::EnterMode::Right ? 0 : 1, mode == DBGrid::EnterMode::Right ? 2 : 1).toDouble(), 88.0);
+        grid->postEdit();
+    }
+    // leaving the refused cell with the mouse brings cursor and keyboard back to it
+    grid->setCurrentIndex(grid->model()->index(1, 2));
+    grid->setFocus();
+    typeAtKeyboard(QStringLiteral("120"));
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    typeAtKeyboard(QStringLiteral("70\r"));
+    EXPECT_EQ(t.valueAt(1, 2).toDouble(), 70.0);
+}
+
+TEST_F(GradeGrid, CodeColumnsFitTheirLongestValueAndTitlesAreNeverCut)
+{
+    // narrow widths as the data dictionary gives them, and a long title
+    grid.setColumnWidth(0, 20);
+    grid.setColumnWidth(2, 20);
+    t.first();
+    t.edit();
+    t.fieldByName("StudentNo").setAsString("0350110203");
+    t.post();
+    const QFontMetrics fm(grid.font());
+    auto fits = [&](int col, const QString& text) {
+        return grid.columnPixelWidth(col) >= fm.horizontalAdvance(text) + 8;
+    };
+    EXPECT_FALSE(fits(0, "0350110203")) << "not asked for: the width as given";
+    grid.setValueFittedColumns({"StudentNo", "ExamNumber"});
+    EXPECT_TRUE(fits(0, "0350110203"));
+    // a value written later widens its column too
+    t.setRecNo(2);
+    t.edit();
+    t.fieldByName("ExamNumber").setAsString("QM20250012");
+    t.post();
+    EXPECT_TRUE(fits(2, "QM20250012"));
+    // pixel widths measured elsewhere never cut the title
+    GridColumn c = grid.column(3);
+    c.title = QStringLiteral("未及格科目数");
+    grid.setColumn(3, c);
+    grid.setColumnPixelWidth(3, 10);
+    EXPECT_GE(grid.columnPixelWidth(3), grid.horizontalHeader()->sectionSizeHint(3));
+    EXPECT_GE(grid.columnPixelWidth(3), grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("未及格科目数")));
 }
 
 TEST_F(GradeGrid, InsertsAndDeletesCanBeSuppressed)
