@@ -234,6 +234,13 @@ void TDSignMangF::showEvent(QShowEvent* e)
     }
 }
 
+void TDSignMangF::done(int r)
+{
+    if (DBGrid1->dataset() && !DBGrid1->postEdit())
+        return;
+    QDialog::done(r);
+}
+
 void TDSignMangF::SetSignToolsEnabled(bool on)
 {
     for (const Tool& t : Tools)

@@ -82,6 +82,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // A value still in its cell or its unposted row is written before the window closes; a refused one keeps it.
+    void done(int r) override;
 
 private:
     QString listStatement() const;

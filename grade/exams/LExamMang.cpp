@@ -796,6 +796,8 @@ bool TLExamMangF::saveActive()
     Page* p = activePage();
     if (!p)
         return true;
+    if (!p->grid->postEdit())
+        return false;
     if (p->changed == 0) {
         setStatusText(QStringLiteral("数据没有更改，不用保存。"));
         return true;
@@ -849,6 +851,9 @@ bool TLExamMangF::closeActive()
     Page* p = activePage();
     if (!p)
         return true;
+    // A grade still in its cell or in its unposted row is a change too; a refused one keeps the exam.
+    if (!p->grid->postEdit())
+        return false;
     if (p->changed == 1) {
         // Cancel (and Esc) keeps the exam open with its grades; only No drops them.
         const ui::Answer a = ui::askCancel(QStringLiteral("[") + PageControl1->tabText(PageControl1->indexOf(p->tab)) +

@@ -782,6 +782,52 @@ TEST(ExamWorkbench, AFailedSaveKeepsTheWindowAndTheGrades)
     EXPECT_EQ(w.PageControl1->count(), 0);
 }
 
+// A grade typed but not yet in the working copy (its cell editor open, or its row not posted since
+// Enter only moved right) is saved by 保存 and makes closing ask; it is never dropped silently.
+TEST(ExamWorkbench, AGradeStillInItsRowIsSavedAndCountsAsAChange)
+{
+    Fixture f;
+    f.templateSubject(0, QStringLiteral("语文"), 0);
+    f.templateSubject(1, QStringLiteral("数学"), 0);
+    const int id = CreateExam(*f.c, f.request());
+    TLExamMangF w;
+    w.show();
+    w.OpenExam(id);
+    const QString table = db::quoteName(w.CurExam.GradeTableName);
+    auto grade = [&](const char* subject) {
+        db::Query q(f.c);
+        q.setSql(QStringLiteral("Select \"") + QString::fromUtf8(subject) + QStringLiteral("\" From ") + table);
+        q.open();
+        return q.field(0).asString();
+    };
+    auto typeInto = [&](const char* subject, const char* keys, bool enter) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last editor is gone
+        ui::DBGrid* g = w.CurGrid;
+        const QModelIndex cell = g->model()->index(0, g->columnOfField(QString::fromUtf8(subject)));
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        auto* ed = g->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(ed, nullptr);
+        ed->selectAll();
+        QTest::keyClicks(ed, QString::fromLatin1(keys));
+        if (enter)
+            QTest::keyClick(ed, Qt::Key_Return);
+    };
+
+    typeInto("语文", "77", false); // still in its editor
+    w.ToolButton13Click();
+    EXPECT_EQ(grade("语文"), QStringLiteral("77"));
+    EXPECT_EQ(w.changedFlag(id), 0);
+
+    typeInto("数学", "88", true); // Enter moved right; the row is not posted yet
+    f.seams.prompter.clear();
+    f.seams.prompter.yes();
+    w.ToolButton3Click();
+    EXPECT_EQ(f.seams.prompter.texts(), QStringList{"[期中考试] 数据已更改，要保存吗？"});
+    EXPECT_EQ(grade("数学"), QStringLiteral("88"));
+    EXPECT_EQ(w.PageControl1->count(), 0);
+}
+
 // The filter of the unit stays inside the unit: an "或者" row lists no student of another unit.
 TEST(ExamWorkbench, AFilterStaysInsideTheSelectedUnit)
 {

@@ -315,6 +315,20 @@ TEST(SignWorkbench, NewBookFromTheOpenDialogListsItsFirstClass)
     n.grab().save(dir + QStringLiteral("/NewRecruit.png"));
     TDOpenSignF o;
     o.grab().save(dir + QStringLiteral("/OpenSign.png"));
+
+    // A text still in its cell editor when the window closes is written, not dropped.
+    w.show();
+    q.first();
+    const QModelIndex grad = w.DBGrid1->model()->index(0, w.DBGrid1->columnOfField(QStringLiteral("GradNumber")));
+    w.DBGrid1->setCurrentIndex(grad);
+    w.DBGrid1->edit(grad);
+    auto* ed = w.DBGrid1->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(ed, nullptr);
+    ed->setText(QStringLiteral("34"));
+    w.reject();
+    EXPECT_EQ(f.c->scalar(QStringLiteral("Select GradNumber From ZSignTable where SignID=:I"), {{"I", w.CurrentSignID}})
+                  .toInt(),
+              34);
 }
 
 TEST(SignWorkbench, OpenDialogDeletesOnlyABookThatIsNotOpen)
