@@ -1,7 +1,9 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -28,6 +30,9 @@ using TotalsStep = std::function<void()>;
 
 // "ClassID in (Select ID from XClassStru where UnitCode Like '10%')"; the code must be digits.
 QString UnitClassesCondition(const QString& unitCode);
+// For every class of XClassStru in the branch of some of `codes` (the condition above), the positions
+// of those codes, read in one statement; throws as the condition does for a code that is not digits.
+QHash<int, std::vector<int>> UnitsOfClasses(db::Connection* c, const QStringList& codes);
 
 // The state names of the code list "学生状态" in the order returned, through the data module's
 // codes query (closed first when open, closed again afterwards).
