@@ -1,5 +1,7 @@
 #include "student/statistics/TotalsStats.h"
 
+#include "student/statistics/LTExceptDtl.h"
+
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Jet.h"
@@ -589,6 +591,51 @@ void FillRatioRows(db::Query& scratch, ds::MemTable& t, const TotalsUnits& units
         AddRatioRow(t, units.names.value(i), RatioValues(counts[size_t(i)]));
         step1(step);
     }
+}
+
+std::vector<ChangeCounts> CountStatusChangesOfUnits(db::Query& q, const QStringList& codes, const QDate& s, const QDate& e)
+{
+    // The statements of CountStatusChanges grouped by class; a row has one class, so a unit's count
+    // is the sum over the classes of its branch.
+    const QHash<int, std::vector<int>> unitsOf = UnitsOfClasses(q.connection(), codes);
+    std::vector<ChangeCounts> out(size_t(codes.size()));
+    const QDate after = e.addDays(1);
+    auto byClass = [&](const QString& sql, const std::vector<std::pair<QString, QVariant>>& params,
+                       const std::function<qint64&(ChangeCounts&)>& cell) {
+        if (q.active())
+            q.close();
+        q.setSql(sql + QStringLiteral(" group by ClassID"));
+        for (const auto& [name, value] : params)
+            q.paramByName(name).setValue(value);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.field(0).isNull())
+                continue;
+            if (const auto it = unitsOf.constFind(q.field(0).asInteger()); it != unitsOf.constEnd())
+                for (int u : *it)
+                    cell(out[size_t(u)]) += q.field(1).asLargeInt();
+        }
+        q.close();
+    };
+    auto opened = [](ChangeCounts& r) -> qint64& { return r.opened; };
+    byClass(QStringLiteral("Select ClassID, Count(ID) from XStudents where StudentKind=0"), {}, opened);
+    byClass(QStringLiteral("Select ClassID, Count(ID) from XUnconvty where ChangeKind=1"), {}, opened);
+    byClass(QStringLiteral("Select ClassID, Count(ID) From XStudents where StudentKind in (0,1) and InSchoolDate < :EndNext"),
+            {{QStringLiteral("EndNext"), after}}, [](ChangeCounts& r) -> qint64& { return r.present; });
+    const auto& list = ChangeTableList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QString table = QString::fromLatin1(list[i].table);
+        const QString date = QString::fromLatin1(list[i].dateField);
+        QString sql = QStringLiteral("Select ClassID, Count(ID) From %1 where %2 >= :StartDate and %2 < :EndNext")
+                          .arg(table, date);
+        if (table == QLatin1String("XLost"))
+            sql += QStringLiteral(" and IsUnLost=0");
+        else if (table == QLatin1String("XStopClass"))
+            sql += QStringLiteral(" and IsResume=0");
+        byClass(sql, {{QStringLiteral("StartDate"), s}, {QStringLiteral("EndNext"), after}},
+                [i](ChangeCounts& r) -> qint64& { return r.changes[i]; });
+    }
+    return out;
 }
 
 } // namespace rolvane

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ class MemTable;
 }
 
 namespace rolvane {
+
+struct ChangeCounts;
 
 // The statistics the student centre computes itself, as plain functions over a connection and the
 // result table. Each counts per chosen unit: the unit and everything below it.
@@ -78,5 +81,9 @@ RatioCounts CountRatio(db::Query& scratch, const QString& unitCode);
 QStringList RatioValues(const RatioCounts& r);
 void AddRatioRow(ds::MemTable& t, const QString& unitName, const QStringList& values);
 void FillRatioRows(db::Query& scratch, ds::MemTable& t, const TotalsUnits& units, const TotalsStep& step = {});
+
+// The counts of CountStatusChanges for every unit of `codes` (same positions), each statement read
+// once for all units.
+std::vector<ChangeCounts> CountStatusChangesOfUnits(db::Query& q, const QStringList& codes, const QDate& s, const QDate& e);
 
 } // namespace rolvane
