@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -634,6 +635,82 @@ std::vector<ChangeCounts> CountStatusChangesOfUnits(db::Query& q, const QStringL
             sql += QStringLiteral(" and IsResume=0");
         byClass(sql, {{QStringLiteral("StartDate"), s}, {QStringLiteral("EndNext"), after}},
                 [i](ChangeCounts& r) -> qint64& { return r.changes[i]; });
+    }
+    return out;
+}
+
+std::vector<std::vector<QStringList>> BasicRowsOfUnits(db::Query& q, const QStringList& fieldNames, const QStringList& codes)
+{
+    QStringList quoted;
+    for (const QString& f : fieldNames)
+        quoted << db::quoteName(f);
+    const QString f = quoted.join(QLatin1Char(','));
+    const int n = int(fieldNames.size());
+    auto cellsOf = [&](int first) {
+        QStringList cells;
+        for (int i = first; i < first + n; ++i)
+            cells << (q.field(i).isNull() ? QString() : q.field(i).asString());
+        return cells;
+    };
+    const QHash<int, std::vector<int>> unitsOf = UnitsOfClasses(q.connection(), codes);
+    // A unit's statement groups its students by the values as the engine compares them (a column's
+    // collation) and lists the groups in that order: the rank of a value over the whole table is its
+    // group and its place in every unit.
+    struct Group {
+        QStringList cells;
+        qint64 count = 0;
+        bool mixed = false; // spellings the engine takes for one: which one it shows is its own
+    };
+    std::vector<std::map<qint64, Group>> groups(size_t(codes.size()));
+    if (q.active())
+        q.close();
+    // And whether a class's group holds more than one spelling of a value.
+    QStringList variants;
+    for (const QString& c : quoted)
+        variants << QStringLiteral("(Min(Cast(%1 as Blob)) is not Max(Cast(%1 as Blob)))").arg(c);
+    q.setSql(QStringLiteral("Select ClassID, %1, Count(ID), dense_rank() over (order by %1), %2 From XStudents Group by "
+                            "ClassID, %1")
+                 .arg(f, variants.join(QLatin1Char('+'))));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.field(0).isNull())
+            continue;
+        const auto it = unitsOf.constFind(q.field(0).asInteger());
+        if (it == unitsOf.constEnd())
+            continue;
+        const QStringList cells = cellsOf(1);
+        const qint64 count = q.field(n + 1).asLargeInt();
+        const qint64 rank = q.field(n + 2).asLargeInt();
+        const bool spellings = q.field(n + 3).asLargeInt() != 0;
+        for (int u : *it) {
+            auto [g, added] = groups[size_t(u)].try_emplace(rank);
+            g->second.mixed = g->second.mixed || spellings;
+            if (added)
+                g->second.cells = cells;
+            else if (!g->second.mixed)
+                g->second.mixed = g->second.cells.size() != cells.size() ||
+                                  !std::equal(cells.begin(), cells.end(), g->second.cells.begin(), [](const QString& a, const QString& b) {
+                                      return a.isNull() == b.isNull() && a == b;
+                                  });
+            g->second.count += count;
+        }
+    }
+    q.close();
+    std::vector<std::vector<QStringList>> out(size_t(codes.size()));
+    for (size_t u = 0; u < out.size(); ++u) {
+        const bool mixed = std::any_of(groups[u].begin(), groups[u].end(), [](const auto& g) { return g.second.mixed; });
+        if (mixed) {
+            // As the unit's own statement shows them.
+            q.setSql(QStringLiteral("Select %1, Count(ID) From XStudents Where %2 Group by %1")
+                         .arg(f, UnitClassesCondition(codes.at(int(u)))));
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                out[u].push_back(cellsOf(0) << q.field(n).asString());
+            q.close();
+            continue;
+        }
+        for (const auto& [rank, g] : groups[u])
+            out[u].push_back(QStringList(g.cells) << QString::number(g.count));
     }
     return out;
 }

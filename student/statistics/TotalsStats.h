@@ -82,6 +82,10 @@ QStringList RatioValues(const RatioCounts& r);
 void AddRatioRow(ds::MemTable& t, const QString& unitName, const QStringList& values);
 void FillRatioRows(db::Query& scratch, ds::MemTable& t, const TotalsUnits& units, const TotalsStep& step = {});
 
+// The rows of the basic statistic for every unit of `codes`: per unit what "Select <fields>,
+// Count(ID) From XStudents Where <unit's classes> Group by <fields>" reads, each cell as text (a null
+// one null), the count last; one statement for all units.
+std::vector<std::vector<QStringList>> BasicRowsOfUnits(db::Query& q, const QStringList& fieldNames, const QStringList& codes);
 // The counts of CountStatusChanges for every unit of `codes` (same positions), each statement read
 // once for all units.
 std::vector<ChangeCounts> CountStatusChangesOfUnits(db::Query& q, const QStringList& codes, const QDate& s, const QDate& e);
