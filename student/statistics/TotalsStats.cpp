@@ -300,7 +300,7 @@ public:
         }
 
         q.setSql(QStringLiteral("Select ID, ClassID, StudentNo, Name, SrcClass, DstClass, UnconvKind, UnconvDate, "
-                                "ChangeKind from XUnconvty order by ID"));
+                                "ChangeKind from XUnconvty where Name is not null order by ID"));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             Move m;
@@ -329,7 +329,7 @@ public:
         // Suspensions and drop-outs still waiting for their return.
         for (const auto& [table, flag, date, kind] :
              {std::tuple{"XStopClass", "IsResume", "StopDate", "休学"}, std::tuple{"XLost", "IsUnLost", "LostDate", "流失"}}) {
-            q.setSql(QStringLiteral("Select ClassID, StudentNo, Name, %1 from %2 where %3<>1")
+            q.setSql(QStringLiteral("Select ClassID, StudentNo, Name, %1 from %2 where %3<>1 and Name is not null")
                          .arg(QString::fromLatin1(date), QString::fromLatin1(table), QString::fromLatin1(flag)));
             q.open();
             for (q.first(); !q.eof(); q.next())
@@ -344,7 +344,8 @@ public:
                                 "null order by ClassID, ID"));
         q.open();
         for (q.first(); !q.eof(); q.next())
-            m_joined[q.field(0).asInteger()].append({q.field(0).asInteger(), q.field(1).asString(), q.field(2).asString()});
+            m_joined[q.field(0).asInteger()].append(
+                {q.field(0).asInteger(), q.field(1).asString(), q.field(2).asString(), q.field(2).isNull()});
         q.close();
     }
 
@@ -354,9 +355,17 @@ public:
     {
         m_used.clear();
         const QSet<int> unit(unitClasses.begin(), unitClasses.end());
+        // A unit's rows are those whose name one of its students bears; a student without a name
+        // reaches the rows of the empty name only when a student of the unit bears that.
+        bool emptyName = false;
+        for (int classId : unitClasses)
+            for (const Joined& s : m_joined.value(classId))
+                emptyName = emptyName || (!s.nullName && s.name.isEmpty());
         qint64 n = 0;
         for (int classId : unitClasses)
             for (const Joined& s : m_joined.value(classId)) {
+                if (s.nullName && !emptyName)
+                    continue;
                 const Move* first = firstLeaving(s);
                 if (first && unit.contains(first->classId))
                     ++n;
@@ -368,6 +377,7 @@ private:
     struct Joined {
         int classId;
         QString number, name;
+        bool nullName;
     };
     // Leaving rows by name and kind, and for the moves written in one go also by their day.
     static QString leavingKey(const QString& name, const QString& kind, const QDate& day)
