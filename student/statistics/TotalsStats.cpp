@@ -1,5 +1,7 @@
 #include "student/statistics/TotalsStats.h"
 
+#include "student/statistics/LTExceptDtl.h"
+
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Jet.h"
@@ -13,6 +15,8 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -47,6 +51,34 @@ QString rate(double part, double whole)
 QString UnitClassesCondition(const QString& unitCode)
 {
     return QStringLiteral("ClassID in (Select ID from XClassStru where %1)").arg(UnitBranchCondition(unitCode));
+}
+
+QHash<int, std::vector<int>> UnitsOfClasses(db::Connection* c, const QStringList& codes)
+{
+    // Every code is checked as its branch condition would be, before anything is read.
+    QHash<QString, std::vector<int>> byCode;
+    for (int i = 0; i < codes.size(); ++i) {
+        UnitBranchCondition(codes.at(i));
+        byCode[codes.at(i)].push_back(i);
+    }
+    QHash<int, std::vector<int>> out;
+    db::Query q(c);
+    q.setSql(QStringLiteral("Select ID, UnitCode from XClassStru"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.field(1).isNull())
+            continue;
+        // "UnitCode Like '<code>%'" with a code of digits: the unit's code begins the class's.
+        const QString code = q.field(1).asString();
+        std::vector<int> units;
+        for (qsizetype n = 1; n <= code.size(); ++n)
+            if (const auto it = byCode.constFind(code.left(n)); it != byCode.constEnd())
+                units.insert(units.end(), it->begin(), it->end());
+        if (!units.empty())
+            out.insert(q.field(0).asInteger(), std::move(units));
+    }
+    q.close();
+    return out;
 }
 
 QStringList StateColumnNames(db::Query& codes)
@@ -132,27 +164,24 @@ void DefineRatioColumns(ds::MemTable& t, int unitWidth)
     t.createDataset();
 }
 
-void AddCountRow(ds::MemTable& t, const QString& unitName, db::Dataset& counts, const QString& keyColumn,
-                 const TotalsStep& step)
+namespace {
+// The first column between the first and the last whose name the engine takes for `key`, or 0.
+int keyColumn(ds::MemTable& t, const QString& key)
+{
+    for (int i = 1; i < t.fieldCount() - 1; ++i)
+        if (sameKey(key, t.field(i).fieldName()))
+            return i;
+    return 0;
+}
+
+// A count row from its cells (by column; the first and the last unused): the cells, then the total.
+void addCells(ds::MemTable& t, const QString& unitName, const std::vector<qint64>& cells, const TotalsStep& step)
 {
     t.append();
     t.field(0).setValue(unitName);
     step1(step);
     qint64 total = 0;
     const int last = t.fieldCount() - 1;
-    // Each group counts in the first column whose name the engine takes for its key. Null and empty
-    // keys are separate groups of the engine, and both count as unfilled.
-    std::vector<qint64> cells(size_t(qMax(last, 1)), 0);
-    for (counts.first(); !counts.eof(); counts.next()) {
-        QString key = counts.fieldByName(keyColumn).asString();
-        if (key.isEmpty())
-            key = UnfilledKindColumn;
-        for (int i = 1; i < last; ++i)
-            if (sameKey(key, t.field(i).fieldName())) {
-                cells[size_t(i)] += counts.fieldByName(QStringLiteral("StudentsCount")).asLargeInt();
-                break;
-            }
-    }
     for (int i = 1; i < last; ++i) {
         const qint64 cell = cells[size_t(i)];
         t.field(i).setValue(QString::number(cell));
@@ -162,6 +191,23 @@ void AddCountRow(ds::MemTable& t, const QString& unitName, db::Dataset& counts, 
     t.field(last).setValue(QString::number(total));
     step1(step);
     t.post();
+}
+} // namespace
+
+void AddCountRow(ds::MemTable& t, const QString& unitName, db::Dataset& counts, const QString& keyColumnName,
+                 const TotalsStep& step)
+{
+    // Each group counts in the first column whose name the engine takes for its key. Null and empty
+    // keys are separate groups of the engine, and both count as unfilled.
+    std::vector<qint64> cells(size_t(qMax(t.fieldCount() - 1, 1)), 0);
+    for (counts.first(); !counts.eof(); counts.next()) {
+        QString key = counts.fieldByName(keyColumnName).asString();
+        if (key.isEmpty())
+            key = UnfilledKindColumn;
+        if (const int i = keyColumn(t, key))
+            cells[size_t(i)] += counts.fieldByName(QStringLiteral("StudentsCount")).asLargeInt();
+    }
+    addCells(t, unitName, cells, step);
 }
 
 void AddZeroRow(ds::MemTable& t, const QString& unitName, const TotalsStep& step)
@@ -176,19 +222,38 @@ void AddZeroRow(ds::MemTable& t, const QString& unitName, const TotalsStep& step
     t.post();
 }
 
-void FillCountRows(db::Connection*, db::Query& scratch, ds::MemTable& t, const QString& table,
-                   const QString& keyColumn, const TotalsUnits& units, const TotalsStep& step)
+void FillCountRows(db::Connection* c, db::Query& scratch, ds::MemTable& t, const QString& table,
+                   const QString& keyColumnName, const TotalsUnits& units, const TotalsStep& step)
 {
-    const QString key = db::quoteName(keyColumn);
-    for (int i = 0; i < units.count(); ++i) {
-        reopen(scratch, QStringLiteral("Select %1, Count(ID) as StudentsCount From %2 Where %3 Group by %1")
-                            .arg(key, db::quoteName(table), UnitClassesCondition(units.codes.at(i))));
-        if (scratch.isEmpty())
-            AddZeroRow(t, units.names.value(i), step);
-        else
-            AddCountRow(t, units.names.value(i), scratch, keyColumn, step);
-        scratch.close();
+    // The groups of every class are read once and added up for each unit that holds the class.
+    const QHash<int, std::vector<int>> unitsOf = UnitsOfClasses(c ? c : scratch.connection(), units.codes);
+    const size_t width = size_t(qMax(t.fieldCount() - 1, 1));
+    std::vector<std::vector<qint64>> cells(size_t(units.count()), std::vector<qint64>(width, 0));
+    QHash<QString, int> columnOf;
+    reopen(scratch, QStringLiteral("Select ClassID, %1, Count(ID) as StudentsCount From %2 Group by ClassID, %1")
+                        .arg(db::quoteName(keyColumnName), db::quoteName(table)));
+    for (scratch.first(); !scratch.eof(); scratch.next()) {
+        const db::Field& classId = scratch.field(0);
+        if (classId.isNull())
+            continue;
+        const auto cls = unitsOf.constFind(classId.asInteger());
+        if (cls == unitsOf.constEnd())
+            continue;
+        QString key = scratch.field(1).asString();
+        if (key.isEmpty())
+            key = UnfilledKindColumn;
+        auto col = columnOf.constFind(key);
+        if (col == columnOf.constEnd())
+            col = columnOf.insert(key, keyColumn(t, key));
+        if (*col == 0)
+            continue;
+        const qint64 n = scratch.field(2).asLargeInt();
+        for (int u : *cls)
+            cells[size_t(u)][size_t(*col)] += n;
     }
+    scratch.close();
+    for (int i = 0; i < units.count(); ++i)
+        addCells(t, units.names.value(i), cells[size_t(i)], step);
 }
 
 namespace {
@@ -207,14 +272,11 @@ struct Move {
 // row the same change wrote (a move between classes or schools of the database, a return), and on
 // from there while that leaving was not his first. Rows are tied by name, number, classes and
 // dates, never by their place in the journal, so a merged journal and namesakes count alike.
+// The journal is read once for every unit: a student's trail only ever reaches rows of his own name.
 class MoveTrail {
 public:
-    MoveTrail(db::Connection* c, const QString& unitCode)
+    explicit MoveTrail(db::Connection* c)
     {
-        const QString branch = UnitBranchCondition(unitCode);
-        const QString names = QStringLiteral("(Select Name from XStudents where StudentKind=1 and ClassID in (Select ID "
-                                             "from XClassStru where %1))")
-                                  .arg(branch);
         db::Query q(c);
         q.setSql(QStringLiteral("Select ID, UnitCode, UnitCode_c, CodeKind from XClassStru"));
         q.open();
@@ -236,15 +298,9 @@ public:
                     m_school.insert(it.key(), name);
                 }
         }
-        q.setSql(QStringLiteral("Select ID from XClassStru where %1").arg(branch));
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            m_unit.insert(q.field(0).asInteger());
-        q.close();
 
         q.setSql(QStringLiteral("Select ID, ClassID, StudentNo, Name, SrcClass, DstClass, UnconvKind, UnconvDate, "
-                                "ChangeKind from XUnconvty where Name in %1 order by ID")
-                     .arg(names));
+                                "ChangeKind from XUnconvty where Name is not null order by ID"));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             Move m;
@@ -273,8 +329,8 @@ public:
         // Suspensions and drop-outs still waiting for their return.
         for (const auto& [table, flag, date, kind] :
              {std::tuple{"XStopClass", "IsResume", "StopDate", "休学"}, std::tuple{"XLost", "IsUnLost", "LostDate", "流失"}}) {
-            q.setSql(QStringLiteral("Select ClassID, StudentNo, Name, %1 from %2 where %3<>1 and Name in %4")
-                         .arg(QString::fromLatin1(date), QString::fromLatin1(table), QString::fromLatin1(flag), names));
+            q.setSql(QStringLiteral("Select ClassID, StudentNo, Name, %1 from %2 where %3<>1 and Name is not null")
+                         .arg(QString::fromLatin1(date), QString::fromLatin1(table), QString::fromLatin1(flag)));
             q.open();
             for (q.first(); !q.eof(); q.next())
                 m_open.insert(QString::fromUtf8(kind) + QLatin1Char('\n') +
@@ -283,24 +339,37 @@ public:
             q.close();
         }
 
-        q.setSql(QStringLiteral("Select ClassID, StudentNo, Name from XStudents where StudentKind=1 and ClassID in (Select "
-                                "ID from XClassStru where %1)")
-                     .arg(branch));
+        // In the order a unit's statement reads them: by class, then as entered.
+        q.setSql(QStringLiteral("Select ClassID, StudentNo, Name from XStudents where StudentKind=1 and ClassID is not "
+                                "null order by ClassID, ID"));
         q.open();
         for (q.first(); !q.eof(); q.next())
-            m_joined.append({q.field(0).asInteger(), q.field(1).asString(), q.field(2).asString()});
+            m_joined[q.field(0).asInteger()].append(
+                {q.field(0).asInteger(), q.field(1).asString(), q.field(2).asString(), q.field(2).isNull()});
         q.close();
     }
 
-    // The students of the unit who joined it later but began as students of one of its classes.
-    qint64 stayedInside()
+    // The students of a unit (its classes, in ascending order) who joined it later but began as
+    // students of one of its classes; each unit ties the rows afresh.
+    qint64 stayedInside(const std::vector<int>& unitClasses)
     {
+        m_used.clear();
+        const QSet<int> unit(unitClasses.begin(), unitClasses.end());
+        // A unit's rows are those whose name one of its students bears; a student without a name
+        // reaches the rows of the empty name only when a student of the unit bears that.
+        bool emptyName = false;
+        for (int classId : unitClasses)
+            for (const Joined& s : m_joined.value(classId))
+                emptyName = emptyName || (!s.nullName && s.name.isEmpty());
         qint64 n = 0;
-        for (const Joined& s : m_joined) {
-            const Move* first = firstLeaving(s);
-            if (first && m_unit.contains(first->classId))
-                ++n;
-        }
+        for (int classId : unitClasses)
+            for (const Joined& s : m_joined.value(classId)) {
+                if (s.nullName && !emptyName)
+                    continue;
+                const Move* first = firstLeaving(s);
+                if (first && unit.contains(first->classId))
+                    ++n;
+            }
         return n;
     }
 
@@ -308,6 +377,7 @@ private:
     struct Joined {
         int classId;
         QString number, name;
+        bool nullName;
     };
     // Leaving rows by name and kind, and for the moves written in one go also by their day.
     static QString leavingKey(const QString& name, const QString& kind, const QDate& day)
@@ -439,35 +509,67 @@ private:
     QHash<QString, std::vector<size_t>> m_byIdentity;
     QHash<QString, std::vector<size_t>> m_leavingOfKind, m_leavingOfDay;
     QSet<QString> m_open;
-    QSet<int> m_unit;
     QHash<int, QString> m_school;
-    QList<Joined> m_joined;
+    QHash<int, QList<Joined>> m_joined; // by class
     QSet<int> m_used;
 };
 
 } // namespace
 
+namespace {
+// The ratio counts of every unit: the students' and the journal's counts by class, added up for each
+// unit that holds the class; the trail only for units that need it.
+std::vector<RatioCounts> countRatios(db::Query& scratch, const QStringList& codes)
+{
+    const QHash<int, std::vector<int>> unitsOf = UnitsOfClasses(scratch.connection(), codes);
+    std::vector<RatioCounts> out(size_t(codes.size()));
+    std::vector<std::vector<int>> classesOf(size_t(codes.size()));
+    for (auto it = unitsOf.cbegin(); it != unitsOf.cend(); ++it)
+        for (int u : it.value())
+            classesOf[size_t(u)].push_back(it.key());
+    for (std::vector<int>& classes : classesOf)
+        std::sort(classes.begin(), classes.end());
+    auto byClass = [&](const QString& sql, const std::function<void(RatioCounts&, db::Query&)>& add) {
+        reopen(scratch, sql);
+        for (scratch.first(); !scratch.eof(); scratch.next()) {
+            if (scratch.field(0).isNull())
+                continue;
+            if (const auto it = unitsOf.constFind(scratch.field(0).asInteger()); it != unitsOf.constEnd())
+                for (int u : *it)
+                    add(out[size_t(u)], scratch);
+        }
+        scratch.close();
+    };
+    byClass(QStringLiteral("Select ClassID, Sum(StudentKind=0), Sum(StudentKind=1), Sum(StudentKind not in (2, 3)) "
+                           "from XStudents group by ClassID"),
+            [](RatioCounts& r, db::Query& q) {
+                r.a += q.field(1).asLargeInt();
+                r.c += q.field(2).asLargeInt();
+                r.d += q.field(3).asLargeInt();
+            });
+    byClass(QStringLiteral("Select ClassID, Count(ID) from XUnconvty where ChangeKind=1 group by ClassID"),
+            [](RatioCounts& r, db::Query& q) { r.b += q.field(1).asLargeInt(); });
+    std::optional<MoveTrail> trail;
+    for (size_t u = 0; u < out.size(); ++u) {
+        RatioCounts& r = out[u];
+        // A student enrolled from the start who moved between classes of the unit, or came back into
+        // one of its classes, left a leaving row and holds kind 1 now: neither a loss nor a new entrant.
+        if (r.c == 0 || r.b == 0)
+            continue;
+        if (!trail)
+            trail.emplace(scratch.connection());
+        const qint64 stayed = qMin(trail->stayedInside(classesOf[u]), qMin(r.b, r.c));
+        r.a += stayed;
+        r.b -= stayed;
+        r.c -= stayed;
+    }
+    return out;
+}
+} // namespace
+
 RatioCounts CountRatio(db::Query& scratch, const QString& unitCode)
 {
-    const QString unit = QStringLiteral(" and ") + UnitClassesCondition(unitCode);
-    auto count = [&](const QString& table, const QString& condition) {
-        reopen(scratch, QStringLiteral("Select Count(ID) from %1 where %2%3").arg(table, condition, unit));
-        const qint64 n = scratch.field(0).asLargeInt();
-        scratch.close();
-        return n;
-    };
-    RatioCounts r;
-    r.a = count(QStringLiteral("XStudents"), QStringLiteral("StudentKind=0"));
-    r.b = count(QStringLiteral("XUnconvty"), QStringLiteral("ChangeKind=1"));
-    r.c = count(QStringLiteral("XStudents"), QStringLiteral("StudentKind=1"));
-    r.d = count(QStringLiteral("XStudents"), QStringLiteral("StudentKind not in (2, 3)"));
-    // A student enrolled from the start who moved between classes of the unit, or came back into one
-    // of its classes, left a leaving row and holds kind 1 now: neither a loss nor a new entrant.
-    const qint64 stayed = r.c == 0 || r.b == 0 ? 0 : qMin(MoveTrail(scratch.connection(), unitCode).stayedInside(), qMin(r.b, r.c));
-    r.a += stayed;
-    r.b -= stayed;
-    r.c -= stayed;
-    return r;
+    return countRatios(scratch, {unitCode}).front();
 }
 
 QStringList RatioValues(const RatioCounts& r)
@@ -494,12 +596,133 @@ void AddRatioRow(ds::MemTable& t, const QString& unitName, const QStringList& va
 
 void FillRatioRows(db::Query& scratch, ds::MemTable& t, const TotalsUnits& units, const TotalsStep& step)
 {
+    const std::vector<RatioCounts> counts = countRatios(scratch, units.codes);
     for (int i = 0; i < units.count(); ++i) {
-        const RatioCounts r = CountRatio(scratch, units.codes.at(i));
         step1(step);
-        AddRatioRow(t, units.names.value(i), RatioValues(r));
+        AddRatioRow(t, units.names.value(i), RatioValues(counts[size_t(i)]));
         step1(step);
     }
+}
+
+std::vector<ChangeCounts> CountStatusChangesOfUnits(db::Query& q, const QStringList& codes, const QDate& s, const QDate& e)
+{
+    // The statements of CountStatusChanges grouped by class; a row has one class, so a unit's count
+    // is the sum over the classes of its branch.
+    const QHash<int, std::vector<int>> unitsOf = UnitsOfClasses(q.connection(), codes);
+    std::vector<ChangeCounts> out(size_t(codes.size()));
+    const QDate after = e.addDays(1);
+    auto byClass = [&](const QString& sql, const std::vector<std::pair<QString, QVariant>>& params,
+                       const std::function<qint64&(ChangeCounts&)>& cell) {
+        if (q.active())
+            q.close();
+        q.setSql(sql + QStringLiteral(" group by ClassID"));
+        for (const auto& [name, value] : params)
+            q.paramByName(name).setValue(value);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.field(0).isNull())
+                continue;
+            if (const auto it = unitsOf.constFind(q.field(0).asInteger()); it != unitsOf.constEnd())
+                for (int u : *it)
+                    cell(out[size_t(u)]) += q.field(1).asLargeInt();
+        }
+        q.close();
+    };
+    auto opened = [](ChangeCounts& r) -> qint64& { return r.opened; };
+    byClass(QStringLiteral("Select ClassID, Count(ID) from XStudents where StudentKind=0"), {}, opened);
+    byClass(QStringLiteral("Select ClassID, Count(ID) from XUnconvty where ChangeKind=1"), {}, opened);
+    byClass(QStringLiteral("Select ClassID, Count(ID) From XStudents where StudentKind in (0,1) and InSchoolDate < :EndNext"),
+            {{QStringLiteral("EndNext"), after}}, [](ChangeCounts& r) -> qint64& { return r.present; });
+    const auto& list = ChangeTableList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QString table = QString::fromLatin1(list[i].table);
+        const QString date = QString::fromLatin1(list[i].dateField);
+        QString sql = QStringLiteral("Select ClassID, Count(ID) From %1 where %2 >= :StartDate and %2 < :EndNext")
+                          .arg(table, date);
+        if (table == QLatin1String("XLost"))
+            sql += QStringLiteral(" and IsUnLost=0");
+        else if (table == QLatin1String("XStopClass"))
+            sql += QStringLiteral(" and IsResume=0");
+        byClass(sql, {{QStringLiteral("StartDate"), s}, {QStringLiteral("EndNext"), after}},
+                [i](ChangeCounts& r) -> qint64& { return r.changes[i]; });
+    }
+    return out;
+}
+
+std::vector<std::vector<QStringList>> BasicRowsOfUnits(db::Query& q, const QStringList& fieldNames, const QStringList& codes)
+{
+    QStringList quoted;
+    for (const QString& f : fieldNames)
+        quoted << db::quoteName(f);
+    const QString f = quoted.join(QLatin1Char(','));
+    const int n = int(fieldNames.size());
+    auto cellsOf = [&](int first) {
+        QStringList cells;
+        for (int i = first; i < first + n; ++i)
+            cells << (q.field(i).isNull() ? QString() : q.field(i).asString());
+        return cells;
+    };
+    const QHash<int, std::vector<int>> unitsOf = UnitsOfClasses(q.connection(), codes);
+    // A unit's statement groups its students by the values as the engine compares them (a column's
+    // collation) and lists the groups in that order: the rank of a value over the whole table is its
+    // group and its place in every unit.
+    struct Group {
+        QStringList cells;
+        qint64 count = 0;
+        bool mixed = false; // spellings the engine takes for one: which one it shows is its own
+    };
+    std::vector<std::map<qint64, Group>> groups(size_t(codes.size()));
+    if (q.active())
+        q.close();
+    // And whether a class's group holds more than one spelling of a value.
+    QStringList variants;
+    for (const QString& c : quoted)
+        variants << QStringLiteral("(Min(Cast(%1 as Blob)) is not Max(Cast(%1 as Blob)))").arg(c);
+    q.setSql(QStringLiteral("Select ClassID, %1, Count(ID), dense_rank() over (order by %1), %2 From XStudents Group by "
+                            "ClassID, %1")
+                 .arg(f, variants.join(QLatin1Char('+'))));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.field(0).isNull())
+            continue;
+        const auto it = unitsOf.constFind(q.field(0).asInteger());
+        if (it == unitsOf.constEnd())
+            continue;
+        const QStringList cells = cellsOf(1);
+        const qint64 count = q.field(n + 1).asLargeInt();
+        const qint64 rank = q.field(n + 2).asLargeInt();
+        const bool spellings = q.field(n + 3).asLargeInt() != 0;
+        for (int u : *it) {
+            auto [g, added] = groups[size_t(u)].try_emplace(rank);
+            g->second.mixed = g->second.mixed || spellings;
+            if (added)
+                g->second.cells = cells;
+            else if (!g->second.mixed)
+                g->second.mixed = g->second.cells.size() != cells.size() ||
+                                  !std::equal(cells.begin(), cells.end(), g->second.cells.begin(), [](const QString& a, const QString& b) {
+                                      return a.isNull() == b.isNull() && a == b;
+                                  });
+            g->second.count += count;
+        }
+    }
+    q.close();
+    std::vector<std::vector<QStringList>> out(size_t(codes.size()));
+    for (size_t u = 0; u < out.size(); ++u) {
+        const bool mixed = std::any_of(groups[u].begin(), groups[u].end(), [](const auto& g) { return g.second.mixed; });
+        if (mixed) {
+            // As the unit's own statement shows them.
+            q.setSql(QStringLiteral("Select %1, Count(ID) From XStudents Where %2 Group by %1")
+                         .arg(f, UnitClassesCondition(codes.at(int(u)))));
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                out[u].push_back(cellsOf(0) << q.field(n).asString());
+            q.close();
+            continue;
+        }
+        for (const auto& [rank, g] : groups[u])
+            out[u].push_back(QStringList(g.cells) << QString::number(g.count));
+    }
+    return out;
 }
 
 } // namespace rolvane

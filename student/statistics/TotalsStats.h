@@ -1,7 +1,10 @@
 #pragma once
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -13,6 +16,8 @@ class MemTable;
 }
 
 namespace rolvane {
+
+struct ChangeCounts;
 
 // The statistics the student centre computes itself, as plain functions over a connection and the
 // result table. Each counts per chosen unit: the unit and everything below it.
@@ -28,6 +33,9 @@ using TotalsStep = std::function<void()>;
 
 // "ClassID in (Select ID from XClassStru where UnitCode Like '10%')"; the code must be digits.
 QString UnitClassesCondition(const QString& unitCode);
+// For every class of XClassStru in the branch of some of `codes` (the condition above), the positions
+// of those codes, read in one statement; throws as the condition does for a code that is not digits.
+QHash<int, std::vector<int>> UnitsOfClasses(db::Connection* c, const QStringList& codes);
 
 // The state names of the code list "学生状态" in the order returned, through the data module's
 // codes query (closed first when open, closed again afterwards).
@@ -73,5 +81,13 @@ RatioCounts CountRatio(db::Query& scratch, const QString& unitCode);
 QStringList RatioValues(const RatioCounts& r);
 void AddRatioRow(ds::MemTable& t, const QString& unitName, const QStringList& values);
 void FillRatioRows(db::Query& scratch, ds::MemTable& t, const TotalsUnits& units, const TotalsStep& step = {});
+
+// The rows of the basic statistic for every unit of `codes`: per unit what "Select <fields>,
+// Count(ID) From XStudents Where <unit's classes> Group by <fields>" reads, each cell as text (a null
+// one null), the count last; one statement for all units.
+std::vector<std::vector<QStringList>> BasicRowsOfUnits(db::Query& q, const QStringList& fieldNames, const QStringList& codes);
+// The counts of CountStatusChanges for every unit of `codes` (same positions), each statement read
+// once for all units.
+std::vector<ChangeCounts> CountStatusChangesOfUnits(db::Query& q, const QStringList& codes, const QDate& s, const QDate& e);
 
 } // namespace rolvane

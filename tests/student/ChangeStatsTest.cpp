@@ -150,6 +150,33 @@ TEST(ChangeStatistic, ResultColumnsAndRows)
     EXPECT_EQ(steps, 2 * 16);
 }
 
+TEST(ChangeStatistic, CountsOfAllUnitsAtOnceAreThoseOfEachUnit)
+{
+    School f;
+    const int empty = f.unit(f.school + "2", "三年级", f.school, 2, 0); // a unit with no classes
+    Q_UNUSED(empty);
+    f.student(f.id11, 0, QDate(2025, 9, 1));
+    f.student(f.id12, 1, QDate(2026, 4, 1));
+    f.student(f.id21, 0, E.addDays(1));
+    f.c->execute(QStringLiteral("Insert Into XUnconvty (ClassID, ChangeKind) Values (:C, 1)"), {{"C", f.id12}});
+    f.change("XInClassZ", "InDate", f.id11, S);
+    f.change("XDied", "DieDate", f.id12, E);
+    f.change("XLost", "LostDate", f.id21, QDate(2026, 4, 1), QStringLiteral("IsUnLost=0"));
+    f.change("XStopClass", "StopDate", f.id11, QDate(2026, 4, 1), QStringLiteral("IsResume=1"));
+    // A class counts in every chosen unit above it, and a unit chosen twice counts twice.
+    const QStringList codes{f.school, f.grade1, f.class11, f.class12, f.school + "2", f.class21, f.grade1};
+    db::Query q(f.c);
+    const std::vector<ChangeCounts> all = CountStatusChangesOfUnits(q, codes, S, E);
+    ASSERT_EQ(all.size(), size_t(codes.size()));
+    for (int i = 0; i < codes.size(); ++i) {
+        const ChangeCounts one = CountStatusChanges(q, codes.at(i), S, E);
+        EXPECT_EQ(all[size_t(i)].opened, one.opened) << codes.at(i).toStdString();
+        EXPECT_EQ(all[size_t(i)].present, one.present) << codes.at(i).toStdString();
+        EXPECT_EQ(all[size_t(i)].changes, one.changes) << codes.at(i).toStdString();
+    }
+    EXPECT_EQ(all[0].total(), 3);
+}
+
 // Lists the named units on page 1 and goes to page 2.
 template <class W> void listUnits(W& w, const QStringList& units)
 {

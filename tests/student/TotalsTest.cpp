@@ -770,6 +770,48 @@ TEST(StudentTotals, BasicStatisticGroupsByTheCheckedColumns)
     EXPECT_EQ(rows.last(), QStringLiteral("一(2)班|没有数据|没有数据"));
 }
 
+// The rows of every unit read at once are those of the unit's own statement, order and spelling
+// alike: values the engine takes for one within a class or across classes, null and empty values,
+// a class in two chosen branches, a unit without classes.
+TEST(StudentTotals, BasicRowsOfAllUnitsAtOnceAreThoseOfEachUnit)
+{
+    Fixture f;
+    f.unit(f.school + "2", "三年级", f.school, 2, 0);
+    f.students(f.id11, 2, 0, "在校", QStringLiteral("男"));
+    f.students(f.id11, 1, 0, "在校", QStringLiteral("x"));
+    f.students(f.id11, 1, 0, "在校", QStringLiteral("X"));
+    f.students(f.id11, 1, 0, "在校", QString());
+    f.students(f.id11, 1, 0, "在校", QStringLiteral(""));
+    f.students(f.id12, 1, 0, "在校", QStringLiteral("Y"));
+    f.students(f.id21, 1, 0, "在校", QStringLiteral("y"));
+    f.students(f.id21, 2, 0, "在校", QStringLiteral("女"));
+    const QStringList fields{QStringLiteral("Sex"), QStringLiteral("State")};
+    const QStringList codes{f.school, f.grade1, f.class11, f.class12, f.grade2, f.school + "2", f.class21, f.grade1};
+    db::Query q(f.c);
+    const std::vector<std::vector<QStringList>> all = BasicRowsOfUnits(q, fields, codes);
+    ASSERT_EQ(all.size(), size_t(codes.size()));
+    for (int u = 0; u < codes.size(); ++u) {
+        q.setSql(QStringLiteral("Select Sex, State, Count(ID) From XStudents Where %1 Group by Sex, State")
+                     .arg(UnitClassesCondition(codes.at(u))));
+        q.open();
+        std::vector<QStringList> own;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cells << (q.field(i).isNull() ? QString() : q.field(i).asString());
+            own.push_back(cells);
+        }
+        q.close();
+        ASSERT_EQ(all[size_t(u)].size(), own.size()) << codes.at(u).toStdString();
+        for (size_t r = 0; r < own.size(); ++r) {
+            EXPECT_EQ(all[size_t(u)][r], own[r]) << codes.at(u).toStdString();
+            for (int i = 0; i < own[r].size(); ++i)
+                EXPECT_EQ(all[size_t(u)][r].at(i).isNull(), own[r].at(i).isNull()) << codes.at(u).toStdString();
+        }
+    }
+    EXPECT_TRUE(all[5].empty());
+}
+
 TEST(StudentTotals, DatabaseErrorIsReportedAndTheTabKeepsItsRows)
 {
     Fixture f;
