@@ -107,8 +107,9 @@ void DefineChangeColumns(ds::MemTable& t, const QDate& e, int unitWidth)
 void FillChangeRows(db::Query& q, ds::MemTable& t, const TotalsUnits& units, const QDate& s, const QDate& e,
                     const std::function<void()>& step)
 {
+    const std::vector<ChangeCounts> counts = CountStatusChangesOfUnits(q, units.codes, s, e);
     for (int u = 0; u < units.count(); ++u) {
-        const ChangeCounts r = CountStatusChanges(q, units.codes.at(u), s, e);
+        const ChangeCounts& r = counts[size_t(u)];
         QStringList values{units.names.value(u), QString::number(r.opened), QString::number(r.present),
                            QString::number(r.total())};
         for (qint64 c : r.changes)

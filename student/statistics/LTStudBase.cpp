@@ -62,22 +62,17 @@ void DefineBasicColumns(ds::MemTable& t, const std::vector<BasicColumn>& columns
 void FillBasicRows(db::Query& q, ds::MemTable& t, const std::vector<BasicColumn>& columns, const TotalsUnits& units,
                    const std::function<void()>& step)
 {
-    QStringList quoted;
+    QStringList names;
     for (const BasicColumn& c : columns)
-        quoted << db::quoteName(c.fieldName);
-    const QString f = quoted.join(QLatin1Char(','));
+        names << c.fieldName;
     auto advance = [&] {
         if (step)
             step();
     };
+    const std::vector<std::vector<QStringList>> rows = BasicRowsOfUnits(q, names, units.codes);
     for (int u = 0; u < units.count(); ++u) {
-        if (q.active())
-            q.close();
-        q.setSql(QStringLiteral("Select %1, Count(ID) From XStudents Where %2 Group by %1")
-                     .arg(f, UnitClassesCondition(units.codes.at(u))));
-        q.open();
         const QString unitName = units.names.value(u);
-        if (q.isEmpty()) {
+        if (rows[size_t(u)].empty()) {
             t.append();
             t.field(0).setValue(unitName);
             advance();
@@ -87,17 +82,16 @@ void FillBasicRows(db::Query& q, ds::MemTable& t, const std::vector<BasicColumn>
             }
             t.post();
         }
-        for (q.first(); !q.eof(); q.next()) {
+        for (const QStringList& cells : rows[size_t(u)]) {
             t.append();
             t.field(0).setValue(unitName);
             advance();
-            for (int i = 0; i < q.fieldCount() && i + 1 < t.fieldCount(); ++i) {
-                t.field(i + 1).setValue(q.field(i).isNull() ? QString() : q.field(i).asString());
+            for (int i = 0; i < cells.size() && i + 1 < t.fieldCount(); ++i) {
+                t.field(i + 1).setValue(cells.at(i));
                 advance();
             }
             t.post();
         }
-        q.close();
     }
 }
 
