@@ -8,6 +8,19 @@
 
 namespace {
 
+// AddressSanitizer reserves terabytes of address space, so under it the bound is time alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressLimit = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressLimit = false;
+#else
+constexpr bool kAddressLimit = true;
+#endif
+#else
+constexpr bool kAddressLimit = true;
+#endif
+
 struct ToolRun {
     int exitCode = -1;
     bool crashed = false;
@@ -25,7 +38,8 @@ ToolRun runTool(const QString& description)
     // Bounded, so a runaway is a failed run instead of a machine out of memory.
     QProcess p;
     p.start(QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QStringLiteral("ulimit -v 1000000; exec \"$0\" \"$1\" \"$2\""),
+            {QStringLiteral("-c"), QString::fromLatin1(kAddressLimit ? "ulimit -v 1000000; exec \"$0\" \"$1\" \"$2\""
+                                                                  : "exec \"$0\" \"$1\" \"$2\""),
              QStringLiteral(HV_BINARY_DIR "/mktemplates"), dir.filePath(QStringLiteral("in")), dir.path()});
     if (!p.waitForFinished(60000))
         p.kill();
