@@ -113,6 +113,10 @@ QString displayText(const QVariant& value, FieldType type, const QString& mask)
         return mask.isEmpty() ? text::shortDate(d) : d.toString(qtDatePattern(mask));
     }
     case FieldType::DateTime: {
+        // A date held as a date prints as itself: turning it into a local date-time first costs a
+        // time-zone look-up per cell.
+        if (mask.isEmpty() && value.typeId() == QMetaType::QDate && value.toDate().isValid())
+            return text::shortDate(value.toDate());
         const QDateTime dt = value.typeId() == QMetaType::QString ? text::dateTimeFromStorage(value.toString())
                                                                   : value.toDateTime();
         if (!dt.isValid())
