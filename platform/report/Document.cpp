@@ -4,6 +4,7 @@
 #include "platform/text/Numbers.h"
 
 #include <QHash>
+#include <algorithm>
 #include <limits>
 
 namespace report {
@@ -215,6 +216,7 @@ struct Document::Paginator {
     QHash<const Expression*, Aggregate> totals;
 
     Page page;
+    qsizetype elementsPerPage = 0; // the most a page held so far: the next one is sized for it at once
     double y = 0;
     double bottom = 0;
     bool bodyPlaced = false;
@@ -381,6 +383,8 @@ struct Document::Paginator {
     {
         page = Page();
         page.number = number;
+        if (!countsOnly)
+            page.elements.reserve(elementsPerPage);
         const QSizeF size = report.page().pageSizePixels();
         y = mmToPixels(report.page().topMargin);
         bottom = size.height() - mmToPixels(report.page().bottomMargin);
@@ -401,6 +405,7 @@ struct Document::Paginator {
             y = bottom;
             place(*f, -1);
         }
+        elementsPerPage = std::max(elementsPerPage, page.elements.size());
     }
 
     // Lays out one page into `page`; returns whether it is the last.
