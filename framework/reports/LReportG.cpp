@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 using report::Alignment;
 using report::BandKind;
@@ -184,6 +185,17 @@ void TLReportBase::build(TLRepGridF& g)
         s->setPenColor(grid);
         return s;
     };
+    // Column lines of the title and row bands follow all of the band's texts: the painter then turns
+    // from text to line once per band instead of once per column, which is what a row costs in a PDF.
+    // Each line still follows its own column's text, and later columns' texts start right of it.
+    struct Rule {
+        report::Band* band;
+        qreal left, top, height;
+    };
+    std::vector<Rule> rules;
+    auto ruleAfterTexts = [&](report::Band* band, qreal left, qreal top, qreal height) {
+        rules.push_back({band, left, top, height});
+    };
     qreal x = 1;
     qreal lastLine = -1;
     bool anyTotal = false;
@@ -204,14 +216,14 @@ void TLReportBase::build(TLRepGridF& g)
             title->setTransparent(true);
             ColumnHeaderBand1->setHeight(title->height() + 3);
             spColumn->setHeight(ColumnHeaderBand1->height() + 2);
-            vline(ColumnHeaderBand1, x + w + 1, 0, spColumn->height());
+            ruleAfterTexts(ColumnHeaderBand1, x + w + 1, 0, spColumn->height());
         } else {
             title = DetailBand1->addLabel(columns->columnTitle(i));
             applyFont(title, info.ColumnFont);
             title->setPosition(x, 3);
             title->setTransparent(true);
             spColumn->setHeight(title->height() + 5);
-            vline(DetailBand1, x + w + 1, -1, spColumn->height() + 2);
+            ruleAfterTexts(DetailBand1, x + w + 1, -1, spColumn->height() + 2);
         }
 
         report::FieldText* cell = DetailBand1->addFieldText(field ? field->fieldName() : fieldName);
@@ -223,12 +235,12 @@ void TLReportBase::build(TLRepGridF& g)
             cell->setPosition(x, 3);
             DetailBand1->setHeight(cell->height() + 3);
             spDetail->setHeight(DetailBand1->height() + 2);
-            vline(DetailBand1, x + w + 1, -1, spDetail->height());
+            ruleAfterTexts(DetailBand1, x + w + 1, -1, spDetail->height());
         } else {
             spDetail->setTop(spColumn->height() - 3);
             cell->setPosition(x, spDetail->top() + 3);
             spDetail->setHeight(cell->height() + 5);
-            vline(DetailBand1, x + w + 1, spDetail->top() - 1, spDetail->height() + 1);
+            ruleAfterTexts(DetailBand1, x + w + 1, spDetail->top() - 1, spDetail->height() + 1);
             DetailBand1->setHeight(spColumn->height() + spDetail->height() + 15);
         }
 
@@ -259,6 +271,8 @@ void TLReportBase::build(TLRepGridF& g)
         }
         x += w + 4;
     }
+    for (const Rule& r : rules)
+        vline(r.band, r.left, r.top, r.height);
 
     // After the columns
     for (report::Shape* s : {spColumn, spDetail, spSummary}) {

@@ -4,6 +4,7 @@
 #include "platform/text/Numbers.h"
 
 #include <QHash>
+#include <algorithm>
 #include <limits>
 
 namespace report {
@@ -113,6 +114,10 @@ QString displayText(const QVariant& value, FieldType type, const QString& mask)
         return mask.isEmpty() ? text::shortDate(d) : d.toString(qtDatePattern(mask));
     }
     case FieldType::DateTime: {
+        // A date held as a date prints as itself: turning it into a local date-time first costs a
+        // time-zone look-up per cell.
+        if (mask.isEmpty() && value.typeId() == QMetaType::QDate && value.toDate().isValid())
+            return text::shortDate(value.toDate());
         const QDateTime dt = value.typeId() == QMetaType::QString ? text::dateTimeFromStorage(value.toString())
                                                                   : value.toDateTime();
         if (!dt.isValid())
@@ -211,6 +216,7 @@ struct Document::Paginator {
     QHash<const Expression*, Aggregate> totals;
 
     Page page;
+    qsizetype elementsPerPage = 0; // the most a page held so far: the next one is sized for it at once
     double y = 0;
     double bottom = 0;
     bool bodyPlaced = false;
@@ -377,6 +383,8 @@ struct Document::Paginator {
     {
         page = Page();
         page.number = number;
+        if (!countsOnly)
+            page.elements.reserve(elementsPerPage);
         const QSizeF size = report.page().pageSizePixels();
         y = mmToPixels(report.page().topMargin);
         bottom = size.height() - mmToPixels(report.page().bottomMargin);
@@ -397,6 +405,7 @@ struct Document::Paginator {
             y = bottom;
             place(*f, -1);
         }
+        elementsPerPage = std::max(elementsPerPage, page.elements.size());
     }
 
     // Lays out one page into `page`; returns whether it is the last.

@@ -5,8 +5,12 @@
 #include "platform/ui/Clock.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace reptest;
 using report::BandKind;
@@ -317,6 +321,69 @@ TEST(ReportLayout, PageSetupFollowsTheSettings)
     EXPECT_EQ(l->QuickRep1.page().leftMargin, 15);
     gen.g.ReportLayout = 2; // any other layout prints nothing
     EXPECT_EQ(gen.g.CreateLayout(), nullptr);
+}
+
+// Each band draws its column lines after all of its texts, so the printer changes pen once per band;
+// drawn with each line right after its column's text instead, the pages come out the same.
+TEST(ReportLayout, ColumnLinesAfterTheTextsPrintTheSamePage)
+{
+    Generator gen(30);
+    gen.g.ReportInfo->TotalFields = QStringList{"Score", "Mark"};
+    gen.g.ReportInfo->TotalFieldsChecked = QStringList{"1", "1"};
+    for (int layout : {0, 1}) {
+        gen.g.ReportLayout = layout;
+        auto l = gen.g.CreateLayout();
+        auto doc = l->QuickRep1.prepare();
+        for (int n = 1; n <= doc->pageCount(); ++n) {
+            const report::Page& page = doc->page(n);
+            // The old order: within a band, the k-th of its trailing column lines right after the
+            // k-th of the texts before them.
+            report::Page interleaved = page;
+            interleaved.elements.clear();
+            int lineCount = 0;
+            for (qsizetype i = 0; i < page.elements.size();) {
+                qsizetype end = i;
+                while (end < page.elements.size() && page.elements[end].band == page.elements[i].band
+                       && page.elements[end].row == page.elements[i].row)
+                    ++end;
+                qsizetype firstLine = end;
+                while (firstLine > i && page.elements[firstLine - 1].kind == ElementKind::Shape
+                       && page.elements[firstLine - 1].shape == report::ShapeKind::VerticalLine)
+                    --firstLine;
+                const auto band = page.elements[i].band;
+                const qsizetype lines = band == BandKind::Summary ? 0 : end - firstLine;
+                const qsizetype splitAt = end - lines;
+                QList<qsizetype> texts;
+                for (qsizetype k = i; k < splitAt; ++k)
+                    if (page.elements[k].kind != ElementKind::Shape)
+                        texts << k;
+                ASSERT_GE(texts.size(), lines);
+                qsizetype next = splitAt;
+                for (qsizetype k = i; k < splitAt; ++k) {
+                    interleaved.elements.append(page.elements[k]);
+                    if (texts.size() - texts.indexOf(k) <= lines && texts.contains(k)) {
+                        interleaved.elements.append(page.elements[next++]);
+                        ++lineCount;
+                    }
+                }
+                i = end;
+            }
+            ASSERT_EQ(interleaved.elements.size(), page.elements.size());
+            EXPECT_GT(lineCount, 0);
+            auto draw = [&](const report::Page& p) {
+                const QSizeF px = doc->pageSetup().pageSizePixels();
+                constexpr double dpi = 300;
+                QImage img(QSize(int(std::ceil(px.width() * dpi / 96)), int(std::ceil(px.height() * dpi / 96))),
+                           QImage::Format_RGB32);
+                img.fill(Qt::white);
+                QPainter painter(&img);
+                report::renderPage(painter, p, dpi);
+                painter.end();
+                return img;
+            };
+            EXPECT_TRUE(draw(page) == draw(interleaved)) << "layout " << layout << ", page " << n;
+        }
+    }
 }
 
 // Writes the PDFs the layouts produce; HV_REPORT_PDF=/path/report%1.pdf keeps them (%1 the layout).

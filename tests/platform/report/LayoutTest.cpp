@@ -289,6 +289,8 @@ TEST(ReportFormat, MasksForNumbersAndDates)
         // a date held in a date-time column prints as the short date; a real time keeps its time
         {QDateTime(QDate(2011, 3, 15), QTime(0, 0)), FieldType::DateTime, "", QStringLiteral("2011-3-15")},
         {QStringLiteral("2011-03-15 00:00:00"), FieldType::DateTime, "", QStringLiteral("2011-3-15")},
+        {QDate(2011, 3, 15), FieldType::DateTime, "", QStringLiteral("2011-3-15")},
+        {QDate(2011, 3, 15), FieldType::DateTime, "yyyy-mm-dd hh:nn", QStringLiteral("2011-03-15 00:00")},
         {QDateTime(QDate(2024, 3, 5), QTime(8, 7)), FieldType::DateTime, "", QStringLiteral("2024-3-5 8:07:00")},
         {QStringLiteral("张三"), FieldType::String, "0.00", QStringLiteral("张三")},
         {QVariant(), FieldType::Float, "0.00", QString()},
