@@ -24,6 +24,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "student/changes/DSduMlg.h"
+#include "student/registry/LStuMang.h"
 #include "student/statistics/LNewTolal.h"
 #include "student/statistics/LSeleTtlClass.h"
 #include "student/statistics/LTAgeSection.h"
@@ -36,6 +37,7 @@
 #include "student/transfer/TransferFile.h"
 #include "platform/db/Files.h"
 #include "platform/db/Protected.h"
+#include "platform/report/Render.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Scripted.h"
@@ -765,51 +767,41 @@ QString ratiosFloor(Install& in)
 
 // ---- Printing the registry's list to PDF ----
 
-const QStringList kPrintFields = {"StudentNo", "Name", "Sex", "BornDate", "NativePlace", "Folk", "CityOrCountry",
-                                  "InSchoolDate", "PoliticsInfo", "InteamDate", "IsMemberDate", "HomeAddress", "Postalcode",
-                                  "HouseholderName", "Tel", "State", "StudentKind"};
 const QStringList kPrintCaptions = {"学号", "姓名", "性别", "出生日期", "籍贯", "民族", "城镇/农村", "入学日期", "政治面貌",
                                     "入团日期", "入队日期", "家庭住址", "邮编", "户主", "电话", "状态", "类别"};
 
-QString listingSql(Install& in)
-{
-    return QStringLiteral("Select * From XStudents Where ClassID In (Select ID From XClassStru Where UnitCode Like '") +
-           in.top + QStringLiteral("%') Order By ClassID, StudentNo");
-}
-
 double g_printPeakMb = 0; // peak RSS of the process that printed, MB
 
-// The registry's list through the report generator and "打印报表", printed to a PDF file by the print
-// dialog; the dataset is the one the registry window lists.
+// The user's path: the registry window over the whole tree, "数据打印" with its visible columns, the
+// report generator's "打印报表", printed to a PDF file by the print dialog.
 QString printOwn(Install& in)
 {
     TLDmlF dml(fw::Program::Student, in.folder + QLatin1Char('/'));
     if (!dml.open())
         throw std::runtime_error("the data module did not open");
-    ds::MemTable t;
-    t.setConnection(&in.shared);
-    t.setCommandText(listingSql(in));
-    t.open();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("学籍.pdf"));
+    report::setPrintDialogRunner([&](QPrinter& p, QWidget*) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    rolvane::TLStuMangF w;
+    rolvane::LStuMangF = &w;
+    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)); // every student
     Clock::time_point t0 = Clock::now();
     g_modal->once(QStringLiteral("TLRepGridF"), [&](QDialog& d) {
-        // Landscape, as the generator's hint says for so many columns; what still does not fit is cut.
-        static_cast<TLRepGridF&>(d).ReportInfo->Orientation = 1;
-        g_prompter->yes();
+        auto& g = static_cast<TLRepGridF&>(d);
+        g.ReportInfo->Orientation = 1; // landscape, as the generator's hint says for so many columns
+        g_prompter->yes();             // what still does not fit the page is cut
         t0 = Clock::now();
-        static_cast<TLRepGridF&>(d).PrintReport();
+        g.ToolButton5->trigger();
+        g_timed = since(t0);
         return int(QDialog::Accepted);
     });
-    g_modal->once(QStringLiteral("QPrintDialog"), [&](QDialog& d) {
-        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(pdf);
-        return int(QDialog::Accepted);
-    });
-    PrintReportRows(nullptr, &t, kPrintFields, kPrintCaptions, QStringLiteral("scale-print.rep"),
-                    QStringLiteral("报表管理器 -- 学生学籍报表"), QStringLiteral("学生学籍报表"));
-    g_timed = since(t0);
+    w.printData();
+    rolvane::LStuMangF = nullptr;
+    report::setPrintDialogRunner({});
     if (QFileInfo(pdf).size() <= 0)
         throw std::runtime_error("nothing was printed");
     return QStringLiteral("1");
