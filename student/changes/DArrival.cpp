@@ -110,44 +110,16 @@ bool TDArrivalF::offersToday(const QString& column) const { return isColumn(colu
 
 bool TDArrivalF::collect(CollectedValues& out)
 {
-    DBGrid1->postEdit();
-    if (ClientDataSet1.state() != db::Dataset::State::Browse)
-        ClientDataSet1.post();
-    const QString placeholder = Placeholder();
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (!isColumn(column, "Note") && (value == placeholder || value.isEmpty())) {
-            ui::info(QStringLiteral("您必须设置备注外的各项") + texts().word + QStringLiteral("属性值!"));
-            DBGrid1->setFocus();
-            return false;
-        }
-    }
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (value == placeholder || isColumn(column, "Sex"))
-            continue;
-        if (isColumn(column, "Note"))
-            out.noteIndex = int(out.names.size());
-        out.names << column;
-        out.values << value;
-    }
-    ClientDataSet1.first();
+    // The sex goes into the student row, not the detail row.
+    if (!table().collect({Placeholder(), texts().word, true, QStringLiteral("Sex")}, out))
+        return false;
     // A typed class name alone does not say which class it is; the student would get none.
     if (pickedId_ == 0) {
         ui::info(QStringLiteral("请从弹出列表中选择") + arrivalTexts_.classCaption + QStringLiteral("！"));
         DBGrid1->setFocus();
         return false;
     }
-    for (int i = 0; i < out.names.size(); ++i)
-        if (IsDateColumn(&LDmlF->ADOConnShared, rules_.detailTable, out.names.at(i))
-            && !text::parseDate(out.values.at(i))) {
-            ui::info(texts().dateMessage);
-            DBGrid1->setFocus();
-            return false;
-        }
-    return true;
+    return table().datesAreDates(rules_.detailTable, out, texts().dateMessage);
 }
 
 bool TDArrivalF::Execute()

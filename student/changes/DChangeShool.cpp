@@ -1,6 +1,6 @@
 #include "student/changes/DChangeShool.h"
 
-#include "framework/helpers/BusyBatch.h"
+#include "student/changes/PropertyTable.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
@@ -239,11 +239,6 @@ void TDSchoolMoveF::Execute()
 
     const QList<int> selected = students_ ? students_->selectedRows() : QList<int>();
     const int n = int(selected.size());
-    AddInfoLine(QStringLiteral("开始对 ") + QString::number(n) + QStringLiteral(" 个学生进行") + w
-                    + QStringLiteral("处理……"),
-                0);
-    AddInfoLine(QStringLiteral(" "), -1);
-
     db::Connection* c = &LDmlF->ADOConnShared;
     QTreeWidgetItem* target = TreeView1->currentItem();
     SchoolMoveInput in;
@@ -262,22 +257,22 @@ void TDSchoolMoveF::Execute()
         in.stateId = GetStateID(c, QStringLiteral("ZR"));
     }
 
-    fw::BusyBatch busy;
+    QList<BatchUnit> units;
     for (int k = n - 1; k >= 0; --k) {
         const int row = selected.at(k);
         ui::ListItem& item = students_->item(row);
         if (!item.data)
             continue; // the placeholder line is no student
-        in.studentId = *item.dataAs<int>();
-        in.name = item.caption;
-        in.studentNo = item.subItem(0);
-        try {
+        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption, [&, row] {
+            in.studentId = *item.dataAs<int>();
+            in.name = item.caption;
+            in.studentNo = item.subItem(0);
             const std::optional<QString> number = ApplySchoolMove(c, kind_, in);
             if (!number) {
                 AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 不为当前就读学生，不能进行") + w
                                 + QStringLiteral("处理！"),
                             2);
-                continue;
+                return;
             }
             if (lending) {
                 while (item.subItems.size() < 5)
@@ -288,18 +283,13 @@ void TDSchoolMoveF::Execute()
             AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 已成功进行") + w
                             + QStringLiteral("处理,新学号为[") + *number + QStringLiteral("]！"),
                         1);
-        } catch (const std::exception& e) {
-            // That student's rows were rolled back; the batch goes on.
-            AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 处理失败：") + QString::fromUtf8(e.what()),
-                        2);
-            if (!busy.goOn(e, in.name))
-                break;
-        }
+        }});
     }
-    AddInfoLine(QStringLiteral(" "), -1);
-    AddInfoLine(QStringLiteral("对 [") + QString::number(n) + QStringLiteral("] 个学生") + w
-                    + QStringLiteral("处理结束！"),
-                0);
+    RunStudentBatch(QStringLiteral("开始对 ") + QString::number(n) + QStringLiteral(" 个学生进行") + w
+                        + QStringLiteral("处理……"),
+                    QStringLiteral("对 [") + QString::number(n) + QStringLiteral("] 个学生") + w
+                        + QStringLiteral("处理结束！"),
+                    units, wait);
     wait.reset();
     ui::showModal(info);
     for (int k = n - 1; k >= 0; --k)
