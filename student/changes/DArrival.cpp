@@ -21,8 +21,6 @@ namespace rolvane {
 
 namespace {
 
-const char* const ClassEntryProperty = "classEntry";
-
 bool isColumn(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 } // namespace
@@ -80,30 +78,8 @@ void TDArrivalF::addClassEntries()
 {
     if (ClientDataSet1.isEmpty() || !LDmlF || !isColumn(ClientDataSet1.fieldByName(QStringLiteral("F3")).asString(), "ToClass"))
         return;
-    const QList<QAction*> actions = PopupMenu1->actions();
-    for (QAction* a : actions)
-        if (a->property(ClassEntryProperty).toBool())
-            return;
-    QAction* before = nullptr;
-    for (int i = 0; i < actions.size(); ++i)
-        if (actions.at(i)->isSeparator()) {
-            before = actions.value(i + 1);
-            break;
-        }
-    for (const ClassEntry& e : CurrentClassEntries(&LDmlF->ADOConnShared)) {
-        auto* a = new QAction(e.name, PopupMenu1);
-        a->setProperty(ClassEntryProperty, true);
-        a->setData(e.id);
-        const QString hint = arrivalTexts_.classHint + e.name + QStringLiteral("]。");
-        a->setStatusTip(hint);
-        a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, e] {
-            ChooseValue(e.name);
-            PickClass(e.id, e.name);
-        });
-        PopupMenu1->insertAction(before, a);
-    }
-    PopupMenu1->insertSeparator(before);
+    table().insertClassEntries(PopupMenu1, arrivalTexts_.classHint, [](const ClassEntry& e) { return QVariant(e.id); },
+                               [this](const ClassEntry& e) { PickClass(e.id, e.name); });
 }
 
 bool TDArrivalF::offersToday(const QString& column) const { return isColumn(column, "InDate"); }

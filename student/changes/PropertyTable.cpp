@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/changes/ClassPlacement.h"
 #include "student/changes/DProcessInfo.h"
 #include "student/changes/Unconvty.h"
 
@@ -107,6 +108,40 @@ void PropertyTable::addChoice(QMenu* menu, const QString& text)
 {
     QAction* a = menu->addAction(text);
     connect(a, &QAction::triggered, this, [this, text] { choose(text); });
+}
+
+void PropertyTable::insertClassEntries(QMenu* menu, const QString& hint,
+                                       const std::function<QVariant(const ClassEntry&)>& data,
+                                       const std::function<void(const ClassEntry&)>& pick)
+{
+    static const char* const ClassEntryProperty = "classEntry";
+    if (!LDmlF)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* a : actions)
+        if (a->property(ClassEntryProperty).toBool())
+            return; // already there
+    QAction* before = nullptr;
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions.at(i)->isSeparator()) {
+            before = actions.value(i + 1);
+            break;
+        }
+    for (const ClassEntry& e : CurrentClassEntries(&LDmlF->ADOConnShared)) {
+        auto* a = new QAction(e.name, menu);
+        a->setProperty(ClassEntryProperty, true);
+        a->setData(data(e));
+        if (!hint.isEmpty()) {
+            a->setStatusTip(hint + e.name + QStringLiteral("]。"));
+            a->setToolTip(hint + e.name + QStringLiteral("]。"));
+        }
+        connect(a, &QAction::triggered, this, [this, e, pick] {
+            choose(e.name);
+            pick(e);
+        });
+        menu->insertAction(before, a);
+    }
+    menu->insertSeparator(before);
 }
 
 void PropertyTable::beginPopup(QMenu* menu)

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ class WaitCursor;
 } // namespace ui
 
 namespace rolvane {
+
+struct ClassEntry;
 
 // The values of the property rows that a run collects: the column names (F3) and values (F2) of
 // the rows that are set, in row order; the note's position among them, -1 when it was not set.
@@ -52,6 +55,11 @@ public:
     void beginPopup(QMenu* menu);
     // An entry that makes its text the current row's value.
     void addChoice(QMenu* menu, const QString& text);
+    // The current classes after the codes' separator, once per popup. Choosing one makes its name the
+    // row's value, then calls pick. Each entry holds data(entry); with a hint, hint + name + "]。" is
+    // its tip.
+    void insertClassEntries(QMenu* menu, const QString& hint, const std::function<QVariant(const ClassEntry&)>& data,
+                            const std::function<void(const ClassEntry&)>& pick);
 
     // Which rows must be set and what is collected.
     struct Rules {
