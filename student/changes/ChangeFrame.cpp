@@ -1,5 +1,6 @@
 #include "student/changes/ChangeFrame.h"
 
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
@@ -72,23 +73,11 @@ TDChangeFrameF::TDChangeFrameF(ChangeTexts texts, ui::ListView* students, QWidge
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Execute();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    l->addLayout(buttons.row);
+    ConnectRun(Button1, this, [this] { Execute(); });
     resize(460, 340);
 }
 
@@ -137,13 +126,11 @@ void TDChangeFrameF::Execute()
         return;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
+    ResultList info(this);
     struct Cleanup {
         TDChangeFrameF* w;
         ~Cleanup()
         {
-            DProcessInfoF = nullptr;
             if (LDmlF) {
                 LDmlF->AdoQyRCMlg.close();
                 LDmlF->ADOQyTemp.close();
@@ -187,7 +174,7 @@ void TDChangeFrameF::Execute()
     }
     RunStudentBatch(texts_.headerLine.arg(n), texts_.footerLine.arg(n), units, wait);
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
     afterResult();
     accept();
 }

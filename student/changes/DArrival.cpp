@@ -42,13 +42,7 @@ TDArrivalF::TDArrivalF(ChangeTexts texts, ArrivalTexts arrivalTexts, ArrivalRule
     Button1->setText(arrivalTexts_.button);
     Button2->setText(QStringLiteral("关闭(&C)"));
     disconnect(Button1, &QPushButton::clicked, nullptr, nullptr);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Execute();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    ConnectRun(Button1, this, [this] { Execute(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TDArrivalF::addClassEntries);
 }
 
@@ -104,13 +98,11 @@ bool TDArrivalF::Execute()
         return false;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
+    ResultList info(this);
     struct Cleanup {
         TDArrivalF* w;
         ~Cleanup()
         {
-            DProcessInfoF = nullptr;
             if (LDmlF) {
                 LDmlF->AdoQyRCMlg.close();
                 LDmlF->ADOQyTemp.close();
@@ -141,7 +133,7 @@ bool TDArrivalF::Execute()
     AddInfoLine(QStringLiteral(" "), -1);
     AddInfoLine(arrivalTexts_.closing.arg(name), 0);
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
 
     for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
         ChooseValue(Placeholder());

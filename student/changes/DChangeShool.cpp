@@ -3,6 +3,7 @@
 #include "student/changes/PropertyTable.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
@@ -103,24 +104,12 @@ TDSchoolMoveF::TDSchoolMoveF(SchoolMove kind, ui::ListView* students, ui::TreeVi
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TDSchoolMoveF::updateOk);
     l->addWidget(Memo1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
+    Button1 = buttons.ok;
     Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Execute();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    Button2 = buttons.cancel;
+    l->addLayout(buttons.row);
+    ConnectRun(Button1, this, [this] { Execute(); });
 
     if (LDmlF) {
         TreeView1->setImages(LDmlF->ClassTreeImageList);
@@ -227,11 +216,7 @@ void TDSchoolMoveF::Execute()
     }
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
-    struct Clear {
-        ~Clear() { DProcessInfoF = nullptr; }
-    } clear;
+    ResultList info(this);
     wait.reset();
     if (!ui::ask(QStringLiteral("真的要对所选学生进行") + w + QStringLiteral("处理吗？")))
         return;
@@ -291,7 +276,7 @@ void TDSchoolMoveF::Execute()
                         + QStringLiteral("处理结束！"),
                     units, wait);
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
     for (int k = n - 1; k >= 0; --k)
         students_->removeItem(selected.at(k));
     accept();

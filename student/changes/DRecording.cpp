@@ -60,13 +60,7 @@ TDRecordingF::TDRecordingF(RecordingTexts texts, ui::ListView* students, QWidget
     AddPropertyRow(QStringLiteral("备注"), QStringLiteral("Note"));
     // The frame's run is the status changes'; this form records instead.
     disconnect(Button1, &QPushButton::clicked, nullptr, nullptr);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Record();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    ConnectRun(Button1, this, [this] { Record(); });
 }
 
 bool TDRecordingF::offersToday(const QString& column) const
@@ -80,14 +74,12 @@ void TDRecordingF::Record()
         return;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
+    ResultList info(this);
     struct Cleanup {
         TDRecordingF* w;
         ~Cleanup()
         {
             // AdoQyRCMlg stays open: the hub shows the table after the form has closed.
-            DProcessInfoF = nullptr;
             if (LDmlF)
                 LDmlF->ADOQyTemp.close();
             w->ClientDataSet1.setFiltered(false);
@@ -126,7 +118,7 @@ void TDRecordingF::Record()
     records.requery();
     records.last();
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
     accept();
 }
 

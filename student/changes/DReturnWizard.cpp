@@ -347,11 +347,7 @@ void TDReturnWizardF::runResume()
     db::Connection* c = &LDmlF->ADOConnShared;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
-    struct Clear {
-        ~Clear() { DProcessInfoF = nullptr; }
-    } clear;
+    ResultList info(this);
 
     CollectedValues values;
     wait.reset();
@@ -383,7 +379,7 @@ void TDReturnWizardF::runResume()
         one.recordId = recordId;
         const ReturnResult res = ApplyReturn(c, kind_, one);
         AddInfoLine(QStringLiteral("学生 [") + res.name + u(t.success) + res.studentNo + QStringLiteral("] 。"), 1);
-    }, info, wait);
+    }, info.dialog(), wait);
 }
 
 void TDReturnWizardF::runReturn()
@@ -392,11 +388,7 @@ void TDReturnWizardF::runReturn()
     db::Connection* c = &LDmlF->ADOConnShared;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
-    struct Clear {
-        ~Clear() { DProcessInfoF = nullptr; }
-    } clear;
+    ResultList info(this);
     wait.reset();
     if (!ui::ask(u(t.confirmation)))
         return;
@@ -409,7 +401,7 @@ void TDReturnWizardF::runReturn()
         one.recordId = recordId;
         const ReturnResult res = ApplyReturn(c, kind_, one);
         AddInfoLine(QStringLiteral("借读学生 [") + res.name + u(t.success), 1);
-    }, info, wait);
+    }, info.dialog(), wait);
 }
 
 void TDReturnWizardF::runBatch(const QString& who, const std::function<void(int)>& apply, TDProcessInfoF& info,

@@ -5,6 +5,7 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Error.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace rolvane {
 
@@ -230,6 +232,25 @@ bool PropertyTable::datesAreDates(const QString& table, const CollectedValues& v
             return false;
         }
     return true;
+}
+
+ResultList::ResultList(QWidget* owner) : info_(new TDProcessInfoF(owner)) { DProcessInfoF = info_; }
+
+ResultList::~ResultList()
+{
+    DProcessInfoF = nullptr;
+    delete info_;
+}
+
+void ConnectRun(QPushButton* button, QObject* context, std::function<void()> run)
+{
+    QObject::connect(button, &QPushButton::clicked, context, [run = std::move(run)] {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            ui::Application::showException(e);
+        }
+    });
 }
 
 void RunStudentBatch(const QString& header, const QString& footer, const QList<BatchUnit>& units,

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QMenu;
+class QPushButton;
 class QWidget;
 namespace ds {
 class MemTable;
@@ -21,6 +22,7 @@ class WaitCursor;
 namespace rolvane {
 
 struct ClassEntry;
+class TDProcessInfoF;
 
 // The values of the property rows that a run collects: the column names (F3) and values (F2) of
 // the rows that are set, in row order; the note's position among them, -1 when it was not set.
@@ -86,6 +88,22 @@ private:
     QPoint lastRelease_;
     bool releaseRecorded_ = false;
 };
+
+// The result list of a run, open while the run writes its lines (DProcessInfoF).
+class ResultList {
+public:
+    explicit ResultList(QWidget* owner);
+    ~ResultList();
+    ResultList(const ResultList&) = delete;
+    ResultList& operator=(const ResultList&) = delete;
+    TDProcessInfoF& dialog() { return *info_; }
+
+private:
+    TDProcessInfoF* info_;
+};
+
+// A change window's "确定(&O)": runs `run`, showing what it raises instead of passing it on.
+void ConnectRun(QPushButton* button, QObject* context, std::function<void()> run);
 
 // One student's part of a batch: who it is in a failure line, the caption the busy question
 // names, and the unit of work, all or nothing.
