@@ -58,11 +58,7 @@ TDChangeFrameF::TDChangeFrameF(ChangeTexts texts, ui::ListView* students, QWidge
     l->addWidget(Label2);
 
     // 1. The names of the selected students, in list order.
-    QStringList names;
-    if (students_)
-        for (int row : students_->selectedRows())
-            names << students_->item(row).caption;
-    Label3->setText(names.join(QLatin1Char(',')));
+    Label3->setText(SelectedNames(students_));
 
     // 2. The property table, in the order rows are added.
     table_ = new PropertyTable(ClientDataSet1, this, texts_.captionTitle, texts_.valueTitle,

@@ -50,11 +50,7 @@ TDSchoolMoveF::TDSchoolMoveF(SchoolMove kind, ui::ListView* students, ui::TreeVi
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setWordWrap(true);
-    QStringList names;
-    if (students_)
-        for (int row : students_->selectedRows())
-            names << students_->item(row).caption;
-    Label3->setText(names.join(QLatin1Char(',')));
+    Label3->setText(SelectedNames(students_));
     head->addWidget(Label2, 0, Qt::AlignTop);
     head->addWidget(Label3, 1);
     l->addLayout(head);

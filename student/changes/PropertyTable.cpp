@@ -7,6 +7,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/changes/ClassPlacement.h"
@@ -240,6 +241,15 @@ ResultList::~ResultList()
 {
     DProcessInfoF = nullptr;
     delete info_;
+}
+
+QString SelectedNames(ui::ListView* students)
+{
+    QStringList names;
+    if (students)
+        for (int row : students->selectedRows())
+            names << students->item(row).caption;
+    return names.join(QLatin1Char(','));
 }
 
 void ConnectRun(QPushButton* button, QObject* context, std::function<void()> run)

@@ -16,6 +16,7 @@ class MemTable;
 }
 namespace ui {
 class DBGrid;
+class ListView;
 class WaitCursor;
 } // namespace ui
 
@@ -101,6 +102,9 @@ public:
 private:
     TDProcessInfoF* info_;
 };
+
+// The names of the students selected in the hub's list, in list order, comma-separated.
+QString SelectedNames(ui::ListView* students);
 
 // A change window's "确定(&O)": runs `run`, showing what it raises instead of passing it on.
 void ConnectRun(QPushButton* button, QObject* context, std::function<void()> run);
