@@ -1,5 +1,6 @@
 #include "framework/accounts/LEditPwd.h"
 
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "framework/accounts/Accounts.h"
 #include "framework/accounts/Password.h"
@@ -18,39 +19,22 @@ TLEditPwdF::TLEditPwdF(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("修改密码"));
     Label1 = new QLabel(QStringLiteral("您可以在此修改您的个人密码。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    auto masked = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    Edit1 = masked("Edit1");
-    Edit2 = masked("Edit2");
-    Edit3 = masked("Edit3");
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    BitBtn1 = button("BitBtn1", QStringLiteral("确定(&O)"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("取消(&C)"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("帮助(&H)"));
+    Edit1 = fw::newLineEdit(this, "Edit1", true);
+    Edit2 = fw::newLineEdit(this, "Edit2", true);
+    Edit3 = fw::newLineEdit(this, "Edit3", true);
+    BitBtn1 = fw::newButton(this, "BitBtn1", QStringLiteral("确定(&O)"));
+    BitBtn2 = fw::newButton(this, "BitBtn2", QStringLiteral("取消(&C)"));
+    BitBtn3 = fw::newButton(this, "BitBtn3", QStringLiteral("帮助(&H)"));
     BitBtn3->setEnabled(false); // there is no help to show
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("旧  密  码："), Edit1);
     form->addRow(QStringLiteral("新  密  码："), Edit2);
     form->addRow(QStringLiteral("确认新密码："), Edit3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
     auto* l = new QVBoxLayout(this);
     l->addWidget(Label1);
     l->addLayout(form);
-    l->addLayout(buttons);
+    fw::addButtonRow(l, {BitBtn1, BitBtn2, BitBtn3});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TLEditPwdF::okClicked);
     // Enter moves down the boxes and, in the last, presses 确定

@@ -112,7 +112,7 @@ QStringList SignPickValues(db::Query& codes, const QString& fieldName, const QSt
     return out;
 }
 
-TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
+TDSignMangF::TDSignMangF(QWidget* parent) : TWorkbenchF(parent)
 {
     setObjectName(QStringLiteral("DSignMangF"));
     setWindowTitle(QStringLiteral("招生报名管理"));
@@ -197,10 +197,7 @@ TDSignMangF::TDSignMangF(QWidget* parent) : QDialog(parent)
         DBGrid1DblClick(DBGrid1->viewport()->mapToGlobal(r.bottomLeft()));
     });
 
-    const WorkbenchStatus status = NewWorkbenchStatus(this);
-    StatusBar1 = status.bar;
-    StatusPanel0 = status.panel;
-    ProgressBar1 = status.progress;
+    buildStatus();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -222,18 +219,6 @@ TDSignMangF::~TDSignMangF()
             q->close();
 }
 
-QAction* TDSignMangF::command(const QString& name) const { return findChild<QAction*>(name); }
-
-void TDSignMangF::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    // The way in: the open dialog as soon as the window is there.
-    if (!activated_) {
-        activated_ = true;
-        QTimer::singleShot(0, this, [this] { command(QStringLiteral("ToolButton2"))->trigger(); });
-    }
-}
-
 void TDSignMangF::done(int r)
 {
     if (DBGrid1->dataset() && !DBGrid1->postEdit())
@@ -248,13 +233,6 @@ void TDSignMangF::SetSignToolsEnabled(bool on)
             command(QLatin1String(t.name))->setEnabled(on && t.built);
 }
 
-void TDSignMangF::StepProgress(int step) { ProgressBar1->setValue(ProgressBar1->value() + step); }
-void TDSignMangF::setStatusText(const QString& text)
-{
-    StatusPanel0->setText(text);
-    StatusBar1->repaint();
-}
-QString TDSignMangF::statusText() const { return StatusPanel0->text(); }
 
 void TDSignMangF::setEnterMode(int mode)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "grade/shell/Workbench.h"
 #include <QDialog>
 #include <QPoint>
 #include <QStringList>
@@ -27,7 +28,7 @@ QStringList SignPickValues(db::Query& codes, const QString& fieldName, const QSt
                            const QStringList& pickList);
 
 // The registration workbench: opens a book, lists its candidates unit by unit and edits them.
-class TDSignMangF : public QDialog {
+class TDSignMangF : public TWorkbenchF {
     Q_OBJECT
 public:
     explicit TDSignMangF(QWidget* parent = nullptr);
@@ -44,19 +45,12 @@ public:
     QSplitter* Splitter1 = nullptr;
     ui::DBGrid* DBGrid1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanel0 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
 
-    QAction* command(const QString& name) const; // "ToolButtonN"
 
     void OpenSignBook(int signId);
     void ActiveTreeViewChange(ui::TreeNode* node);
     void RefreshSignStatus();
     void SetSignToolsEnabled(bool on);
-    void StepProgress(int step);
-    void setStatusText(const QString& text);
-    QString statusText() const;
 
     void ToolButton1Click();  // new book
     void ToolButton2Click();  // open or delete a book
@@ -81,7 +75,6 @@ public:
     void PickSignValue(const QString& value);
 
 protected:
-    void showEvent(QShowEvent* e) override;
     // A value still in its cell or its unposted row is written before the window closes; a refused one keeps it.
     void done(int r) override;
 
@@ -90,7 +83,6 @@ private:
     void openList(const QString& statement);
     void SetupSignFieldChecks();
     void setupColumns();
-    bool activated_ = false;
 };
 
 } // namespace markvane

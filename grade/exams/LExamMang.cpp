@@ -133,7 +133,7 @@ void setupFields(db::Query& q)
 
 } // namespace
 
-TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
+TLExamMangF::TLExamMangF(QWidget* parent) : TWorkbenchF(parent)
 {
     setObjectName(QStringLiteral("LExamMangF"));
     setWindowTitle(QStringLiteral("考试管理中心"));
@@ -234,10 +234,7 @@ TLExamMangF::TLExamMangF(QWidget* parent) : QDialog(parent)
             [this](const QPoint& p) { PopupMenu2->exec(PageControl1->mapToGlobal(p)); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
-    const WorkbenchStatus status = NewWorkbenchStatus(this);
-    StatusBar1 = status.bar;
-    StatusPanel0 = status.panel;
-    ProgressBar1 = status.progress;
+    buildStatus();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -273,22 +270,7 @@ TLExamMangF::~TLExamMangF()
     LDmlF->LQyExams.close();
 }
 
-QAction* TLExamMangF::command(const QString& name) const
-{
-    for (QAction* a : findChildren<QAction*>(name))
-        return a;
-    return nullptr;
-}
 
-void TLExamMangF::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    // The way in: the open-exam dialog as soon as the window is there.
-    if (!activated_) {
-        activated_ = true;
-        QTimer::singleShot(0, this, [this] { command(QStringLiteral("ToolButton2"))->trigger(); });
-    }
-}
 
 void TLExamMangF::done(int r)
 {
@@ -303,15 +285,8 @@ void TLExamMangF::done(int r)
     QDialog::done(r);
 }
 
-void TLExamMangF::setStatusText(const QString& text)
-{
-    StatusPanel0->setText(text);
-    StatusPanel0->repaint();
-}
 
-QString TLExamMangF::statusText() const { return StatusPanel0->text(); }
 
-void TLExamMangF::StepProgress(int step) { ProgressBar1->setValue(ProgressBar1->value() + step); }
 
 void TLExamMangF::EnableExamCommands(bool on)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "grade/shell/Workbench.h"
 #include "grade/exams/ExamTables.h"
 
 #include <QDialog>
@@ -26,7 +27,7 @@ extern TLExamMangF* LExamMangF;
 
 // The exam workbench: one tab per open exam, each with the unit tree and the grade grid over the
 // exam's working copy. Everything edited goes to the working copy; saving replaces the grade table.
-class TLExamMangF : public QDialog {
+class TLExamMangF : public TWorkbenchF {
     Q_OBJECT
 public:
     explicit TLExamMangF(QWidget* parent = nullptr);
@@ -45,9 +46,6 @@ public:
 
     QToolBar* ToolBar1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanel0 = nullptr; // the first panel: messages and the student count
-    QProgressBar* ProgressBar1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr; // the print button's layouts
     QMenu* SubjectViewMenu = nullptr; // "科目视图"
@@ -55,15 +53,11 @@ public:
     TSubjectInfo CurSubject;          // the subject of the column last entered
     int LastColumn = -1;
 
-    QAction* command(const QString& name) const; // "ToolButtonN" or a popup item's name
 
     void OpenExam(int examId);
     void LoadExamSubjects(int examId);
     void EnableExamCommands(bool on);
     void ShowStudentCount();
-    void StepProgress(int step);
-    void setStatusText(const QString& text);
-    QString statusText() const;
 
     // The changed flag of an open exam's tab (0 nothing unsaved, 1 unsaved changes); -1 when not open.
     int changedFlag(int examId) const;
@@ -103,8 +97,6 @@ public:
     // Closing closes every exam first (asking about unsaved changes).
     void done(int r) override;
 
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     struct Page;
@@ -122,7 +114,6 @@ private:
     void reopenCurrent(); // same statement, same sort; the exam counts as changed
 
     std::map<int, std::unique_ptr<Page>> pages_;
-    bool activated_ = false;
     QList<TSubjectInfo> subjects_; // the active exam's, in SubjectIndex order
 };
 

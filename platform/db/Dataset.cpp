@@ -834,12 +834,7 @@ void Dataset::setFilter(const QString& expression)
     m_filterText = expression;
     m_filterExpr = parsed;
     if (active() && m_filtered) {
-        rebuildView();
-        m_cur = m_view.empty() ? -1 : 0;
-        m_eof = m_view.empty();
-        m_bof = true;
-        notifyReset();
-        scrolled();
+        refilter();
     }
 }
 
@@ -851,12 +846,7 @@ void Dataset::setFiltered(bool on)
         return;
     m_filtered = on;
     if (active()) {
-        rebuildView();
-        m_cur = m_view.empty() ? -1 : 0;
-        m_eof = m_view.empty();
-        m_bof = true;
-        notifyReset();
-        scrolled();
+        refilter();
     }
 }
 
@@ -866,13 +856,18 @@ void Dataset::setFilterFunction(std::function<bool(Dataset&)> accept)
         checkBrowseMode();
     m_filterFn = std::move(accept);
     if (active() && m_filtered) {
-        rebuildView();
-        m_cur = m_view.empty() ? -1 : 0;
-        m_eof = m_view.empty();
-        m_bof = true;
-        notifyReset();
-        scrolled();
+        refilter();
     }
+}
+
+void Dataset::refilter()
+{
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : 0;
+    m_eof = m_view.empty();
+    m_bof = true;
+    notifyReset();
+    scrolled();
 }
 
 bool Dataset::passes(int si)

@@ -235,6 +235,8 @@ private:
     const StoredRow* currentStored() const;
     bool passes(int storeIndex);
     void rebuildView();
+    // The view after the filter changed, the cursor on its first row.
+    void refilter();
     void sortView();
     std::vector<SortKey> sortKeysOf(const QString& fields) const;
     int compareRows(int a, int b) const;

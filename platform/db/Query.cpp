@@ -72,6 +72,23 @@ QVariant columnValue(sqlite3_stmt* st, int i, const Field& f)
         return raw;
     }
 }
+// One write statement with its bindings; the engine's refusal is raised with the statement.
+void stepWrite(Connection* conn, const QString& sql, const std::vector<QVariant>& binds)
+{
+    sqlite3* db = conn->handle();
+    sqlite3_stmt* st = conn->cachedStatement(sql);
+    for (size_t k = 0; k < binds.size(); ++k)
+        bindValue(st, int(k) + 1, binds[k]);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+        const Error e(QString::fromUtf8(sqlite3_errmsg(db)), sql, sqlite3_extended_errcode(db));
+        sqlite3_reset(st);
+        throw e;
+    }
+    sqlite3_reset(st);
+    conn->markChanged();
+}
+
 } // namespace
 
 // ---- SqlLines ----
@@ -509,17 +526,7 @@ void Query::writeRow(RowWrite& row)
         return;
     const QString sql = QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ") + sets.join(',')
         + whereKey(row.oldValues, binds);
-    sqlite3_stmt* st = m_conn->cachedStatement(sql);
-    for (size_t k = 0; k < binds.size(); ++k)
-        bindValue(st, int(k) + 1, binds[k]);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-        const Error e(QString::fromUtf8(sqlite3_errmsg(db)), sql, sqlite3_extended_errcode(db));
-        sqlite3_reset(st);
-        throw e;
-    }
-    sqlite3_reset(st);
-    m_conn->markChanged();
+    stepWrite(m_conn, sql, binds);
     if (sqlite3_changes(db) == 0)
         throw Error(QStringLiteral("要修改的记录已不存在（可能已被其他用户删除或修改）。"), sql);
 }
@@ -528,23 +535,12 @@ void Query::deleteRow(const std::vector<QVariant>& oldValues, Bookmark)
 {
     if (!canModify())
         throw Error(readOnlyReason());
-    sqlite3* db = m_conn->handle();
     std::vector<QVariant> binds;
     std::vector<QVariant> stored;
     for (int i = 0; i < fieldCount(); ++i)
         stored.push_back(storageValue(field(i).dataType(), oldValues[size_t(i)]));
     const QString sql = QStringLiteral("DELETE FROM ") + quoteName(m_table) + whereKey(stored, binds);
-    sqlite3_stmt* st = m_conn->cachedStatement(sql);
-    for (size_t k = 0; k < binds.size(); ++k)
-        bindValue(st, int(k) + 1, binds[k]);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-        const Error e(QString::fromUtf8(sqlite3_errmsg(db)), sql, sqlite3_extended_errcode(db));
-        sqlite3_reset(st);
-        throw e;
-    }
-    sqlite3_reset(st);
-    m_conn->markChanged();
+    stepWrite(m_conn, sql, binds);
 }
 
 QByteArray Query::fetchBlob(Bookmark b, int fieldIndex)

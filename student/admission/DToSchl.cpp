@@ -1,10 +1,10 @@
 #include "student/admission/DToSchl.h"
 
 #include "framework/export/DDataToExcel.h"
+#include "framework/filter/LFilter.h"
 #include "framework/helpers/DataDict.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
-#include "framework/filter/LFilter.h"
 #include "framework/startup/RunWindow.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -18,6 +18,7 @@
 #include "student/admission/DDBFromExcel.h"
 #include "student/admission/DDBFromOtherDB.h"
 #include "student/admission/DNewMdiStu.h"
+#include "student/shell/ListWindowParts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -76,11 +77,7 @@ TDToSchlF::TDToSchlF(QWidget* parent) : QDialog(parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
+        return AddHintAction(ToolBar1, name, hint, icon);
     };
     ToolButton1 = tool("ToolButton1", QStringLiteral("新增入学学生"), QStyle::SP_FileDialogNewFolder);
     ToolButton2 = tool("ToolButton2", QStringLiteral("修改学生数据"), QStyle::SP_FileDialogDetailedView);

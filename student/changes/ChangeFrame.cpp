@@ -1,8 +1,7 @@
 #include "student/changes/ChangeFrame.h"
 
-#include "framework/helpers/BusyBatch.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
-#include "platform/db/Error.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
@@ -14,14 +13,9 @@
 #include "student/changes/DProcessInfo.h"
 #include "student/changes/Unconvty.h"
 
-#include <QChildEvent>
-#include <QCursor>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,14 +35,6 @@ void ChangeTexts::complete()
     fill(refusalLine, QStringLiteral("学生 [%1] 不为当前就读学生，不能进行") + word + QStringLiteral("处理！"));
     fill(successLine, QStringLiteral("学生 [%1] 已成功进行") + word + QStringLiteral("处理！"));
     fill(footerLine, QStringLiteral("对 [%1] 个学生") + word + QStringLiteral("处理结束！"));
-}
-
-int CollectedValues::indexOf(const QString& column) const
-{
-    for (int i = 0; i < names.size(); ++i)
-        if (names.at(i).compare(column, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 TDChangeFrameF::TDChangeFrameF(ChangeTexts texts, ui::ListView* students, QWidget* owner)
@@ -72,68 +58,22 @@ TDChangeFrameF::TDChangeFrameF(ChangeTexts texts, ui::ListView* students, QWidge
     l->addWidget(Label2);
 
     // 1. The names of the selected students, in list order.
-    QStringList names;
-    if (students_)
-        for (int row : students_->selectedRows())
-            names << students_->item(row).caption;
-    Label3->setText(names.join(QLatin1Char(',')));
+    Label3->setText(SelectedNames(students_));
 
     // 2. The property table, in the order rows are added.
-    ClientDataSet1.addFieldDef(QStringLiteral("FID"), db::FieldType::AutoInc);
-    ClientDataSet1.addFieldDef(QStringLiteral("F1"), db::FieldType::String, 30);
-    ClientDataSet1.addFieldDef(QStringLiteral("F2"), db::FieldType::String, 50);
-    ClientDataSet1.addFieldDef(QStringLiteral("F3"), db::FieldType::String, 30);
-    ClientDataSet1.addIndex(QStringLiteral("Index1"), QStringLiteral("FID"));
-    ClientDataSet1.createDataset();
-    ClientDataSet1.setIndexName(QStringLiteral("Index1"));
-
-    DBGrid1 = new ui::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataset(&ClientDataSet1);
-    ui::GridColumn caption;
-    caption.fieldName = QStringLiteral("F1");
-    caption.title = texts_.captionTitle;
-    caption.width = 150;
-    caption.readOnly = true;
-    caption.color = QColor(0xE0, 0xE0, 0xE0);
-    ui::GridColumn value;
-    value.fieldName = QStringLiteral("F2");
-    value.title = texts_.valueTitle;
-    value.width = 260;
-    DBGrid1->setColumns({caption, value});
-    // The value column takes the room left, so the grid never scrolls sideways and the captions
-    // stay in view whatever cell the cursor moves to.
-    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The grid holds exactly the window's rows: nothing is added or deleted there.
-    DBGrid1->setAllowInsert(false);
-    DBGrid1->setAllowDelete(false);
-    DBGrid1->setEnterMode(ui::DBGrid::EnterMode::Down);
-    DBGrid1->setEnterWrapColumn(ui::DBGrid::FirstEditable);
-    DBGrid1->viewport()->installEventFilter(this);
+    table_ = new PropertyTable(ClientDataSet1, this, texts_.captionTitle, texts_.valueTitle,
+                               [this] { return BuildValuePopup(); });
+    DBGrid1 = table_->grid();
     l->addWidget(DBGrid1, 1);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Execute();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { showValuePopup(); });
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    l->addLayout(buttons.row);
+    ConnectRun(Button1, this, [this] { Execute(); });
     resize(460, 340);
 }
 
@@ -150,138 +90,31 @@ QString TDChangeFrameF::Placeholder() const
 
 void TDChangeFrameF::AddPropertyRow(const QString& caption, const QString& column)
 {
-    ClientDataSet1.append();
-    ClientDataSet1.fieldByName(QStringLiteral("F1")).setValue(caption);
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setValue(Placeholder());
-    ClientDataSet1.fieldByName(QStringLiteral("F3")).setValue(column);
-    ClientDataSet1.post();
-    ++ownRows_;
+    table_->addRow(caption, column, Placeholder());
     ClientDataSet1.first();
 }
 
-QString TDChangeFrameF::PropertyValue(const QString& column)
-{
-    return ClientDataSet1.lookup(QStringLiteral("F3"), column, QStringLiteral("F2")).toString();
-}
+QString TDChangeFrameF::PropertyValue(const QString& column) { return table_->value(column); }
 
 void TDChangeFrameF::SetPropertyValue(const QString& column, const QString& value)
 {
-    if (!ClientDataSet1.locate(QStringLiteral("F3"), column))
-        throw db::Error(QStringLiteral("没有属性“%1”。").arg(column));
-    ChooseValue(value);
+    table_->setValue(column, value);
 }
 
 QMenu* TDChangeFrameF::BuildValuePopup()
 {
     if (DBGrid1->columnFieldName(DBGrid1->selectedIndex()) == QLatin1String("F1") || ClientDataSet1.isEmpty())
         return nullptr;
-    PopupMenu1->clear();
-    const QString caption = ClientDataSet1.fieldByName(QStringLiteral("F1")).asString();
-    const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-    auto add = [this](const QString& text) {
-        QAction* a = PopupMenu1->addAction(text);
-        connect(a, &QAction::triggered, this, [this, text] { ChooseValue(text); });
-    };
-    if (LDmlF) {
-        db::Query& codes = LDmlF->ADOQyCodes;
-        codes.close();
-        codes.paramByName(QStringLiteral("ACodeTypeName")).setValue(caption);
-        codes.open();
-        for (codes.first(); !codes.eof(); codes.next())
-            add(codes.fieldByName(QStringLiteral("CodeValue")).asString());
-        codes.close();
-    }
-    PopupMenu1->addSeparator();
-    if (offersToday(column)) {
-        add(text::shortDate(ui::Clock::today()));
+    table_->beginPopup(PopupMenu1);
+    if (offersToday(ClientDataSet1.fieldByName(QStringLiteral("F3")).asString())) {
+        table_->addChoice(PopupMenu1, text::shortDate(ui::Clock::today()));
         PopupMenu1->addSeparator();
     }
-    add(Placeholder());
+    table_->addChoice(PopupMenu1, Placeholder());
     return PopupMenu1;
 }
 
-void TDChangeFrameF::ChooseValue(const QString& caption)
-{
-    if (ClientDataSet1.isEmpty())
-        return;
-    ClientDataSet1.edit();
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setValue(caption);
-    ClientDataSet1.post();
-}
-
-void TDChangeFrameF::showValuePopup()
-{
-    QMenu* m = BuildValuePopup();
-    if (!m)
-        return;
-    const QPoint at = releaseRecorded_ ? lastRelease_ : QCursor::pos();
-    releaseRecorded_ = false;
-    m->popup(at);
-}
-
-bool TDChangeFrameF::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonRelease) {
-        lastRelease_ = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-        releaseRecorded_ = true;
-    }
-    // The cell editor takes the double click that would reach the grid: watch it as well.
-    if (watched == DBGrid1->viewport() && e->type() == QEvent::ChildAdded)
-        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
-            w->installEventFilter(this);
-    if (watched != DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick
-        && static_cast<QWidget*>(watched)->parentWidget() == DBGrid1->viewport()) {
-        // what was typed goes into the row first; the choice then replaces it
-        if (DBGrid1->postEdit()) {
-            lastRelease_ = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-            releaseRecorded_ = true;
-            showValuePopup();
-        }
-        return true;
-    }
-    return QDialog::eventFilter(watched, e);
-}
-
-bool TDChangeFrameF::checkValues(CollectedValues& out)
-{
-    DBGrid1->postEdit();
-    if (ClientDataSet1.state() != db::Dataset::State::Browse)
-        ClientDataSet1.post();
-    const QString placeholder = Placeholder();
-    // 2. Every row but the note must be set.
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (column.compare(QLatin1String("Note"), Qt::CaseInsensitive) != 0
-            && (value == placeholder || value.isEmpty())) {
-            ui::info(QStringLiteral("您必须设置备注外的各项") + texts_.word + QStringLiteral("属性值!"));
-            DBGrid1->setFocus();
-            return false;
-        }
-    }
-    // 3. What is set, in row order.
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (value == placeholder)
-            continue;
-        if (column.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
-            out.noteIndex = int(out.names.size());
-        out.names << column;
-        out.values << value;
-    }
-    ClientDataSet1.first();
-    // 5. Dates must be dates.
-    for (int i = 0; i < out.names.size(); ++i) {
-        if (IsDateColumn(&LDmlF->ADOConnShared, detailTable(), out.names.at(i))
-            && !text::parseDate(out.values.at(i))) {
-            ui::info(texts_.dateMessage);
-            DBGrid1->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
+void TDChangeFrameF::ChooseValue(const QString& caption) { table_->choose(caption); }
 
 void TDChangeFrameF::Execute()
 {
@@ -289,13 +122,11 @@ void TDChangeFrameF::Execute()
         return;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
+    ResultList info(this);
     struct Cleanup {
         TDChangeFrameF* w;
         ~Cleanup()
         {
-            DProcessInfoF = nullptr;
             if (LDmlF) {
                 LDmlF->AdoQyRCMlg.close();
                 LDmlF->ADOQyTemp.close();
@@ -309,7 +140,8 @@ void TDChangeFrameF::Execute()
     ClientDataSet1.disableControls();
 
     CollectedValues values;
-    if (!checkValues(values))
+    if (!table_->collect({Placeholder(), texts_.word}, values)
+        || !table_->datesAreDates(detailTable(), values, texts_.dateMessage))
         return;
     if (!checkInput())
         return;
@@ -322,34 +154,23 @@ void TDChangeFrameF::Execute()
         return;
     wait.emplace();
 
-    const QList<int> selected = students_ ? students_->selectedRows() : QList<int>();
-    const int n = int(selected.size());
-    AddInfoLine(texts_.headerLine.arg(n), 0);
-    AddInfoLine(QStringLiteral(" "), -1);
     if (!prepareRun())
         return;
-    fw::BusyBatch busy;
-    for (int k = n - 1; k >= 0 && !busy.stopped(); --k) {
+    const QList<int> selected = students_ ? students_->selectedRows() : QList<int>();
+    const int n = int(selected.size());
+    // from the last selected item to the first
+    QList<BatchUnit> units;
+    for (int k = n - 1; k >= 0; --k) {
         const int row = selected.at(k);
         ui::ListItem& item = students_->item(row);
         if (!item.data)
             continue; // the placeholder line is no student
-        try {
-            processStudent(row, item, values);
-        } catch (const std::exception& e) {
-            // The student's unit was rolled back; the batch goes on.
-            AddInfoLine(QStringLiteral("学生 [") + item.caption + QStringLiteral("] 处理失败：")
-                            + QString::fromUtf8(e.what()),
-                        2);
-            wait.reset();
-            busy.goOn(e, item.caption);
-            wait.emplace();
-        }
+        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption,
+                      [this, row, &item, &values] { processStudent(row, item, values); }});
     }
-    AddInfoLine(QStringLiteral(" "), -1);
-    AddInfoLine(texts_.footerLine.arg(n), 0);
+    RunStudentBatch(texts_.headerLine.arg(n), texts_.footerLine.arg(n), units, wait);
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
     afterResult();
     accept();
 }

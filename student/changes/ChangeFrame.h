@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/dataset/MemTable.h"
+#include "student/changes/PropertyTable.h"
 
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -33,15 +33,6 @@ struct ChangeTexts {
     QString successLine;    // with %1 for the name
     QString footerLine;     // with %1 for n
     void complete();        // fills the empty texts from word
-};
-
-// The values of the property rows that a run collects: the column names (F3) and values (F2) of
-// the rows that are set, in row order; the note's position among them, -1 when it was not set.
-struct CollectedValues {
-    QStringList names;
-    QStringList values;
-    int noteIndex = -1;
-    int indexOf(const QString& column) const;
 };
 
 // The status-change form frame: a head naming the students selected in the hub's list, a
@@ -97,18 +88,12 @@ protected:
     virtual void afterResult() {}
 
     ui::ListView* students() const { return students_; }
-
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    PropertyTable& table() { return *table_; }
 
 private:
-    bool checkValues(CollectedValues& out);
-    void showValuePopup();
-
     ChangeTexts texts_;
     ui::ListView* students_;
-    int ownRows_ = 0;
-    QPoint lastRelease_;
-    bool releaseRecorded_ = false;
+    PropertyTable* table_;
 };
 
 } // namespace rolvane

@@ -21,8 +21,6 @@ namespace rolvane {
 
 namespace {
 
-const char* const ClassEntryProperty = "classEntry";
-
 bool isColumn(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 } // namespace
@@ -44,13 +42,7 @@ TDArrivalF::TDArrivalF(ChangeTexts texts, ArrivalTexts arrivalTexts, ArrivalRule
     Button1->setText(arrivalTexts_.button);
     Button2->setText(QStringLiteral("关闭(&C)"));
     disconnect(Button1, &QPushButton::clicked, nullptr, nullptr);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Execute();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    ConnectRun(Button1, this, [this] { Execute(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TDArrivalF::addClassEntries);
 }
 
@@ -80,74 +72,24 @@ void TDArrivalF::addClassEntries()
 {
     if (ClientDataSet1.isEmpty() || !LDmlF || !isColumn(ClientDataSet1.fieldByName(QStringLiteral("F3")).asString(), "ToClass"))
         return;
-    const QList<QAction*> actions = PopupMenu1->actions();
-    for (QAction* a : actions)
-        if (a->property(ClassEntryProperty).toBool())
-            return;
-    QAction* before = nullptr;
-    for (int i = 0; i < actions.size(); ++i)
-        if (actions.at(i)->isSeparator()) {
-            before = actions.value(i + 1);
-            break;
-        }
-    for (const ClassEntry& e : CurrentClassEntries(&LDmlF->ADOConnShared)) {
-        auto* a = new QAction(e.name, PopupMenu1);
-        a->setProperty(ClassEntryProperty, true);
-        a->setData(e.id);
-        const QString hint = arrivalTexts_.classHint + e.name + QStringLiteral("]。");
-        a->setStatusTip(hint);
-        a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, e] {
-            ChooseValue(e.name);
-            PickClass(e.id, e.name);
-        });
-        PopupMenu1->insertAction(before, a);
-    }
-    PopupMenu1->insertSeparator(before);
+    table().insertClassEntries(PopupMenu1, arrivalTexts_.classHint, [](const ClassEntry& e) { return QVariant(e.id); },
+                               [this](const ClassEntry& e) { PickClass(e.id, e.name); });
 }
 
 bool TDArrivalF::offersToday(const QString& column) const { return isColumn(column, "InDate"); }
 
 bool TDArrivalF::collect(CollectedValues& out)
 {
-    DBGrid1->postEdit();
-    if (ClientDataSet1.state() != db::Dataset::State::Browse)
-        ClientDataSet1.post();
-    const QString placeholder = Placeholder();
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (!isColumn(column, "Note") && (value == placeholder || value.isEmpty())) {
-            ui::info(QStringLiteral("您必须设置备注外的各项") + texts().word + QStringLiteral("属性值!"));
-            DBGrid1->setFocus();
-            return false;
-        }
-    }
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (value == placeholder || isColumn(column, "Sex"))
-            continue;
-        if (isColumn(column, "Note"))
-            out.noteIndex = int(out.names.size());
-        out.names << column;
-        out.values << value;
-    }
-    ClientDataSet1.first();
+    // The sex goes into the student row, not the detail row.
+    if (!table().collect({Placeholder(), texts().word, true, QStringLiteral("Sex")}, out))
+        return false;
     // A typed class name alone does not say which class it is; the student would get none.
     if (pickedId_ == 0) {
         ui::info(QStringLiteral("请从弹出列表中选择") + arrivalTexts_.classCaption + QStringLiteral("！"));
         DBGrid1->setFocus();
         return false;
     }
-    for (int i = 0; i < out.names.size(); ++i)
-        if (IsDateColumn(&LDmlF->ADOConnShared, rules_.detailTable, out.names.at(i))
-            && !text::parseDate(out.values.at(i))) {
-            ui::info(texts().dateMessage);
-            DBGrid1->setFocus();
-            return false;
-        }
-    return true;
+    return table().datesAreDates(rules_.detailTable, out, texts().dateMessage);
 }
 
 bool TDArrivalF::Execute()
@@ -156,13 +98,11 @@ bool TDArrivalF::Execute()
         return false;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
+    ResultList info(this);
     struct Cleanup {
         TDArrivalF* w;
         ~Cleanup()
         {
-            DProcessInfoF = nullptr;
             if (LDmlF) {
                 LDmlF->AdoQyRCMlg.close();
                 LDmlF->ADOQyTemp.close();
@@ -193,7 +133,7 @@ bool TDArrivalF::Execute()
     AddInfoLine(QStringLiteral(" "), -1);
     AddInfoLine(arrivalTexts_.closing.arg(name), 0);
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
 
     for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
         ChooseValue(Placeholder());

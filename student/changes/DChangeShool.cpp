@@ -1,8 +1,9 @@
 #include "student/changes/DChangeShool.h"
 
-#include "framework/helpers/BusyBatch.h"
+#include "student/changes/PropertyTable.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
@@ -49,11 +50,7 @@ TDSchoolMoveF::TDSchoolMoveF(SchoolMove kind, ui::ListView* students, ui::TreeVi
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setWordWrap(true);
-    QStringList names;
-    if (students_)
-        for (int row : students_->selectedRows())
-            names << students_->item(row).caption;
-    Label3->setText(names.join(QLatin1Char(',')));
+    Label3->setText(SelectedNames(students_));
     head->addWidget(Label2, 0, Qt::AlignTop);
     head->addWidget(Label3, 1);
     l->addLayout(head);
@@ -103,24 +100,12 @@ TDSchoolMoveF::TDSchoolMoveF(SchoolMove kind, ui::ListView* students, ui::TreeVi
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TDSchoolMoveF::updateOk);
     l->addWidget(Memo1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
+    Button1 = buttons.ok;
     Button1->setEnabled(false);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Execute();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    Button2 = buttons.cancel;
+    l->addLayout(buttons.row);
+    ConnectRun(Button1, this, [this] { Execute(); });
 
     if (LDmlF) {
         TreeView1->setImages(LDmlF->ClassTreeImageList);
@@ -227,11 +212,7 @@ void TDSchoolMoveF::Execute()
     }
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
-    struct Clear {
-        ~Clear() { DProcessInfoF = nullptr; }
-    } clear;
+    ResultList info(this);
     wait.reset();
     if (!ui::ask(QStringLiteral("真的要对所选学生进行") + w + QStringLiteral("处理吗？")))
         return;
@@ -239,11 +220,6 @@ void TDSchoolMoveF::Execute()
 
     const QList<int> selected = students_ ? students_->selectedRows() : QList<int>();
     const int n = int(selected.size());
-    AddInfoLine(QStringLiteral("开始对 ") + QString::number(n) + QStringLiteral(" 个学生进行") + w
-                    + QStringLiteral("处理……"),
-                0);
-    AddInfoLine(QStringLiteral(" "), -1);
-
     db::Connection* c = &LDmlF->ADOConnShared;
     QTreeWidgetItem* target = TreeView1->currentItem();
     SchoolMoveInput in;
@@ -262,22 +238,22 @@ void TDSchoolMoveF::Execute()
         in.stateId = GetStateID(c, QStringLiteral("ZR"));
     }
 
-    fw::BusyBatch busy;
+    QList<BatchUnit> units;
     for (int k = n - 1; k >= 0; --k) {
         const int row = selected.at(k);
         ui::ListItem& item = students_->item(row);
         if (!item.data)
             continue; // the placeholder line is no student
-        in.studentId = *item.dataAs<int>();
-        in.name = item.caption;
-        in.studentNo = item.subItem(0);
-        try {
+        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption, [&, row] {
+            in.studentId = *item.dataAs<int>();
+            in.name = item.caption;
+            in.studentNo = item.subItem(0);
             const std::optional<QString> number = ApplySchoolMove(c, kind_, in);
             if (!number) {
                 AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 不为当前就读学生，不能进行") + w
                                 + QStringLiteral("处理！"),
                             2);
-                continue;
+                return;
             }
             if (lending) {
                 while (item.subItems.size() < 5)
@@ -288,20 +264,15 @@ void TDSchoolMoveF::Execute()
             AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 已成功进行") + w
                             + QStringLiteral("处理,新学号为[") + *number + QStringLiteral("]！"),
                         1);
-        } catch (const std::exception& e) {
-            // That student's rows were rolled back; the batch goes on.
-            AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 处理失败：") + QString::fromUtf8(e.what()),
-                        2);
-            if (!busy.goOn(e, in.name))
-                break;
-        }
+        }});
     }
-    AddInfoLine(QStringLiteral(" "), -1);
-    AddInfoLine(QStringLiteral("对 [") + QString::number(n) + QStringLiteral("] 个学生") + w
-                    + QStringLiteral("处理结束！"),
-                0);
+    RunStudentBatch(QStringLiteral("开始对 ") + QString::number(n) + QStringLiteral(" 个学生进行") + w
+                        + QStringLiteral("处理……"),
+                    QStringLiteral("对 [") + QString::number(n) + QStringLiteral("] 个学生") + w
+                        + QStringLiteral("处理结束！"),
+                    units, wait);
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
     for (int k = n - 1; k >= 0; --k)
         students_->removeItem(selected.at(k));
     accept();

@@ -12,12 +12,6 @@
 
 namespace rolvane {
 
-namespace {
-
-const char* const ClassEntryProperty = "classEntry";
-
-} // namespace
-
 TDClassMoveF::TDClassMoveF(ChangeTexts texts, ClassMoveRules rules, ClassMoveTexts moveTexts,
                            ui::ListView* students, QWidget* owner)
     : TDChangeFrameF(std::move(texts), students, owner), rules_(std::move(rules)), moveTexts_(std::move(moveTexts))
@@ -57,28 +51,9 @@ void TDClassMoveF::addClassEntries()
     if (ClientDataSet1.isEmpty() || !LDmlF
         || ClientDataSet1.fieldByName(QStringLiteral("F3")).asString() != QLatin1String("DstClass"))
         return;
-    const QList<QAction*> actions = PopupMenu1->actions();
-    for (QAction* a : actions)
-        if (a->property(ClassEntryProperty).toBool())
-            return; // already there
-    // After the codes' separator.
-    QAction* before = nullptr;
-    for (int i = 0; i < actions.size(); ++i)
-        if (actions.at(i)->isSeparator()) {
-            before = actions.value(i + 1);
-            break;
-        }
-    for (const ClassEntry& e : CurrentClassEntries(&LDmlF->ADOConnShared)) {
-        auto* a = new QAction(e.name, PopupMenu1);
-        a->setProperty(ClassEntryProperty, true);
-        a->setData(QVariantList{e.id, e.overDate});
-        connect(a, &QAction::triggered, this, [this, e] {
-            ChooseValue(e.name);
-            PickClass(e.id, e.name, e.overDate);
-        });
-        PopupMenu1->insertAction(before, a);
-    }
-    PopupMenu1->insertSeparator(before);
+    table().insertClassEntries(PopupMenu1, QString(),
+                               [](const ClassEntry& e) { return QVariant(QVariantList{e.id, e.overDate}); },
+                               [this](const ClassEntry& e) { PickClass(e.id, e.name, e.overDate); });
 }
 
 bool TDClassMoveF::offersToday(const QString& column) const

@@ -1,9 +1,7 @@
 #include "student/changes/DRecording.h"
 
-#include "framework/helpers/BusyBatch.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Error.h"
-#include "platform/text/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
@@ -62,48 +60,12 @@ TDRecordingF::TDRecordingF(RecordingTexts texts, ui::ListView* students, QWidget
     AddPropertyRow(QStringLiteral("备注"), QStringLiteral("Note"));
     // The frame's run is the status changes'; this form records instead.
     disconnect(Button1, &QPushButton::clicked, nullptr, nullptr);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Record();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    ConnectRun(Button1, this, [this] { Record(); });
 }
 
 bool TDRecordingF::offersToday(const QString& column) const
 {
     return column.compare(rtexts_.dateColumn, Qt::CaseInsensitive) == 0;
-}
-
-bool TDRecordingF::collect(CollectedValues& out)
-{
-    DBGrid1->postEdit();
-    if (ClientDataSet1.state() != db::Dataset::State::Browse)
-        ClientDataSet1.post();
-    const QString placeholder = Placeholder();
-    // Only the placeholder counts as unset: an emptied kind or unit is written empty.
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        if (column.compare(QLatin1String("Note"), Qt::CaseInsensitive) != 0
-            && ClientDataSet1.fieldByName(QStringLiteral("F2")).asString() == placeholder) {
-            ui::info(QStringLiteral("您必须设置备注外的各项") + texts().word + QStringLiteral("属性值!"));
-            DBGrid1->setFocus();
-            return false;
-        }
-    }
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (value == placeholder)
-            continue;
-        if (column.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
-            out.noteIndex = int(out.names.size());
-        out.names << column;
-        out.values << value;
-    }
-    ClientDataSet1.first();
-    return true;
 }
 
 void TDRecordingF::Record()
@@ -112,14 +74,12 @@ void TDRecordingF::Record()
         return;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
+    ResultList info(this);
     struct Cleanup {
         TDRecordingF* w;
         ~Cleanup()
         {
             // AdoQyRCMlg stays open: the hub shows the table after the form has closed.
-            DProcessInfoF = nullptr;
             if (LDmlF)
                 LDmlF->ADOQyTemp.close();
             w->ClientDataSet1.setFiltered(false);
@@ -129,20 +89,15 @@ void TDRecordingF::Record()
     ClientDataSet1.disableControls();
 
     CollectedValues values;
-    if (!collect(values))
+    // Only the placeholder counts as unset: an emptied kind or unit is written empty.
+    if (!table().collect({Placeholder(), texts().word, false}, values))
         return;
-    db::Query& table = LDmlF->AdoQyRCMlg;
-    table.close();
-    table.setSql(QStringLiteral("Select * From ") + rtexts_.table);
-    table.open();
-    for (int i = 0; i < values.names.size(); ++i) {
-        if (IsDateColumn(&LDmlF->ADOConnShared, rtexts_.table, values.names.at(i))
-            && !text::parseDate(values.values.at(i))) {
-            ui::info(texts().dateMessage);
-            DBGrid1->setFocus();
-            return;
-        }
-    }
+    db::Query& records = LDmlF->AdoQyRCMlg;
+    records.close();
+    records.setSql(QStringLiteral("Select * From ") + rtexts_.table);
+    records.open();
+    if (!table().datesAreDates(rtexts_.table, values, texts().dateMessage))
+        return;
     wait.reset();
     if (!ui::ask(texts().confirmation))
         return;
@@ -150,32 +105,20 @@ void TDRecordingF::Record()
 
     const QList<int> selected = students() ? students()->selectedRows() : QList<int>();
     const int n = int(selected.size());
-    AddInfoLine(texts().headerLine.arg(n), 0);
-    AddInfoLine(QStringLiteral(" "), -1);
-    fw::BusyBatch busy;
+    QList<BatchUnit> units;
     for (int row : selected) {
-        if (busy.stopped())
-            break;
         ui::ListItem& item = students()->item(row);
         if (!item.data)
             continue; // the placeholder line is no student
-        try {
-            processStudent(row, item, values);
-        } catch (const std::exception& e) {
-            // Nothing of this student was written; the others still get theirs.
-            AddInfoLine(QStringLiteral("学生 [") + item.caption + QStringLiteral("] 处理失败：")
-                            + QString::fromUtf8(e.what()),
-                        2);
-            busy.goOn(e, item.caption);
-        }
+        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption,
+                      [this, row, &item, &values] { processStudent(row, item, values); }});
     }
-    AddInfoLine(QStringLiteral(" "), -1);
-    AddInfoLine(texts().footerLine.arg(n), 0);
+    RunStudentBatch(texts().headerLine.arg(n), texts().footerLine.arg(n), units, wait);
     // The table as it now stands, for the hub's lower panel.
-    table.requery();
-    table.last();
+    records.requery();
+    records.last();
     wait.reset();
-    ui::showModal(info);
+    ui::showModal(info.dialog());
     accept();
 }
 

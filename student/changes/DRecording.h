@@ -48,7 +48,6 @@ protected:
     void processStudent(int row, ui::ListItem& item, const CollectedValues& values) override;
 
 private:
-    bool collect(CollectedValues& out);
 
     RecordingTexts rtexts_;
 };

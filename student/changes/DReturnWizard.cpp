@@ -1,6 +1,6 @@
 #include "student/changes/DReturnWizard.h"
+#include "student/changes/PropertyTable.h"
 
-#include "framework/helpers/BusyBatch.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
@@ -15,11 +15,10 @@
 #include "student/changes/DProcessInfo.h"
 #include "student/changes/Unconvty.h"
 
-#include <QCursor>
-#include <QHeaderView>
 #include <QTreeView>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -188,39 +187,12 @@ TDReturnWizardF::TDReturnWizardF(ReturnKind kind, QWidget* owner) : QDialog(owne
     Label3 = new QLabel(u(t.head), page2);
     Label3->setObjectName(QStringLiteral("Label3"));
     p2->addWidget(Label3);
-    ClientDataSet1.addFieldDef(QStringLiteral("FID"), db::FieldType::AutoInc);
-    ClientDataSet1.addFieldDef(QStringLiteral("F1"), db::FieldType::String, 30);
-    ClientDataSet1.addFieldDef(QStringLiteral("F2"), db::FieldType::String, 50);
-    ClientDataSet1.addFieldDef(QStringLiteral("F3"), db::FieldType::String, 30);
-    ClientDataSet1.addIndex(QStringLiteral("Index1"), QStringLiteral("FID"));
-    ClientDataSet1.createDataset();
-    ClientDataSet1.setIndexName(QStringLiteral("Index1"));
-    DBGrid1 = new ui::DBGrid(page2);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataset(&ClientDataSet1);
-    ui::GridColumn caption;
-    caption.fieldName = QStringLiteral("F1");
-    caption.title = u(t.captionTitle);
-    caption.width = 150;
-    caption.readOnly = true;
-    caption.color = QColor(0xE0, 0xE0, 0xE0);
-    ui::GridColumn value;
-    value.fieldName = QStringLiteral("F2");
-    value.title = u(t.valueTitle);
-    value.width = 260;
-    DBGrid1->setColumns({caption, value});
-    // The grid holds exactly the wizard's rows: nothing is added or deleted there.
-    DBGrid1->setAllowInsert(false);
-    DBGrid1->setAllowDelete(false);
-    DBGrid1->setEnterMode(ui::DBGrid::EnterMode::Down);
-    DBGrid1->setEnterWrapColumn(ui::DBGrid::FirstEditable);
+    table_ = new PropertyTable(ClientDataSet1, page2, u(t.captionTitle), u(t.valueTitle),
+                               [this] { return BuildValuePopup(); });
+    DBGrid1 = table_->grid();
     p2->addWidget(DBGrid1, 1);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
-        if (QMenu* m = BuildValuePopup())
-            m->popup(QCursor::pos());
-    });
     auto* b2 = new QHBoxLayout;
     b2->addStretch(1);
     Button1 = new QPushButton(QStringLiteral("确定(&O)"), page2);
@@ -296,11 +268,7 @@ QString TDReturnWizardF::Placeholder() const
 
 void TDReturnWizardF::addRow(const QString& caption, const QString& column)
 {
-    ClientDataSet1.append();
-    ClientDataSet1.fieldByName(QStringLiteral("F1")).setValue(caption);
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setValue(Placeholder());
-    ClientDataSet1.fieldByName(QStringLiteral("F3")).setValue(column);
-    ClientDataSet1.post();
+    table_->addRow(caption, column, Placeholder());
 }
 
 void TDReturnWizardF::NextPage()
@@ -318,16 +286,11 @@ void TDReturnWizardF::NextPage()
     Pages->setCurrentIndex(1);
 }
 
-QString TDReturnWizardF::PropertyValue(const QString& column)
-{
-    return ClientDataSet1.lookup(QStringLiteral("F3"), column, QStringLiteral("F2")).toString();
-}
+QString TDReturnWizardF::PropertyValue(const QString& column) { return table_->value(column); }
 
 void TDReturnWizardF::SetPropertyValue(const QString& column, const QString& value)
 {
-    if (!ClientDataSet1.locate(QStringLiteral("F3"), column))
-        throw db::Error(QStringLiteral("没有属性“%1”。").arg(column));
-    chooseValue(value);
+    table_->setValue(column, value);
 }
 
 void TDReturnWizardF::PickClass(int id, const QString& name)
@@ -337,35 +300,13 @@ void TDReturnWizardF::PickClass(int id, const QString& name)
     pickedName_ = name;
 }
 
-void TDReturnWizardF::chooseValue(const QString& caption)
-{
-    if (ClientDataSet1.isEmpty())
-        return;
-    ClientDataSet1.edit();
-    ClientDataSet1.fieldByName(QStringLiteral("F2")).setValue(caption);
-    ClientDataSet1.post();
-}
-
 QMenu* TDReturnWizardF::BuildValuePopup()
 {
     if (DBGrid1->columnFieldName(DBGrid1->selectedIndex()) == QLatin1String("F1") || ClientDataSet1.isEmpty()
         || !LDmlF)
         return nullptr;
-    PopupMenu1->clear();
-    const QString caption = ClientDataSet1.fieldByName(QStringLiteral("F1")).asString();
     const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-    auto add = [this](const QString& text) {
-        QAction* a = PopupMenu1->addAction(text);
-        connect(a, &QAction::triggered, this, [this, text] { chooseValue(text); });
-    };
-    db::Query& codes = LDmlF->ADOQyCodes;
-    codes.close();
-    codes.paramByName(QStringLiteral("ACodeTypeName")).setValue(caption);
-    codes.open();
-    for (codes.first(); !codes.eof(); codes.next())
-        add(codes.fieldByName(QStringLiteral("CodeValue")).asString());
-    codes.close();
-    PopupMenu1->addSeparator();
+    table_->beginPopup(PopupMenu1);
     if (column == QLatin1String("ToClass")) {
         db::Query classes(&LDmlF->ADOConnShared);
         classes.setSql(QStringLiteral("Select ID, UnitCode_c, OverDate From XClassStru where CodeKind=1"));
@@ -382,10 +323,10 @@ QMenu* TDReturnWizardF::BuildValuePopup()
         classes.close();
         PopupMenu1->addSeparator();
     } else if (column == ReturnRulesOf(kind_).dateColumn) {
-        add(text::shortDate(ui::Clock::today()));
+        table_->addChoice(PopupMenu1, text::shortDate(ui::Clock::today()));
         PopupMenu1->addSeparator();
     }
-    add(Placeholder());
+    table_->addChoice(PopupMenu1, Placeholder());
     return PopupMenu1;
 }
 
@@ -406,45 +347,18 @@ void TDReturnWizardF::runResume()
     db::Connection* c = &LDmlF->ADOConnShared;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
-    struct Clear {
-        ~Clear() { DProcessInfoF = nullptr; }
-    } clear;
+    ResultList info(this);
 
-    DBGrid1->postEdit();
-    if (ClientDataSet1.state() != db::Dataset::State::Browse)
-        ClientDataSet1.post();
-    const QString placeholder = Placeholder();
+    CollectedValues values;
+    wait.reset();
+    if (!table_->collect({Placeholder(), u(t.unsetWord)}, values)
+        || !table_->datesAreDates(r.detailTable, values, QStringLiteral("您录入的日期型数据有误，请重新录入！")))
+        return;
+    wait.emplace();
     ReturnInput in;
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (column != QLatin1String("Note") && (value == placeholder || value.isEmpty())) {
-            wait.reset();
-            ui::info(QStringLiteral("您必须设置备注外的各项") + u(t.unsetWord) + QStringLiteral("属性值!"));
-            DBGrid1->setFocus();
-            return;
-        }
-    }
-    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next()) {
-        const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
-        const QString value = ClientDataSet1.fieldByName(QStringLiteral("F2")).asString();
-        if (value == placeholder)
-            continue;
-        if (column == QLatin1String("Note"))
-            in.noteIndex = int(in.names.size());
-        in.names << column;
-        in.values << value;
-    }
-    ClientDataSet1.first();
-    for (int i = 0; i < in.names.size(); ++i)
-        if (IsDateColumn(c, r.detailTable, in.names.at(i)) && !text::parseDate(in.values.at(i))) {
-            wait.reset();
-            ui::info(QStringLiteral("您录入的日期型数据有误，请重新录入！"));
-            DBGrid1->setFocus();
-            return;
-        }
+    in.names = values.names;
+    in.values = values.values;
+    in.noteIndex = values.noteIndex;
     // The class row may have been typed over; the change needs a class picked from its list.
     if (pickedId_ == 0) {
         wait.reset();
@@ -457,33 +371,15 @@ void TDReturnWizardF::runResume()
         return;
     wait.emplace();
 
-    const int k = DesView->count();
-    AddInfoLine(QStringLiteral("开始对 [") + QString::number(k) + u(t.header), 0);
-    AddInfoLine(QStringLiteral(" "), -1);
     in.classId = pickedId_;
     in.className = pickedName_;
     in.stateId = GetStateID(c, r.actionCode);
-    fw::BusyBatch busy;
-    for (int i = 0; i < k && !busy.stopped(); ++i) {
-        const ui::ListItem& item = DesView->item(i);
-        in.recordId = *item.dataAs<int>();
-        try {
-            const ReturnResult res = ApplyReturn(c, kind_, in);
-            AddInfoLine(QStringLiteral("学生 [") + res.name + u(t.success) + res.studentNo + QStringLiteral("] 。"), 1);
-        } catch (const std::exception& e) {
-            AddInfoLine(QStringLiteral("学生 ") + item.caption + QStringLiteral(" 处理失败：")
-                            + QString::fromUtf8(e.what()),
-                        2);
-            wait.reset();
-            busy.goOn(e, item.caption);
-            wait.emplace();
-        }
-    }
-    AddInfoLine(QStringLiteral(" "), -1);
-    AddInfoLine(QStringLiteral("[") + QString::number(k) + u(t.footer), 0);
-    wait.reset();
-    ui::showModal(info);
-    accept();
+    runBatch(QStringLiteral("学生 "), [c, this, &in, &t](int recordId) {
+        ReturnInput one = in;
+        one.recordId = recordId;
+        const ReturnResult res = ApplyReturn(c, kind_, one);
+        AddInfoLine(QStringLiteral("学生 [") + res.name + u(t.success) + res.studentNo + QStringLiteral("] 。"), 1);
+    }, info.dialog(), wait);
 }
 
 void TDReturnWizardF::runReturn()
@@ -492,39 +388,35 @@ void TDReturnWizardF::runReturn()
     db::Connection* c = &LDmlF->ADOConnShared;
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
-    TDProcessInfoF info(this);
-    DProcessInfoF = &info;
-    struct Clear {
-        ~Clear() { DProcessInfoF = nullptr; }
-    } clear;
+    ResultList info(this);
     wait.reset();
     if (!ui::ask(u(t.confirmation)))
         return;
     wait.emplace();
-    const int k = DesView->count();
-    AddInfoLine(QStringLiteral("开始对 [") + QString::number(k) + u(t.header), 0);
-    AddInfoLine(QStringLiteral(" "), -1);
     ReturnInput in;
     in.stateId = GetStateID(c, ReturnRulesOf(kind_).actionCode);
     in.today = ui::Clock::today();
-    fw::BusyBatch busy;
-    for (int i = 0; i < k && !busy.stopped(); ++i) {
+    runBatch(QStringLiteral("借读学生 "), [c, this, &in, &t](int recordId) {
+        ReturnInput one = in;
+        one.recordId = recordId;
+        const ReturnResult res = ApplyReturn(c, kind_, one);
+        AddInfoLine(QStringLiteral("借读学生 [") + res.name + u(t.success), 1);
+    }, info.dialog(), wait);
+}
+
+void TDReturnWizardF::runBatch(const QString& who, const std::function<void(int)>& apply, TDProcessInfoF& info,
+                               std::optional<ui::WaitCursor>& wait)
+{
+    const WizardTexts& t = textsOf(kind_);
+    const int k = DesView->count();
+    QList<BatchUnit> units;
+    for (int i = 0; i < k; ++i) {
         const ui::ListItem& item = DesView->item(i);
-        in.recordId = *item.dataAs<int>();
-        try {
-            const ReturnResult res = ApplyReturn(c, kind_, in);
-            AddInfoLine(QStringLiteral("借读学生 [") + res.name + u(t.success), 1);
-        } catch (const std::exception& e) {
-            AddInfoLine(QStringLiteral("借读学生 ") + item.caption + QStringLiteral(" 处理失败：")
-                            + QString::fromUtf8(e.what()),
-                        2);
-            wait.reset();
-            busy.goOn(e, item.caption);
-            wait.emplace();
-        }
+        const int recordId = *item.dataAs<int>();
+        units.append({who + item.caption, item.caption, [&apply, recordId] { apply(recordId); }});
     }
-    AddInfoLine(QStringLiteral(" "), -1);
-    AddInfoLine(QStringLiteral("[") + QString::number(k) + u(t.footer), 0);
+    RunStudentBatch(QStringLiteral("开始对 [") + QString::number(k) + u(t.header),
+                    QStringLiteral("[") + QString::number(k) + u(t.footer), units, wait);
     wait.reset();
     ui::showModal(info);
     accept();

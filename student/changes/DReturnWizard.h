@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -12,9 +15,13 @@ class QStackedWidget;
 namespace ui {
 class DBGrid;
 class ListView;
+class WaitCursor;
 } // namespace ui
 
 namespace rolvane {
+
+class PropertyTable;
+class TDProcessInfoF;
 
 // A wizard that closes open records (suspensions, drop-outs, lendings) picked from a list and
 // brings their students back. Each record's change is written in one transaction; the batch goes
@@ -64,14 +71,17 @@ public:
 private:
     void move(ui::ListView& from, ui::ListView& to, bool all);
     void addRow(const QString& caption, const QString& column);
-    void chooseValue(const QString& caption);
     void runResume();
     void runReturn();
+    // The batch over the records to return; apply is one record's unit. Shows the result list.
+    void runBatch(const QString& who, const std::function<void(int)>& apply, TDProcessInfoF& info,
+                  std::optional<ui::WaitCursor>& wait);
 
     ReturnKind kind_;
     int pickedId_ = 0;
     QString pickedName_;
     bool rowsBuilt_ = false;
+    PropertyTable* table_ = nullptr;
 };
 
 // "学生复学管理"

@@ -1,9 +1,9 @@
 #include "student/records/CardFrame.h"
 
+#include "framework/filter/LFilter.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
-#include "framework/filter/LFilter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
@@ -15,6 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/shell/ListWindowParts.h"
 #include "student/structure/UnitCodes.h"
 
 #include <QCloseEvent>
@@ -189,11 +190,7 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
+        return AddHintAction(ToolBar1, name, hint, icon);
     };
     ToolButton1 = tool("ToolButton1", QStringLiteral("回车右移"), QStyle::SP_ArrowRight);
     ToolButton2 = tool("ToolButton2", QStringLiteral("回车下移"), QStyle::SP_ArrowDown);

@@ -1,10 +1,10 @@
 #include "student/records/DKpglQy.h"
 
+#include "framework/filter/LFilter.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
-#include "framework/startup/LDml.h"
-#include "framework/filter/LFilter.h"
 #include "framework/reports/LRepGrid.h"
+#include "framework/startup/LDml.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/TreeView.h"
 #include "student/records/CardFrame.h"
 #include "student/records/DKpgl.h"
+#include "student/shell/ListWindowParts.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -48,11 +49,7 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
+        return AddHintAction(ToolBar1, name, hint, icon);
     };
     auto drop = [this](const char* name, const QString& hint, QMenu* menu) {
         auto* b = new QToolButton(ToolBar1);

@@ -1,5 +1,6 @@
 #include "student/structure/LUnitSet.h"
 
+#include "framework/helpers/DialogRows.h"
 #include "framework/helpers/ClassTree.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
@@ -643,18 +644,7 @@ TLTopNodeF::TLTopNodeF(QWidget* parent) : QDialog(parent)
     Label2 = new QLabel(QStringLiteral("注意：学校代码只能为数字，长度最多6位！"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     l->addWidget(Label2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &TLTopNodeF::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    fw::addOkCancel(this, l, Button1, Button2);
 }
 
 void TLTopNodeF::accept()
@@ -692,19 +682,7 @@ TDSetNewUnitCountF::TDSetNewUnitCountF(const QString& proposal, QWidget* parent)
     form->addRow(QStringLiteral("新单位名称："), Edit1);
     form->addRow(QStringLiteral("新建班级数："), countRow);
     l->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2}) {
-        b->setAutoDefault(false); // Enter in a box moves on instead
-        buttons->addWidget(b);
-    }
-    l->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &TDSetNewUnitCountF::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    fw::addOkCancel(this, l, Button1, Button2, fw::EnterKey::MovesOn);
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { Edit2->setFocus(); });
     connect(Edit2, &QLineEdit::returnPressed, this, [this] {
         syncCount();
