@@ -140,7 +140,7 @@ void TDChangeFrameF::Execute()
     ClientDataSet1.disableControls();
 
     CollectedValues values;
-    if (!table_->collect({Placeholder(), texts_.word}, values)
+    if (!table_->collect({Placeholder(), texts_.word, true, {}}, values)
         || !table_->datesAreDates(detailTable(), values, texts_.dateMessage))
         return;
     if (!checkInput())

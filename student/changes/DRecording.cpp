@@ -90,7 +90,7 @@ void TDRecordingF::Record()
 
     CollectedValues values;
     // Only the placeholder counts as unset: an emptied kind or unit is written empty.
-    if (!table().collect({Placeholder(), texts().word, false}, values))
+    if (!table().collect({Placeholder(), texts().word, false, {}}, values))
         return;
     db::Query& records = LDmlF->AdoQyRCMlg;
     records.close();

@@ -351,7 +351,7 @@ void TDReturnWizardF::runResume()
 
     CollectedValues values;
     wait.reset();
-    if (!table_->collect({Placeholder(), u(t.unsetWord)}, values)
+    if (!table_->collect({Placeholder(), u(t.unsetWord), true, {}}, values)
         || !table_->datesAreDates(r.detailTable, values, QStringLiteral("您录入的日期型数据有误，请重新录入！")))
         return;
     wait.emplace();

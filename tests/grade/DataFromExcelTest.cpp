@@ -356,7 +356,7 @@ TEST(ExcelGradeImport, TheFolderTreeFollowsTheKeyboard)
         EXPECT_EQ(w.FileListBox1->count(), 0);
         w.DirectoryListBox1->setFocus();
         // the model reads folders in the background: wait until a's subfolder is there
-        QTest::qWaitFor([&] { return w.DirectoryListBox1->model()->rowCount(w.DirectoryListBox1->currentIndex()) >= 1; }, 3000);
+        (void)QTest::qWaitFor([&] { return w.DirectoryListBox1->model()->rowCount(w.DirectoryListBox1->currentIndex()) >= 1; }, 3000);
         QTest::keyClick(w.DirectoryListBox1, Qt::Key_Down);
         EXPECT_EQ(w.DirectoryListBox1->folder(), inner);
         EXPECT_EQ(w.FileListBox1->count(), 1);

@@ -342,12 +342,13 @@ TEST(Query, AppendedRowsHoldWhatTheTableStored)
         {"𠮷y;5;6;2010-03-05", nullptr}, // every column given, with the trigger; a character beyond 16 bits
     };
     for (const Case& c : cases) {
-        if (c.trigger)
+        if (c.trigger) {
             ASSERT_EQ(sqlite3_exec(s.conn->handle(),
                                    (QStringLiteral("CREATE TRIGGER Tr AFTER INSERT ON T BEGIN ") +
                                     QString::fromUtf8(c.trigger) + QStringLiteral("; END")).toUtf8().constData(),
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
+        }
         const QStringList given = QString::fromUtf8(c.given).split(';');
         q->append();
         for (int i = 0; i < 4; ++i)

@@ -281,7 +281,7 @@ struct WindowPrompter : testsupport::Seams {
 void typeAtKeyboard(const QString& keys)
 {
     for (const QChar ch : keys) {
-        QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 2000);
+        (void)QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 2000);
         QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         ASSERT_NE(w, nullptr);
         if (ch == QLatin1Char('\r'))
@@ -559,8 +559,9 @@ TEST(GridWidths, OldFontWidthsFitTheirTitlesAndValues)
         const int title = titles.horizontalAdvance(QString::fromUtf8(c.title)) + 8;
         EXPECT_GE(grid.columnPixelWidth(i), std::max(value, title)) << c.title;
         EXPECT_GE(list.reportView()->columnWidth(i), std::max(value, title)) << c.title;
-        if (title < c.width) // given back as given, so saving a layout does not widen it
+        if (title < c.width) { // given back as given, so saving a layout does not widen it
             EXPECT_EQ(grid.columnWidth(i), c.width) << c.title;
+        }
     }
 }
 

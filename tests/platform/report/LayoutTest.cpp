@@ -149,8 +149,9 @@ TEST(ReportLayout, CountingPagesAgreesWithTheLayout)
             counting->setCountsOnly(true);
             counting->finish();
             EXPECT_EQ(counting->pageCount(), full) << rows << ' ' << printIfEmpty;
-            if (counting->pageCount() > 0)
+            if (counting->pageCount() > 0) {
                 EXPECT_TRUE(counting->page(1).elements.isEmpty());
+            }
         }
     }
 }
