@@ -4,6 +4,7 @@
 // Also reports the peak resident memory and the heap the laid-out pages hold.
 // With --install, the registry's print on an installation made by tools/mkscale (see district()).
 // Usage: bench_report [rows] [runs] | bench_report --install DIR
+#include "RegistryPrint.h"
 #include "framework/reports/LRepGrid.h"
 #include "framework/startup/LDml.h"
 #include "student/registry/LStuMang.h"
@@ -188,14 +189,9 @@ int district(const QString& folder)
     ui::ModalScript modal;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
-    report::setPrintDialogRunner([&](QPrinter& p, QWidget*) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(pdf);
-        return true;
-    });
-    rolvane::TLStuMangF w;
-    rolvane::LStuMangF = &w;
-    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)); // every student
+    printDialogToPdf(pdf);
+    RegistryOverEveryStudent registry;
+    rolvane::TLStuMangF& w = registry.w;
     const double listed = residentMb("VmRSS:");
     QStringList fields, captions;
     GridVisibleColumns(w.DBGrid1, fields, captions);
@@ -225,7 +221,6 @@ int district(const QString& folder)
     });
     t0 = Clock::now();
     w.printData();
-    rolvane::LStuMangF = nullptr;
     std::printf("print %d rows x %d columns through the report generator: %.3f s (%.1f MB PDF), floor %.3f s: "
                 "ratio %.2f, goal <= 1.5\n",
                 w.ClientDataSet1.rowCount(), int(fields.size()), ours, QFileInfo(pdf).size() / 1048576.0, floor,

@@ -8,6 +8,7 @@
 // Usage: bench_scale [--runs N] [--dump DIR] [--rows a,b] [--limit SECONDS] <installation>...
 // --dump writes each row's result as text, so two builds' results can be compared with diff.
 // A row that took longer than --limit (default 120 s) at one size is not run at the larger ones.
+#include "RegistryPrint.h"
 #include "framework/startup/LDml.h"
 #include "framework/reports/LRepGrid.h"
 #include "framework/reports/LReportG.h"
@@ -24,7 +25,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "student/changes/DSduMlg.h"
-#include "student/registry/LStuMang.h"
 #include "student/statistics/LNewTolal.h"
 #include "student/statistics/LSeleTtlClass.h"
 #include "student/statistics/LTAgeSection.h"
@@ -37,7 +37,6 @@
 #include "student/transfer/TransferFile.h"
 #include "platform/db/Files.h"
 #include "platform/db/Protected.h"
-#include "platform/report/Render.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Scripted.h"
@@ -131,6 +130,20 @@ QString dumpTable(ds::MemTable& t)
         for (int c = 0; c < t.fieldCount(); ++c)
             out << t.valueAt(r, c).toString() << (c + 1 < t.fieldCount() ? "\t" : "\n");
     return s;
+}
+
+// The centre opens its first dialog when shown (its scripts answer it and start the clock); the time runs
+// until the result tab is there. `global` is the centre's program-wide pointer, cleared after.
+template <class Centre>
+QString runCentre(Centre& w, Centre*& global, const Clock::time_point& t0)
+{
+    w.FormActivate(); // as the shown centre does at once
+    QApplication::processEvents();
+    g_timed = since(t0);
+    global = nullptr;
+    if (!w.CurrentDataSet)
+        throw std::runtime_error("no result tab");
+    return dumpTable(*w.CurrentDataSet);
 }
 
 struct Install {
@@ -247,13 +260,7 @@ QString gradeCentre(Install& in, int kind, const QString& dialog, const std::fun
         static_cast<markvane::TDSelUnitsBase&>(d).Button1->click();
         return d.result();
     });
-    w.FormActivate(); // as the shown centre does at once
-    QApplication::processEvents();
-    g_timed = since(t0);
-    markvane::DTotalsF = nullptr;
-    if (!w.CurrentDataSet)
-        throw std::runtime_error("no result tab");
-    return dumpTable(*w.CurrentDataSet);
+    return runCentre(w, markvane::DTotalsF, t0);
 }
 
 QString rankingOwn(Install& in)
@@ -637,13 +644,7 @@ QString studentCentre(Install& in, int kind, const QString& wizard = {}, const s
             u.Button4->click();
             return d.result();
         });
-    w.FormActivate(); // as the shown centre does at once
-    QApplication::processEvents();
-    g_timed = since(t0);
-    rolvane::LTotalsF = nullptr;
-    if (!w.CurrentDataSet)
-        throw std::runtime_error("no result tab");
-    return dumpTable(*w.CurrentDataSet);
+    return runCentre(w, rolvane::LTotalsF, t0);
 }
 
 // Counts per class and key from one grouped statement (ClassID, key, count), summed per unit.
@@ -781,14 +782,8 @@ QString printOwn(Install& in)
         throw std::runtime_error("the data module did not open");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("学籍.pdf"));
-    report::setPrintDialogRunner([&](QPrinter& p, QWidget*) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(pdf);
-        return true;
-    });
-    rolvane::TLStuMangF w;
-    rolvane::LStuMangF = &w;
-    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)); // every student
+    printDialogToPdf(pdf);
+    RegistryOverEveryStudent registry;
     Clock::time_point t0 = Clock::now();
     g_modal->once(QStringLiteral("TLRepGridF"), [&](QDialog& d) {
         auto& g = static_cast<TLRepGridF&>(d);
@@ -799,8 +794,7 @@ QString printOwn(Install& in)
         g_timed = since(t0);
         return int(QDialog::Accepted);
     });
-    w.printData();
-    rolvane::LStuMangF = nullptr;
+    registry.w.printData();
     report::setPrintDialogRunner({});
     if (QFileInfo(pdf).size() <= 0)
         throw std::runtime_error("nothing was printed");

@@ -9,6 +9,24 @@
 
 namespace text {
 
+namespace {
+
+// The first `count` significant decimal digits of |value| (rounded by printf) into `digits`; returns the
+// decimal exponent of the first one (d.ddd…e±x).
+int significantDigits(double value, int count, std::string& digits)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", count - 1, std::fabs(value));
+    digits.clear();
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    return *p == 'e' ? std::atoi(p + 1) : 0;
+}
+
+} // namespace
+
 QString formatFloat(const QString& mask, double value)
 {
     if (std::isnan(value))
@@ -39,15 +57,8 @@ QString formatFloat(const QString& mask, double value)
     const int fracRequired = int(fracPat.count(QLatin1Char('0')));
     const int fracMax = fracRequired + int(fracPat.count(QLatin1Char('#')));
 
-    // 18 significant digits: d.ddddddddddddddddde±x
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
     std::string digits;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits += *p;
-    const int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    const int exp = significantDigits(value, 18, digits);
     int pointPos = exp + 1; // digits before the decimal point
 
     // Round half away from zero at fracMax decimals, on the decimal text.
@@ -136,14 +147,8 @@ double roundHalfAway(double value, int decimals)
     decimals = std::clamp(decimals, 0, 15);
     // 15 significant digits: the decimal a teacher typed (1.005 is stored just below it) or a
     // computation meant, without the last bits of binary noise.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
     std::string digits;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits += *p;
-    const int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    const int exp = significantDigits(value, 15, digits);
     const int keep = exp + 1 + decimals; // digits up to the last decimal kept
     if (keep >= int(digits.size()))
         return value;

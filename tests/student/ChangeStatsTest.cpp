@@ -8,6 +8,7 @@
 #include "student/statistics/LTotals.h"
 #include "student/statistics/TotalsStats.h"
 #include "support/Installation.h"
+#include "support/TableRows.h"
 #include "support/Seams.h"
 
 #include <QApplication>
@@ -74,18 +75,6 @@ struct School {
                    {{"C", classId}, {"D", date}});
     }
 };
-
-QStringList rowsOf(ds::MemTable& t)
-{
-    QStringList out;
-    for (t.first(); !t.eof(); t.next()) {
-        QStringList cells;
-        for (int i = 0; i < t.fieldCount(); ++i)
-            cells << t.field(i).asString();
-        out << cells.join('|');
-    }
-    return out;
-}
 
 const QDate S(2026, 3, 1), E(2026, 6, 30);
 

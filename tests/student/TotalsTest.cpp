@@ -24,6 +24,7 @@
 #include "student/statistics/TotalsStats.h"
 #include "student/shell/LMain.h"
 #include "support/Installation.h"
+#include "support/TableRows.h"
 #include "support/Seams.h"
 #include "support/TotalsSignals.h"
 
@@ -210,19 +211,6 @@ struct Fixture {
     }
     TotalsUnits units(const QStringList& codes, const QStringList& names) { return {codes, names}; }
 };
-
-// Each row as "cell|cell|...".
-QStringList rowsOf(ds::MemTable& t)
-{
-    QStringList out;
-    for (t.first(); !t.eof(); t.next()) {
-        QStringList cells;
-        for (int i = 0; i < t.fieldCount(); ++i)
-            cells << t.field(i).asString();
-        out << cells.join('|');
-    }
-    return out;
-}
 
 TEST(StudentTotals, RatiosOfAUnitAndOfAnEmptyOne)
 {

@@ -13,6 +13,7 @@
 
 #include "SchoolFixture.h"
 #include "support/DbDump.h"
+#include "support/TableRows.h"
 #include "framework/startup/RuntimeSchema.h"
 #include "platform/db/Query.h"
 #include "platform/db/Files.h"
@@ -700,14 +701,7 @@ TEST_F(Transfer, AMergedSchoolHasTheSchoolsOwnRatios)
         DefineRatioColumns(t);
         db::Query q(&on);
         FillRatioRows(q, t, units);
-        QStringList out;
-        for (t.first(); !t.eof(); t.next()) {
-            QStringList cells;
-            for (int i = 0; i < t.fieldCount(); ++i)
-                cells << t.field(i).asString();
-            out << cells.join('|');
-        }
-        return out.join(" ; ").toStdString();
+        return rowsOf(t).join(" ; ").toStdString();
     };
     // 一年级 by hand: 张三 enrolled from the start and stayed; 王五 joined; 李四 joined and left;
     // 孙九 and 周八 are not attending.
