@@ -489,29 +489,37 @@ QString hubHalfOwn(Install& in)
     return s;
 }
 
+// The hub's list as the floors hold it: each student's caption, sub-items and selection.
+struct HubItem {
+    QString caption;
+    QStringList sub;
+    bool selected;
+};
+
+std::vector<HubItem> hubItems(Install& in, bool selected)
+{
+    std::vector<HubItem> items;
+    for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select Name, StudentNo, Sex, NativePlace, PoliticsInfo From XStudents")))
+        items.push_back({r[0], {r[1], r[2], r[3], r[4], QString(), QString()}, selected});
+    return items;
+}
+
+void sortHubItems(std::vector<HubItem>& items, int column)
+{
+    std::stable_sort(items.begin(), items.end(), [column](const HubItem& a, const HubItem& b) {
+        return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, column) < 0;
+    });
+}
+
 QString hubHalfFloor(Install& in)
 {
-    struct Item {
-        QString caption;
-        QStringList sub;
-        bool selected;
-    };
-    std::vector<Item> items;
-    for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select Name, StudentNo, Sex, NativePlace, PoliticsInfo From XStudents")))
-        items.push_back({r[0], {r[1], r[2], r[3], r[4], QString(), QString()}, false});
-    auto by = [&](int column) {
-        std::stable_sort(items.begin(), items.end(), [column](const Item& a, const Item& b) {
-            return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, column) < 0;
-        });
-    };
-    by(1);
+    std::vector<HubItem> items = hubItems(in, false);
+    sortHubItems(items, 1);
     for (size_t i = 0; i < items.size() / 2; ++i)
         items[i].selected = true;
-    by(2);
+    sortHubItems(items, 2);
     const auto t0 = Clock::now();
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, 1) < 0;
-    });
+    sortHubItems(items, 1);
     std::vector<int> sel;
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].selected)
@@ -522,20 +530,11 @@ QString hubHalfFloor(Install& in)
 
 QString hubFloor(Install& in)
 {
-    struct Item {
-        QString caption;
-        QStringList sub;
-        bool selected;
-    };
-    std::vector<Item> items;
-    for (const QStringList& r : rawRows(in.raw, QStringLiteral("Select Name, StudentNo, Sex, NativePlace, PoliticsInfo From XStudents")))
-        items.push_back({r[0], {r[1], r[2], r[3], r[4], QString(), QString()}, true});
+    std::vector<HubItem> items = hubItems(in, true);
     const auto t0 = Clock::now();
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return rolvane::CompareStudentItems(a.caption, a.sub, b.caption, b.sub, 2) < 0;
-    });
+    sortHubItems(items, 2);
     std::vector<bool> sel;
-    for (const Item& i : items)
+    for (const HubItem& i : items)
         sel.push_back(i.selected);
     g_timed = since(t0);
     return QString::number(sel.size());
