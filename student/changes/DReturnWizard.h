@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dataset/MemTable.h"
+#include "student/changes/PropertyTable.h"
 #include "student/changes/SchoolMoves.h"
 
 #include <QDialog>
@@ -9,18 +10,10 @@
 #include <optional>
 
 class QLabel;
-class QMenu;
-class QPushButton;
 class QStackedWidget;
-namespace ui {
-class DBGrid;
-class ListView;
-class WaitCursor;
-} // namespace ui
 
 namespace rolvane {
 
-class PropertyTable;
 class TDProcessInfoF;
 
 // A wizard that closes open records (suspensions, drop-outs, lendings) picked from a list and
