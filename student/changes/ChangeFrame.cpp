@@ -120,24 +120,9 @@ void TDChangeFrameF::Execute()
 {
     if (!LDmlF)
         return;
-    std::optional<ui::WaitCursor> wait;
-    wait.emplace();
-    ResultList info(this);
-    struct Cleanup {
-        TDChangeFrameF* w;
-        ~Cleanup()
-        {
-            if (LDmlF) {
-                LDmlF->AdoQyRCMlg.close();
-                LDmlF->ADOQyTemp.close();
-                LDmlF->DTempQuery.close();
-                LDmlF->AdoQyUnConvty.close();
-            }
-            w->ClientDataSet1.setFiltered(false);
-            w->ClientDataSet1.enableControls();
-        }
-    } cleanup{this};
-    ClientDataSet1.disableControls();
+    ChangeRun run(this, ClientDataSet1,
+                  {&TLDmlF::AdoQyRCMlg, &TLDmlF::ADOQyTemp, &TLDmlF::DTempQuery, &TLDmlF::AdoQyUnConvty});
+    std::optional<ui::WaitCursor>& wait = run.wait;
 
     CollectedValues values;
     if (!table_->collect({Placeholder(), texts_.word, true, {}}, values)
@@ -156,24 +141,21 @@ void TDChangeFrameF::Execute()
 
     if (!prepareRun())
         return;
-    const QList<int> selected = students_ ? students_->selectedRows() : QList<int>();
-    const int n = int(selected.size());
     // from the last selected item to the first
-    QList<BatchUnit> units;
-    for (int k = n - 1; k >= 0; --k) {
-        const int row = selected.at(k);
-        ui::ListItem& item = students_->item(row);
-        if (!item.data)
-            continue; // the placeholder line is no student
-        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption,
-                      [this, row, &item, &values] { processStudent(row, item, values); }});
-    }
-    RunStudentBatch(texts_.headerLine.arg(n), texts_.footerLine.arg(n), units, wait);
+    runSelection(true, values, wait);
     wait.reset();
-    ui::showModal(info.dialog());
+    ui::showModal(run.info());
     afterResult();
     accept();
 }
 
+void TDChangeFrameF::runSelection(bool lastFirst, const CollectedValues& values, std::optional<ui::WaitCursor>& wait)
+{
+    const QList<int> selected = students_ ? students_->selectedRows() : QList<int>();
+    const int n = int(selected.size());
+    const QList<BatchUnit> units = StudentUnits(
+        students_, selected, lastFirst, [this, &values](int row, ui::ListItem& item) { processStudent(row, item, values); });
+    RunStudentBatch(texts_.headerLine.arg(n), texts_.footerLine.arg(n), units, wait);
+}
 
 } // namespace rolvane

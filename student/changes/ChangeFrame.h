@@ -7,13 +7,6 @@
 #include <QStringList>
 
 class QLabel;
-class QMenu;
-class QPushButton;
-namespace ui {
-class DBGrid;
-class ListView;
-struct ListItem;
-} // namespace ui
 
 namespace rolvane {
 
@@ -86,6 +79,10 @@ protected:
     virtual void processStudent(int row, ui::ListItem& item, const CollectedValues& values) = 0;
     // After the result list was closed.
     virtual void afterResult() {}
+
+    // The batch over the students selected in the hub's list, each through processStudent, between
+    // the texts' header and footer lines; from the first to the last or, with lastFirst, the other way.
+    void runSelection(bool lastFirst, const CollectedValues& values, std::optional<ui::WaitCursor>& wait);
 
     ui::ListView* students() const { return students_; }
     PropertyTable& table() { return *table_; }

@@ -238,34 +238,27 @@ void TDSchoolMoveF::Execute()
         in.stateId = GetStateID(c, QStringLiteral("ZR"));
     }
 
-    QList<BatchUnit> units;
-    for (int k = n - 1; k >= 0; --k) {
-        const int row = selected.at(k);
-        ui::ListItem& item = students_->item(row);
-        if (!item.data)
-            continue; // the placeholder line is no student
-        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption, [&, row] {
-            in.studentId = *item.dataAs<int>();
-            in.name = item.caption;
-            in.studentNo = item.subItem(0);
-            const std::optional<QString> number = ApplySchoolMove(c, kind_, in);
-            if (!number) {
-                AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 不为当前就读学生，不能进行") + w
-                                + QStringLiteral("处理！"),
-                            2);
-                return;
-            }
-            if (lending) {
-                while (item.subItems.size() < 5)
-                    item.subItems << QString();
-                item.subItems[4] = lentName;
-                students_->itemChanged(row);
-            }
-            AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 已成功进行") + w
-                            + QStringLiteral("处理,新学号为[") + *number + QStringLiteral("]！"),
-                        1);
-        }});
-    }
+    const QList<BatchUnit> units = StudentUnits(students_, selected, true, [&](int row, ui::ListItem& item) {
+        in.studentId = *item.dataAs<int>();
+        in.name = item.caption;
+        in.studentNo = item.subItem(0);
+        const std::optional<QString> number = ApplySchoolMove(c, kind_, in);
+        if (!number) {
+            AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 不为当前就读学生，不能进行") + w
+                            + QStringLiteral("处理！"),
+                        2);
+            return;
+        }
+        if (lending) {
+            while (item.subItems.size() < 5)
+                item.subItems << QString();
+            item.subItems[4] = lentName;
+            students_->itemChanged(row);
+        }
+        AddInfoLine(QStringLiteral("学生 [") + in.name + QStringLiteral("] 已成功进行") + w
+                        + QStringLiteral("处理,新学号为[") + *number + QStringLiteral("]！"),
+                    1);
+    });
     RunStudentBatch(QStringLiteral("开始对 ") + QString::number(n) + QStringLiteral(" 个学生进行") + w
                         + QStringLiteral("处理……"),
                     QStringLiteral("对 [") + QString::number(n) + QStringLiteral("] 个学生") + w

@@ -36,6 +36,23 @@ ChangeTexts frameTexts(const RecordingTexts& r)
 
 } // namespace
 
+RecordingTexts RecordingTexts::of(const QString& word, const QString& table, const QString& dateColumn,
+                                  const QString& confirmation)
+{
+    RecordingTexts t;
+    t.title = QStringLiteral("学生") + word + QStringLiteral("管理");
+    t.word = word;
+    t.table = table;
+    t.instruction = QStringLiteral("设置好") + word + QStringLiteral("属性，按确定对学生进行") + word + QStringLiteral("。");
+    t.studentsLabel = word + QStringLiteral("学生：");
+    t.dateColumn = dateColumn;
+    t.kindCaption = word + QStringLiteral("种类");
+    t.unitCaption = word + QStringLiteral("单位");
+    t.dateCaption = word + QStringLiteral("日期");
+    t.confirmation = confirmation;
+    return t;
+}
+
 int RecordStudent(db::Connection* c, const QString& table, const StudentRef& s, const QStringList& names,
                   const QStringList& values)
 {
@@ -72,21 +89,9 @@ void TDRecordingF::Record()
 {
     if (!LDmlF)
         return;
-    std::optional<ui::WaitCursor> wait;
-    wait.emplace();
-    ResultList info(this);
-    struct Cleanup {
-        TDRecordingF* w;
-        ~Cleanup()
-        {
-            // AdoQyRCMlg stays open: the hub shows the table after the form has closed.
-            if (LDmlF)
-                LDmlF->ADOQyTemp.close();
-            w->ClientDataSet1.setFiltered(false);
-            w->ClientDataSet1.enableControls();
-        }
-    } cleanup{this};
-    ClientDataSet1.disableControls();
+    // AdoQyRCMlg stays open: the hub shows the table after the form has closed.
+    ChangeRun run(this, ClientDataSet1, {&TLDmlF::ADOQyTemp});
+    std::optional<ui::WaitCursor>& wait = run.wait;
 
     CollectedValues values;
     // Only the placeholder counts as unset: an emptied kind or unit is written empty.
@@ -103,22 +108,12 @@ void TDRecordingF::Record()
         return;
     wait.emplace();
 
-    const QList<int> selected = students() ? students()->selectedRows() : QList<int>();
-    const int n = int(selected.size());
-    QList<BatchUnit> units;
-    for (int row : selected) {
-        ui::ListItem& item = students()->item(row);
-        if (!item.data)
-            continue; // the placeholder line is no student
-        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption,
-                      [this, row, &item, &values] { processStudent(row, item, values); }});
-    }
-    RunStudentBatch(texts().headerLine.arg(n), texts().footerLine.arg(n), units, wait);
+    runSelection(false, values, wait);
     // The table as it now stands, for the hub's lower panel.
     records.requery();
     records.last();
     wait.reset();
-    ui::showModal(info.dialog());
+    ui::showModal(run.info());
     accept();
 }
 

@@ -22,6 +22,10 @@ struct RecordingTexts {
     QString unitCaption;   // "奖励单位"
     QString dateCaption;   // "奖励日期"
     QString confirmation;  // "真的要执行奖励吗？"
+
+    // The texts of the form of that word ("奖励"), the rest worded from it as both forms word them.
+    static RecordingTexts of(const QString& word, const QString& table, const QString& dateColumn,
+                             const QString& confirmation);
 };
 
 // One reward or punishment row of one student: Name, StudentNo, the ClassID of the student's row

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ListSort.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/Screen.h"
@@ -565,24 +566,9 @@ void TDSduMlgF::sortList()
 {
     if (ListView1->count() == 0 || !ListView1->item(0).data)
         return;
-    std::vector<bool> selected(size_t(ListView1->count()), false);
-    for (int r : ListView1->selectedRows())
-        selected[size_t(r)] = true;
-    std::vector<std::pair<ui::ListItem, bool>> items;
-    for (int i = 0; i < ListView1->count(); ++i)
-        items.push_back({ListView1->item(i), selected[size_t(i)]});
-    std::stable_sort(items.begin(), items.end(), [this](const auto& a, const auto& b) {
-        return CompareStudentItems(a.first.caption, a.first.subItems, b.first.caption, b.first.subItems,
-                                   sortColumn_) < 0;
+    ui::SortKeepingSelection(*ListView1, [this](const ui::ListItem& a, const ui::ListItem& b) {
+        return CompareStudentItems(a.caption, a.subItems, b.caption, b.subItems, sortColumn_) < 0;
     });
-    ListView1->clear();
-    QList<int> rows;
-    for (auto& [it, sel] : items) {
-        const int row = ListView1->addItem(std::move(it));
-        if (sel)
-            rows << row;
-    }
-    ListView1->setSelectedRows(rows);
 }
 
 QList<int> TDSduMlgF::selectedStudentRows() const

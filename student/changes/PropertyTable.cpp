@@ -243,6 +243,21 @@ ResultList::~ResultList()
     delete info_;
 }
 
+ChangeRun::ChangeRun(QWidget* owner, ds::MemTable& set, std::initializer_list<db::Query TLDmlF::*> closed)
+    : wait(std::in_place), results_(owner), set_(set), closed_(closed)
+{
+    set_.disableControls();
+}
+
+ChangeRun::~ChangeRun()
+{
+    if (LDmlF)
+        for (db::Query TLDmlF::*q : closed_)
+            (LDmlF->*q).close();
+    set_.setFiltered(false);
+    set_.enableControls();
+}
+
 QString SelectedNames(ui::ListView* students)
 {
     QStringList names;
@@ -261,6 +276,22 @@ void ConnectRun(QPushButton* button, QObject* context, std::function<void()> run
             ui::Application::showException(e);
         }
     });
+}
+
+QList<BatchUnit> StudentUnits(ui::ListView* students, const QList<int>& rows, bool lastFirst,
+                              const std::function<void(int row, ui::ListItem& item)>& work)
+{
+    QList<BatchUnit> units;
+    const int n = int(rows.size());
+    for (int k = 0; k < n; ++k) {
+        const int row = rows.at(lastFirst ? n - 1 - k : k);
+        ui::ListItem& item = students->item(row);
+        if (!item.data)
+            continue; // the placeholder line is no student
+        units.append({QStringLiteral("学生 [") + item.caption + QStringLiteral("]"), item.caption,
+                      [work, row, &item] { work(row, item); }});
+    }
+    return units;
 }
 
 void RunStudentBatch(const QString& header, const QString& footer, const QList<BatchUnit>& units,

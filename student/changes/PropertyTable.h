@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/WaitCursor.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -6,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QMenu;
@@ -17,8 +20,13 @@ class MemTable;
 namespace ui {
 class DBGrid;
 class ListView;
-class WaitCursor;
+struct ListItem;
 } // namespace ui
+
+class TLDmlF;
+namespace db {
+class Query;
+}
 
 namespace rolvane {
 
@@ -103,6 +111,25 @@ private:
     TDProcessInfoF* info_;
 };
 
+// A change window's run over its property table: the wait cursor (up from the start) and the result
+// list while it goes, the table's set held from repainting. When the run ends, the set is unfiltered
+// and shown again and the data module's queries named are closed.
+class ChangeRun {
+public:
+    ChangeRun(QWidget* owner, ds::MemTable& set, std::initializer_list<db::Query TLDmlF::*> closed);
+    ~ChangeRun();
+    ChangeRun(const ChangeRun&) = delete;
+    ChangeRun& operator=(const ChangeRun&) = delete;
+    TDProcessInfoF& info() { return results_.dialog(); }
+
+    std::optional<ui::WaitCursor> wait;
+
+private:
+    ResultList results_;
+    ds::MemTable& set_;
+    QList<db::Query TLDmlF::*> closed_;
+};
+
 // The names of the students selected in the hub's list, in list order, comma-separated.
 QString SelectedNames(ui::ListView* students);
 
@@ -116,6 +143,11 @@ struct BatchUnit {
     QString caption;
     std::function<void()> work;
 };
+
+// The units of the listed students among `rows` (the placeholder line is none), from the first row
+// to the last or, with lastFirst, the other way; each runs work(row, item).
+QList<BatchUnit> StudentUnits(ui::ListView* students, const QList<int>& rows, bool lastFirst,
+                              const std::function<void(int row, ui::ListItem& item)>& work);
 
 // Runs the units in order between the result list's head and foot lines. A failing unit was rolled
 // back; it gets its line and the batch goes on, unless the clerk stops it on a busy database. The

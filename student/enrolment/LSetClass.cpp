@@ -7,6 +7,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/enrolment/LToShl.h"
+#include "student/enrolment/RunLog.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -118,23 +119,14 @@ TLSetClassF::TLSetClassF(TLToShlF* owner) : QDialog(owner), owner_(owner)
     Label3 = new QLabel(QStringLiteral("正在进行分班处理……"), run);
     Label3->setObjectName(QStringLiteral("Label3"));
     rl->addWidget(Label3);
-    InfoListView = new ui::ListView(run);
-    InfoListView->setObjectName(QStringLiteral("InfoListView"));
-    InfoListView->setViewStyle(ui::ListView::ViewStyle::Report);
-    InfoListView->setColumns({QStringLiteral("处理信息")}, {520});
-    InfoListView->setImages({style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                             style()->standardIcon(QStyle::SP_ArrowRight)});
-    rl->addWidget(InfoListView, 1);
-    ProgressBar1 = new QProgressBar(run);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    rl->addWidget(ProgressBar1);
-    auto* cl = new QHBoxLayout;
-    cl->addStretch(1);
-    CloseButton = new QPushButton(QStringLiteral("关闭(&C)"), run);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    const RunLog log(rl, run, 520,
+                     {style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                      style()->standardIcon(QStyle::SP_ArrowRight)},
+                     QStringLiteral("CloseButton"));
+    InfoListView = log.list;
+    ProgressBar1 = log.progress;
+    CloseButton = log.close;
     CloseButton->setEnabled(false);
-    cl->addWidget(CloseButton);
-    rl->addLayout(cl);
     Pages->addWidget(run);
 
     PopupMenu1 = new QMenu(this);
@@ -335,16 +327,7 @@ std::vector<TClassInfo> TLSetClassF::targets() const
     return out;
 }
 
-void TLSetClassF::addInfo(const QString& text, int image)
-{
-    ui::ListItem it;
-    it.caption = text;
-    it.imageIndex = image;
-    const int row = InfoListView->addItem(std::move(it));
-    if (QAbstractItemView* v = InfoListView->view())
-        v->scrollTo(InfoListView->model()->index(row, 0));
-    repaint();
-}
+void TLSetClassF::addInfo(const QString& text, int image) { AddRunLine(InfoListView, text, image); }
 
 void TLSetClassF::start()
 {

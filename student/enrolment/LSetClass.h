@@ -1,22 +1,14 @@
 #pragma once
 #include "student/enrolment/Enrolment.h"
+#include "student/enrolment/LToShl.h"
 
 #include <QDialog>
 #include <vector>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 
-namespace ui { class ListView; }
-
 namespace rolvane {
-
-class TLToShlF;
 
 // The automatic assignment dialog "自动分班处理": the user picks target classes and their quotas,
 // then the students without class are dealt out by score, or by sex and score. Opened by the

@@ -9,6 +9,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/ListSort.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/enrolment/Enrolment.h"
 #include "student/enrolment/LSetClass.h"
+#include "student/enrolment/RunLog.h"
 #include "student/shell/ListWindowParts.h"
 
 #include <QAbstractItemView>
@@ -75,37 +77,19 @@ TLInClassF::TLInClassF(QWidget* owner) : QDialog(owner)
     Label1 = new QLabel(QStringLiteral("对您所选择的学生进行入籍处理。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     l->addWidget(Label1);
-    InfoListView = new ui::ListView(this);
-    InfoListView->setObjectName(QStringLiteral("InfoListView"));
-    InfoListView->setViewStyle(ui::ListView::ViewStyle::Report);
-    InfoListView->setColumns({QStringLiteral("处理信息")}, {460});
-    InfoListView->setImages({style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                             style()->standardIcon(QStyle::SP_DialogApplyButton),
-                             style()->standardIcon(QStyle::SP_MessageBoxCritical)});
-    l->addWidget(InfoListView, 1);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    l->addWidget(ProgressBar1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    row->addWidget(BitBtn1);
-    l->addLayout(row);
+    const RunLog log(l, this, 460,
+                     {style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                      style()->standardIcon(QStyle::SP_DialogApplyButton),
+                      style()->standardIcon(QStyle::SP_MessageBoxCritical)},
+                     QStringLiteral("BitBtn1"));
+    InfoListView = log.list;
+    ProgressBar1 = log.progress;
+    BitBtn1 = log.close;
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
     resize(500, 400);
 }
 
-void TLInClassF::AddInfo(const QString& text, int image)
-{
-    ui::ListItem it;
-    it.caption = text;
-    it.imageIndex = image;
-    const int row = InfoListView->addItem(std::move(it));
-    if (QAbstractItemView* v = InfoListView->view())
-        v->scrollTo(InfoListView->model()->index(row, 0));
-    repaint();
-}
+void TLInClassF::AddInfo(const QString& text, int image) { AddRunLine(InfoListView, text, image); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -350,26 +334,12 @@ void TLToShlF::sortList()
 {
     if (ListView1->hasPlaceholder() || ListView1->count() < 2)
         return;
-    std::vector<bool> selected(size_t(ListView1->count()), false);
-    for (int r : ListView1->selectedRows())
-        selected[size_t(r)] = true;
-    std::vector<std::pair<ui::ListItem, bool>> items;
-    for (int r = ListView1->count() - 1; r >= 0; --r)
-        items.emplace_back(ListView1->takeItem(r), selected[size_t(r)]);
-    std::reverse(items.begin(), items.end());
     const int col = sortColumn_;
-    std::stable_sort(items.begin(), items.end(), [col](const auto& a, const auto& b) {
+    ui::SortKeepingSelection(*ListView1, [col](const ui::ListItem& a, const ui::ListItem& b) {
         if (col == ByScore)
-            return columnText(a.first, col).toDouble() > columnText(b.first, col).toDouble();
-        return columnText(a.first, col).compare(columnText(b.first, col), Qt::CaseInsensitive) < 0;
+            return columnText(a, col).toDouble() > columnText(b, col).toDouble();
+        return columnText(a, col).compare(columnText(b, col), Qt::CaseInsensitive) < 0;
     });
-    QList<int> rows;
-    for (auto& [it, sel] : items) {
-        const int row = ListView1->addItem(std::move(it));
-        if (sel)
-            rows << row;
-    }
-    ListView1->setSelectedRows(rows);
 }
 
 void TLToShlF::chooseSort(int column)

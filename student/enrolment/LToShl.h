@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/Forward.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -11,11 +13,6 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 
-namespace ui {
-class ListView;
-class TreeNode;
-class TreeView;
-} // namespace ui
 
 namespace rolvane {
 

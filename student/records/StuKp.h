@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/Forward.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -11,11 +13,6 @@ class QProgressBar;
 class QPushButton;
 namespace db { class Field; }
 namespace excel { class Worksheet; }
-namespace ui {
-class ListView;
-class TreeNode;
-class TreeView;
-} // namespace ui
 
 namespace rolvane {
 
