@@ -93,23 +93,11 @@ MoveOutcome MoveStudentToClass(db::Connection* c, const ClassMoveRules& rules, c
         ? s.studentNo
         : GenerateStudentNo(c, target.id, row->value(QStringLiteral("Sex")).toString());
 
-    QList<QPair<QString, QVariant>> detail{{QStringLiteral("Name"), s.name},
-                                           {QStringLiteral("StudentNo"), s.studentNo},
-                                           {QStringLiteral("ClassID"), classId},
-                                           {QStringLiteral("SrcClass"), currentName}};
-    for (int i = 0; i < values.names.size(); ++i)
-        detail.append({values.names.at(i), values.values.value(i)});
-    AppendDetailRow(c, rules.detailTable, detail);
+    AppendStudentDetail(c, rules.detailTable, s, classId, {{QStringLiteral("SrcClass"), currentName}}, values.names,
+                        values.values);
 
-    JournalRow leaving;
-    leaving.classId = classId;
-    leaving.studentNo = s.studentNo;
-    leaving.name = s.name;
-    leaving.srcClass = currentName;
+    JournalRow leaving = LeavingJournalRow(s, classId, currentName, rules.unconvKind, values.values, kind);
     leaving.dstClass = target.name;
-    leaving.unconvKind = rules.unconvKind;
-    leaving.date = text::parseDate(values.values.value(0)).value_or(QDate());
-    leaving.changeKind = LeavingChangeKind(kind);
     leaving.note = noteOf(values);
     AppendJournalRow(c, leaving);
 

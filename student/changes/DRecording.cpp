@@ -59,13 +59,7 @@ int RecordStudent(db::Connection* c, const QString& table, const StudentRef& s, 
     const std::optional<QVariantMap> student = ReadStudentRow(c, s.id);
     if (!student)
         throw db::Error(QStringLiteral("学生已不在学籍表中。"));
-    const QVariant classId = student->value(QStringLiteral("ClassID"));
-    QList<QPair<QString, QVariant>> row{{QStringLiteral("ClassID"), classId},
-                                        {QStringLiteral("StudentNo"), s.studentNo},
-                                        {QStringLiteral("Name"), s.name}};
-    for (int i = 0; i < names.size(); ++i)
-        row.append({names.at(i), values.value(i)});
-    return AppendDetailRow(c, table, row);
+    return AppendStudentDetail(c, table, s, student->value(QStringLiteral("ClassID")), {}, names, values);
 }
 
 TDRecordingF::TDRecordingF(RecordingTexts texts, ui::ListView* students, QWidget* owner)

@@ -245,12 +245,8 @@ ReturnResult ApplyReturn(db::Connection* c, ReturnKind kind, const ReturnInput& 
         out.studentNo = kind == ReturnKind::Resume && in.className == srcClass
             ? recordNo
             : GenerateStudentNo(c, in.classId, sex);
-        QList<QPair<QString, QVariant>> detail{{QStringLiteral("ClassID"), in.classId},
-                                               {QStringLiteral("Name"), out.name},
-                                               {QStringLiteral("StudentNo"), out.studentNo}};
-        for (int i = 0; i < in.names.size(); ++i)
-            detail.append({in.names.at(i), in.values.value(i)});
-        AppendDetailRow(c, rules.detailTable, detail);
+        AppendStudentDetail(c, rules.detailTable, {studentId, out.name, out.studentNo}, in.classId, {}, in.names,
+                            in.values);
         const std::optional<QDate> date = text::parseDate(in.values.value(0));
         if (!date)
             throw db::Error(QStringLiteral("“%1”不是有效的日期。").arg(in.values.value(0)));

@@ -102,6 +102,32 @@ bool IsDateColumn(db::Connection* c, const QString& table, const QString& column
     return f && isDateColumnType(f->dataType());
 }
 
+int AppendStudentDetail(db::Connection* c, const QString& table, const StudentRef& s,
+                        const QVariant& classId, const QList<QPair<QString, QVariant>>& more,
+                        const QStringList& names, const QStringList& values)
+{
+    QList<QPair<QString, QVariant>> detail{
+        {QStringLiteral("Name"), s.name}, {QStringLiteral("StudentNo"), s.studentNo}, {QStringLiteral("ClassID"), classId}};
+    detail.append(more);
+    for (int i = 0; i < names.size(); ++i)
+        detail.append({names.at(i), values.value(i)});
+    return AppendDetailRow(c, table, detail);
+}
+
+JournalRow LeavingJournalRow(const StudentRef& s, int classId, const QString& className, const QString& unconvKind,
+                             const QStringList& values, const QString& studentKind)
+{
+    JournalRow j;
+    j.classId = classId;
+    j.name = s.name;
+    j.studentNo = s.studentNo;
+    j.unconvKind = unconvKind;
+    j.date = text::parseDate(values.value(0)).value_or(QDate());
+    j.srcClass = className;
+    j.changeKind = LeavingChangeKind(studentKind);
+    return j;
+}
+
 void ApplyLeavingChange(db::Connection* c, const LeavingChange& ch, const StudentRef& s, const QVariantMap& row)
 {
     const int classId = row.value(QStringLiteral("ClassID")).toInt();
@@ -109,29 +135,17 @@ void ApplyLeavingChange(db::Connection* c, const LeavingChange& ch, const Studen
     db::UnitOfWork work(c);
     const QString className = ClassNameOf(c, classId);
 
-    QList<QPair<QString, QVariant>> detail{{QStringLiteral("Name"), s.name},
-                                           {QStringLiteral("StudentNo"), s.studentNo},
-                                           {QStringLiteral("ClassID"), classId}};
+    QList<QPair<QString, QVariant>> more;
     for (const auto& [to, from] : ch.copied)
-        detail.append({to, row.value(from)});
-    for (const auto& f : ch.fixed)
-        detail.append(f);
-    detail.append({QStringLiteral("SrcClass"), className});
-    for (int i = 0; i < ch.names.size(); ++i)
-        detail.append({ch.names.at(i), ch.values.value(i)});
-    AppendDetailRow(c, ch.detailTable, detail);
+        more.append({to, row.value(from)});
+    more.append(ch.fixed);
+    more.append({QStringLiteral("SrcClass"), className});
+    AppendStudentDetail(c, ch.detailTable, s, classId, more, ch.names, ch.values);
 
-    JournalRow j;
-    j.classId = classId;
-    j.name = s.name;
-    j.studentNo = s.studentNo;
-    j.unconvKind = ch.unconvKind;
-    j.date = text::parseDate(ch.values.value(0)).value_or(QDate());
-    j.srcClass = className;
+    JournalRow j = LeavingJournalRow(s, classId, className, ch.unconvKind, ch.values, kind);
     j.dstClass = ch.dstClassIndex >= 0 ? ch.values.value(ch.dstClassIndex) : QString();
     if (ch.noteIndex >= 0)
         j.note = ch.values.value(ch.noteIndex);
-    j.changeKind = LeavingChangeKind(kind);
     AppendJournalRow(c, j);
 
     if (ch.deleteStudent) {

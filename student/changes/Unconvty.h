@@ -70,6 +70,17 @@ struct StudentRef {
     QString studentNo; // as listed
 };
 
+// A student's detail row: Name, StudentNo and ClassID, then `more`, then the collected columns with
+// their values (AppendDetailRow). Answers the new ID.
+int AppendStudentDetail(db::Connection* c, const QString& table, const StudentRef& student,
+                        const QVariant& classId, const QList<QPair<QString, QVariant>>& more,
+                        const QStringList& names, const QStringList& values);
+
+// The journal row of a student leaving its class (ID and name) by a change whose first collected
+// value is its date; ChangeKind by the student's kind. DstClass and the note are the caller's.
+JournalRow LeavingJournalRow(const StudentRef& student, int classId, const QString& className,
+                             const QString& unconvKind, const QStringList& values, const QString& studentKind);
+
 // Detail row, journal row and student row (edit or delete) of one student, all or nothing. The
 // student row is the one ReadStudentRow gave. Raises db::Error (after rolling back) on failure.
 void ApplyLeavingChange(db::Connection* c, const LeavingChange& change, const StudentRef& student,
