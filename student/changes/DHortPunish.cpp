@@ -40,7 +40,7 @@ std::vector<ui::GridColumn> kpColumns(const QString& what, const QString& dateFi
 } // namespace
 
 TDHortPunishF::TDHortPunishF(QWidget* owner)
-    : TKpQueryFrameF(QStringLiteral("DHortPunishF"), QStringLiteral("学生奖励处罚查询"),
+    : TKpTableQueryF(QStringLiteral("DHortPunishF"), QStringLiteral("学生奖励处罚查询"),
                      QStringLiteral("选择奖励处罚数据表"),
                      QStringLiteral("选择所查询班级,将自动过滤所选班级的奖惩学生数据!"), owner)
 {
@@ -85,17 +85,9 @@ TDHortPunishF::TDHortPunishF(QWidget* owner)
     CDSetKpMg.setIndexFieldNames(QStringLiteral("StudentNo"));
     treeReady_ = true;
     guarded([this, first] {
-        if (first) {
-            if (TreeView1->currentItem() == first)
-                NodeChange(first);
-            else
-                TreeView1->setCurrentItem(first);
-            TreeView1->scrollToItem(first); // opens the branches above it
+        openAt(first);
+        if (first)
             first->setExpanded(true);
-        } else {
-            reopenCurrent();
-            StatusPanel0->setText(CountText());
-        }
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([this] { TabChange(); }); });
 }

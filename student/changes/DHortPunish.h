@@ -1,5 +1,5 @@
 #pragma once
-#include "student/changes/KpQueryFrame.h"
+#include "student/changes/KpTableQuery.h"
 
 class QTabWidget;
 
@@ -7,7 +7,7 @@ namespace rolvane {
 
 // "学生奖励处罚查询": the rewards (XHortation) and punishments (XPunish) of the selected branch of
 // the class tree, one tab each, read-only.
-class TDHortPunishF : public TKpQueryFrameF {
+class TDHortPunishF : public TKpTableQueryF {
     Q_OBJECT
 public:
     explicit TDHortPunishF(QWidget* owner = nullptr);

@@ -59,7 +59,7 @@ std::vector<DictColumn> SurprizeColumns(db::Query& dictionary, const QString& ta
 }
 
 TDSurprizeF::TDSurprizeF(QWidget* owner)
-    : TKpQueryFrameF(QStringLiteral("DSurprizeF"), QStringLiteral("学生异动查询"), QStringLiteral("选择学生异动数据表"),
+    : TKpTableQueryF(QStringLiteral("DSurprizeF"), QStringLiteral("学生异动查询"), QStringLiteral("选择学生异动数据表"),
                      QStringLiteral("选择所查询班级,将自动过滤所选班级的异动学生!"), owner)
 {
     Panel1 = new QLabel(QStringLiteral("〖学生异动明细数据〗"), this);
@@ -98,16 +98,7 @@ TDSurprizeF::TDSurprizeF(QWidget* owner)
     });
     treeReady_ = true;
     guarded([this, first] {
-        if (first) {
-            if (TreeView1->currentItem() == first)
-                NodeChange(first);
-            else
-                TreeView1->setCurrentItem(first);
-            TreeView1->scrollToItem(first); // opens the branches above it
-        } else {
-            reopenCurrent();
-            StatusPanel0->setText(CountText());
-        }
+        openAt(first);
         BuildColumns();
         CDSetKpMg.setIndexFieldNames(QStringLiteral("StudentNo"));
     });

@@ -1,5 +1,5 @@
 #pragma once
-#include "student/changes/KpQueryFrame.h"
+#include "student/changes/KpTableQuery.h"
 
 #include <array>
 #include <vector>
@@ -30,7 +30,7 @@ std::vector<DictColumn> SurprizeColumns(db::Query& dictionary, const QString& ta
 
 // "学生异动查询": the journal XUnconvty or one of the thirteen detail tables of the status changes,
 // rows of the selected branch of the class tree, read-only, columns from the data dictionary.
-class TDSurprizeF : public TKpQueryFrameF {
+class TDSurprizeF : public TKpTableQueryF {
     Q_OBJECT
 public:
     explicit TDSurprizeF(QWidget* owner = nullptr);
