@@ -42,7 +42,8 @@ std::vector<ui::GridColumn> kpColumns(const QString& what, const QString& dateFi
 TDHortPunishF::TDHortPunishF(QWidget* owner)
     : TKpTableQueryF(QStringLiteral("DHortPunishF"), QStringLiteral("学生奖励处罚查询"),
                      QStringLiteral("选择奖励处罚数据表"),
-                     QStringLiteral("选择所查询班级,将自动过滤所选班级的奖惩学生数据!"), owner)
+                     QStringLiteral("选择所查询班级,将自动过滤所选班级的奖惩学生数据!"),
+                     {QStringLiteral("StudtnesJC.Flt"), QStringLiteral("HortPunish.rep")}, owner)
 {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

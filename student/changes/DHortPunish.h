@@ -26,8 +26,6 @@ public:
     QAction* N_Punish;    // 学生处罚情况
 
 protected:
-    QString filterFile() const override { return QStringLiteral("StudtnesJC.Flt"); }
-    QString reportFile() const override { return QStringLiteral("HortPunish.rep"); }
     QString reportCaption() const override;
 };
 

@@ -4,12 +4,6 @@ namespace rolvane {
 
 TDHorttF* DHorttF = nullptr;
 
-TDHorttF::TDHorttF(ui::ListView* students, QWidget* owner)
-    : TDRecordingF(RecordingTexts::of(QStringLiteral("奖励"), QStringLiteral("XHortation"), QStringLiteral("HortationDate"),
-                                     QStringLiteral("真的要执行奖励吗？")),
-                   students, owner)
-{
-    setObjectName(QStringLiteral("DHorttF"));
-}
+TDHorttF::TDHorttF(ui::ListView* students, QWidget* owner) : TDRecordingF(RecordingKind::Reward, students, owner) {}
 
 } // namespace rolvane

@@ -36,20 +36,33 @@ ChangeTexts frameTexts(const RecordingTexts& r)
 
 } // namespace
 
-RecordingTexts RecordingTexts::of(const QString& word, const QString& table, const QString& dateColumn,
-                                  const QString& confirmation)
+RecordingTexts RecordingTexts::of(RecordingKind kind)
 {
+    struct Row {
+        const char* objectName;
+        const char* word;
+        const char* table;
+        const char* dateColumn;
+        const char* confirmation;
+    };
+    static const Row rows[] = {
+        {"DHorttF", "奖励", "XHortation", "HortationDate", "真的要执行奖励吗？"},
+        {"DStuPunishF", "处罚", "XPunish", "PunishDate", "真的要对所选学生执行处罚吗？"},
+    };
+    const Row& r = rows[kind == RecordingKind::Reward ? 0 : 1];
     RecordingTexts t;
+    const QString word = QString::fromUtf8(r.word);
+    t.objectName = QString::fromLatin1(r.objectName);
     t.title = QStringLiteral("学生") + word + QStringLiteral("管理");
     t.word = word;
-    t.table = table;
+    t.table = QString::fromLatin1(r.table);
     t.instruction = QStringLiteral("设置好") + word + QStringLiteral("属性，按确定对学生进行") + word + QStringLiteral("。");
     t.studentsLabel = word + QStringLiteral("学生：");
-    t.dateColumn = dateColumn;
+    t.dateColumn = QString::fromLatin1(r.dateColumn);
     t.kindCaption = word + QStringLiteral("种类");
     t.unitCaption = word + QStringLiteral("单位");
     t.dateCaption = word + QStringLiteral("日期");
-    t.confirmation = confirmation;
+    t.confirmation = QString::fromUtf8(r.confirmation);
     return t;
 }
 
@@ -62,9 +75,10 @@ int RecordStudent(db::Connection* c, const QString& table, const StudentRef& s, 
     return AppendStudentDetail(c, table, s, student->value(QStringLiteral("ClassID")), {}, names, values);
 }
 
-TDRecordingF::TDRecordingF(RecordingTexts texts, ui::ListView* students, QWidget* owner)
-    : TDChangeFrameF(frameTexts(texts), students, owner), rtexts_(std::move(texts))
+TDRecordingF::TDRecordingF(RecordingKind kind, ui::ListView* students, QWidget* owner)
+    : TDChangeFrameF(frameTexts(RecordingTexts::of(kind)), students, owner), rtexts_(RecordingTexts::of(kind))
 {
+    setObjectName(rtexts_.objectName);
     AddPropertyRow(rtexts_.kindCaption, QStringLiteral("Kind"));
     AddPropertyRow(rtexts_.unitCaption, QStringLiteral("ByUnit"));
     AddPropertyRow(rtexts_.dateCaption, rtexts_.dateColumn);

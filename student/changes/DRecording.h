@@ -10,8 +10,11 @@ namespace rolvane {
 
 struct StudentRef;
 
+enum class RecordingKind { Reward, Punishment };
+
 // What tells a reward form from a punishment form.
 struct RecordingTexts {
+    QString objectName;    // "DHorttF"
     QString title;         // "学生奖励管理"
     QString word;          // "奖励"
     QString table;         // "XHortation"
@@ -23,9 +26,8 @@ struct RecordingTexts {
     QString dateCaption;   // "奖励日期"
     QString confirmation;  // "真的要执行奖励吗？"
 
-    // The texts of the form of that word ("奖励"), the rest worded from it as both forms word them.
-    static RecordingTexts of(const QString& word, const QString& table, const QString& dateColumn,
-                             const QString& confirmation);
+    // The texts of the form of that kind, the most of them worded from its word.
+    static RecordingTexts of(RecordingKind kind);
 };
 
 // One reward or punishment row of one student: Name, StudentNo, the ClassID of the student's row
@@ -40,7 +42,7 @@ int RecordStudent(db::Connection* c, const QString& table, const StudentRef& stu
 class TDRecordingF : public TDChangeFrameF {
     Q_OBJECT
 public:
-    TDRecordingF(RecordingTexts texts, ui::ListView* students, QWidget* owner = nullptr);
+    TDRecordingF(RecordingKind kind, ui::ListView* students, QWidget* owner = nullptr);
     const RecordingTexts& recordingTexts() const { return rtexts_; }
 
     // "确定(&O)": the recording run. Closes the form when it completed.

@@ -60,7 +60,8 @@ std::vector<DictColumn> SurprizeColumns(db::Query& dictionary, const QString& ta
 
 TDSurprizeF::TDSurprizeF(QWidget* owner)
     : TKpTableQueryF(QStringLiteral("DSurprizeF"), QStringLiteral("学生异动查询"), QStringLiteral("选择学生异动数据表"),
-                     QStringLiteral("选择所查询班级,将自动过滤所选班级的异动学生!"), owner)
+                     QStringLiteral("选择所查询班级,将自动过滤所选班级的异动学生!"),
+                     {QStringLiteral("StudtnesYD.Flt"), QStringLiteral("Surprize.rep")}, owner)
 {
     Panel1 = new QLabel(QStringLiteral("〖学生异动明细数据〗"), this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

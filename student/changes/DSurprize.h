@@ -45,8 +45,6 @@ public:
     std::array<QAction*, 14> TableEntries{};
 
 protected:
-    QString filterFile() const override { return QStringLiteral("StudtnesYD.Flt"); }
-    QString reportFile() const override { return QStringLiteral("Surprize.rep"); }
     QString reportCaption() const override;
 };
 

@@ -6,6 +6,12 @@
 
 namespace rolvane {
 
+TKpTableQueryF::TKpTableQueryF(const QString& objectName, const QString& caption, const QString& tableHint,
+                               const QString& treeHint, Files files, QWidget* owner)
+    : TKpQueryFrameF(objectName, caption, tableHint, treeHint, owner), files_(std::move(files))
+{
+}
+
 void TKpTableQueryF::openAt(ui::TreeNode* first)
 {
     if (first) {
