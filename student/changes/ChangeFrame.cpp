@@ -68,6 +68,7 @@ TDChangeFrameF::TDChangeFrameF(ChangeTexts texts, ui::ListView* students, QWidge
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { addPopupEntries(); });
 
     const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
     Button1 = buttons.ok;
@@ -111,7 +112,16 @@ QMenu* TDChangeFrameF::BuildValuePopup()
         PopupMenu1->addSeparator();
     }
     table_->addChoice(PopupMenu1, Placeholder());
+    addPopupEntries();
     return PopupMenu1;
+}
+
+QMenu* TDChangeFrameF::PopupFor(const QString& column)
+{
+    if (!ClientDataSet1.locate(QStringLiteral("F3"), column))
+        return nullptr;
+    DBGrid1->setSelectedIndex(1);
+    return BuildValuePopup();
 }
 
 void TDChangeFrameF::ChooseValue(const QString& caption) { table_->choose(caption); }

@@ -50,6 +50,8 @@ public:
 
     // The value popup of the current row (rebuilt each time); empty on the caption column.
     QMenu* BuildValuePopup();
+    // The popup of the row of that column (makes it the current row); none without the row.
+    QMenu* PopupFor(const QString& column);
     // What choosing a popup item does: its caption becomes the current row's value.
     void ChooseValue(const QString& caption);
 
@@ -70,6 +72,9 @@ protected:
     virtual QString detailTable() const = 0;
     // Whether the popup offers today's date on the row of that column.
     virtual bool offersToday(const QString& column) const = 0;
+    // What the window adds to a value popup just built, and again as the popup opens (without adding
+    // twice).
+    virtual void addPopupEntries() {}
     // After the values were checked and before the confirmation: false stops the run unasked.
     virtual bool checkInput() { return true; }
     // Before the loop (state lookups); false stops the run.

@@ -43,7 +43,6 @@ TDArrivalF::TDArrivalF(ChangeTexts texts, ArrivalTexts arrivalTexts, ArrivalRule
     Button2->setText(QStringLiteral("关闭(&C)"));
     disconnect(Button1, &QPushButton::clicked, nullptr, nullptr);
     ConnectRun(Button1, this, [this] { Execute(); });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TDArrivalF::addClassEntries);
 }
 
 void TDArrivalF::PickClass(int id, const QString& name)
@@ -52,23 +51,7 @@ void TDArrivalF::PickClass(int id, const QString& name)
     pickedName_ = name;
 }
 
-QMenu* TDArrivalF::BuildValuePopup()
-{
-    QMenu* m = TDChangeFrameF::BuildValuePopup();
-    if (m)
-        addClassEntries();
-    return m;
-}
-
-QMenu* TDArrivalF::PopupFor(const QString& column)
-{
-    if (!ClientDataSet1.locate(QStringLiteral("F3"), column))
-        return nullptr;
-    DBGrid1->setSelectedIndex(1);
-    return BuildValuePopup();
-}
-
-void TDArrivalF::addClassEntries()
+void TDArrivalF::addPopupEntries()
 {
     if (ClientDataSet1.isEmpty() || !LDmlF || !isColumn(ClientDataSet1.fieldByName(QStringLiteral("F3")).asString(), "ToClass"))
         return;
@@ -96,23 +79,8 @@ bool TDArrivalF::Execute()
 {
     if (!LDmlF)
         return false;
-    std::optional<ui::WaitCursor> wait;
-    wait.emplace();
-    ResultList info(this);
-    struct Cleanup {
-        TDArrivalF* w;
-        ~Cleanup()
-        {
-            if (LDmlF) {
-                LDmlF->AdoQyRCMlg.close();
-                LDmlF->ADOQyTemp.close();
-                LDmlF->AdoQyUnConvty.close();
-            }
-            w->ClientDataSet1.setFiltered(false);
-            w->ClientDataSet1.enableControls();
-        }
-    } cleanup{this};
-    ClientDataSet1.disableControls();
+    ChangeRun run(this, ClientDataSet1, {&TLDmlF::AdoQyRCMlg, &TLDmlF::ADOQyTemp, &TLDmlF::AdoQyUnConvty});
+    std::optional<ui::WaitCursor>& wait = run.wait;
 
     ArrivingStudent s;
     s.sex = PropertyValue(QStringLiteral("Sex"));
@@ -133,7 +101,7 @@ bool TDArrivalF::Execute()
     AddInfoLine(QStringLiteral(" "), -1);
     AddInfoLine(arrivalTexts_.closing.arg(name), 0);
     wait.reset();
-    ui::showModal(info.dialog());
+    ui::showModal(run.info());
 
     for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
         ChooseValue(Placeholder());

@@ -29,9 +29,6 @@ public:
     QString PickedClassName() const { return pickedName_; }
     void PickClass(int id, const QString& name);
 
-    QMenu* BuildValuePopup();
-    QMenu* PopupFor(const QString& column);
-
     // Button1: checks the values, enters the student, shows the result list and resets the values.
     // Answers whether the student was entered.
     bool Execute();
@@ -41,8 +38,10 @@ protected:
     bool offersToday(const QString& column) const override;
     void processStudent(int, ui::ListItem&, const CollectedValues&) override {}
 
+    // The current classes on the class row.
+    void addPopupEntries() override;
+
 private:
-    void addClassEntries();
     bool collect(CollectedValues& out);
 
     ArrivalTexts arrivalTexts_;

@@ -19,8 +19,6 @@ TDClassMoveF::TDClassMoveF(ChangeTexts texts, ClassMoveRules rules, ClassMoveTex
     AddPropertyRow(moveTexts_.dateCaption, QStringLiteral("ChgDate"));
     AddPropertyRow(moveTexts_.classCaption, QStringLiteral("DstClass"));
     AddPropertyRow(QStringLiteral("备注"), QStringLiteral("Note"));
-    // The frame's double click builds the common popup; the classes join it as it opens.
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TDClassMoveF::addClassEntries);
 }
 
 void TDClassMoveF::PickClass(int id, const QString& name, const QString& overDate)
@@ -30,23 +28,7 @@ void TDClassMoveF::PickClass(int id, const QString& name, const QString& overDat
     target_.overDate = text::parseDate(overDate).value_or(QDate());
 }
 
-QMenu* TDClassMoveF::BuildValuePopup()
-{
-    QMenu* m = TDChangeFrameF::BuildValuePopup();
-    if (m)
-        addClassEntries();
-    return m;
-}
-
-QMenu* TDClassMoveF::PopupFor(const QString& column)
-{
-    if (!ClientDataSet1.locate(QStringLiteral("F3"), column))
-        return nullptr;
-    DBGrid1->setSelectedIndex(1);
-    return BuildValuePopup();
-}
-
-void TDClassMoveF::addClassEntries()
+void TDClassMoveF::addPopupEntries()
 {
     if (ClientDataSet1.isEmpty() || !LDmlF
         || ClientDataSet1.fieldByName(QStringLiteral("F3")).asString() != QLatin1String("DstClass"))

@@ -27,19 +27,16 @@ public:
     // Makes the class the target, as picking its popup entry does (date text in the short format).
     void PickClass(int id, const QString& name, const QString& overDate);
 
-    // The value popup of the current row, with the current classes on the class row.
-    QMenu* BuildValuePopup();
-    // The popup of the row of that column (makes it the current row).
-    QMenu* PopupFor(const QString& column);
-
 protected:
     QString detailTable() const override { return rules_.detailTable; }
     bool offersToday(const QString& column) const override;
     bool checkInput() override;
     void processStudent(int row, ui::ListItem& item, const CollectedValues& values) override;
 
+    // The current classes on the class row.
+    void addPopupEntries() override;
+
 private:
-    void addClassEntries();
 
     ClassMoveRules rules_;
     ClassMoveTexts moveTexts_;
