@@ -2,6 +2,7 @@
 #include "student/changes/PropertyTable.h"
 
 #include "framework/helpers/ClassTree.h"
+#include "framework/helpers/DialogRows.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Query.h"
 #include "platform/text/Dates.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/changes/ClassPlacement.h"
 #include "student/changes/DProcessInfo.h"
 #include "student/changes/Unconvty.h"
 
@@ -193,18 +195,12 @@ TDReturnWizardF::TDReturnWizardF(ReturnKind kind, QWidget* owner) : QDialog(owne
     p2->addWidget(DBGrid1, 1);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto* b2 = new QHBoxLayout;
-    b2->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), page2);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), page2);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    b2->addWidget(Button1);
-    b2->addWidget(Button2);
-    p2->addLayout(b2);
+    const fw::DialogButtons buttons = fw::MakeDialogButtons(this);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    p2->addLayout(buttons.row);
     Pages->addWidget(page2);
     connect(Button1, &QPushButton::clicked, this, [this, guarded] { guarded([this] { Execute(); }); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // The open records, in the order the query gives them.
     if (LDmlF) {
@@ -308,20 +304,9 @@ QMenu* TDReturnWizardF::BuildValuePopup()
     const QString column = ClientDataSet1.fieldByName(QStringLiteral("F3")).asString();
     table_->beginPopup(PopupMenu1);
     if (column == QLatin1String("ToClass")) {
-        db::Query classes(&LDmlF->ADOConnShared);
-        classes.setSql(QStringLiteral("Select ID, UnitCode_c, OverDate From XClassStru where CodeKind=1"));
-        classes.open();
-        for (classes.first(); !classes.eof(); classes.next()) {
-            const int id = classes.fieldByName(QStringLiteral("ID")).value().toInt();
-            const QString name = classes.fieldByName(QStringLiteral("UnitCode_c")).asString();
-            QAction* a = PopupMenu1->addAction(name);
-            const QString hint = u(textsOf(kind_).classHint) + name + QStringLiteral("]。");
-            a->setStatusTip(hint);
-            a->setToolTip(hint);
-            connect(a, &QAction::triggered, this, [this, id, name] { PickClass(id, name); });
-        }
-        classes.close();
-        PopupMenu1->addSeparator();
+        table_->insertClassEntries(
+            PopupMenu1, u(textsOf(kind_).classHint), [](const ClassEntry& e) { return QVariant(e.id); },
+            [this](const ClassEntry& e) { PickClass(e.id, e.name); });
     } else if (column == ReturnRulesOf(kind_).dateColumn) {
         table_->addChoice(PopupMenu1, text::shortDate(ui::Clock::today()));
         PopupMenu1->addSeparator();
