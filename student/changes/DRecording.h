@@ -26,7 +26,7 @@ struct RecordingTexts {
     QString dateCaption;   // "奖励日期"
     QString confirmation;  // "真的要执行奖励吗？"
 
-    // The texts of the form of that kind, the most of them worded from its word.
+    // The texts of the form of that kind, most of them worded from its word.
     static RecordingTexts of(RecordingKind kind);
 };
 
