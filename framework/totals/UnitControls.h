@@ -18,14 +18,14 @@ namespace fw {
 // The controls every unit-choosing statistic dialog of both programs holds under the same names: the
 // class tree, its add arrow, the unit list with its delete menu, and the closing row.
 struct UnitControls {
-    ui::TreeView* TreeView1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    ui::ListView* ListView1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* D1 = nullptr;
-    QAction* A1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    ui::TreeView* TreeView1;
+    QToolButton* SpeedButton1;
+    ui::ListView* ListView1;
+    QMenu* PopupMenu1;
+    QAction* D1;
+    QAction* A1;
+    QPushButton* Button1;
+    QPushButton* Button2;
 
 protected:
     // PopupMenu1 with D1 and A1 on ListView1, as AddUnitListMenu makes it.

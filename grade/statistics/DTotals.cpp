@@ -22,11 +22,9 @@
 
 #include <QActionGroup>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 namespace markvane {
@@ -54,17 +52,29 @@ QString subjectStatement(int examId, int kind, int computed, const char* andWord
     return sql;
 }
 
-void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, int kind, int computed, bool points)
+// The rows of sql into a choice control: without rows it keeps what it showed; with rows, `clear`
+// empties it and `add` takes each row. False when there were none.
+bool refillFrom(db::Connection* connection, const QString& sql, const std::function<void()>& clear,
+                const std::function<void(db::Query&)>& add)
 {
-    if (!connection || !connection->connected() || !list)
-        return;
+    if (!connection || !connection->connected())
+        return false;
     db::Query q(connection);
-    q.setSql(subjectStatement(examId, kind, computed, points ? "And" : "and"));
+    q.setSql(sql);
     q.open();
     if (q.isEmpty())
+        return false;
+    clear();
+    for (q.first(); !q.eof(); q.next())
+        add(q);
+    return true;
+}
+
+void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, int kind, int computed, bool points)
+{
+    if (!list)
         return;
-    list->clear();
-    for (q.first(); !q.eof(); q.next()) {
+    auto add = [list, points](db::Query& q) {
         ui::ListItem it;
         it.caption = q.fieldByName(QStringLiteral("SubjectName_c")).asString();
         it.imageIndex = 0;
@@ -77,8 +87,9 @@ void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, in
             for (const char* f : {"MaxValue", "ExcellencePoint", "GoodPoint", "MiddlingPoint", "PassPoint", "FailPoint"})
                 it.subItems << q.fieldByName(QLatin1String(f)).asString();
         list->addItem(it);
-    }
-    if (list->count() >= 2)
+    };
+    const QString sql = subjectStatement(examId, kind, computed, points ? "And" : "and");
+    if (refillFrom(connection, sql, [list] { list->clear(); }, add) && list->count() >= 2)
         list->setSelected(0, true);
 }
 
@@ -209,22 +220,26 @@ void TDTotalsF::RunStatistic(int kind)
 }
 
 namespace {
-// The ranking's look: the rank and the subject tinted, the subject's columns right-aligned.
-void styleRankingGrid(ui::DBGrid* grid)
+// The tinted columns, and every column from alignedFrom on right-aligned with its title.
+void styleGrid(ui::DBGrid* grid, std::initializer_list<int> tinted, int alignedFrom)
 {
     if (!grid)
         return;
     for (int i = 0; i < grid->columnCount(); ++i) {
         ui::GridColumn c = grid->column(i);
-        if (i == 0 || i == 6)
+        if (std::find(tinted.begin(), tinted.end(), i) != tinted.end())
             c.color = QColor(209, 223, 224);
-        if (i >= 5) {
+        if (i >= alignedFrom) {
             c.alignment = Qt::AlignRight | Qt::AlignVCenter;
             c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
         }
         grid->setColumn(i, c);
     }
 }
+// The ranking's look: the rank and the subject tinted, the subject's columns right-aligned.
+void styleRankingGrid(ui::DBGrid* grid) { styleGrid(grid, {0, 6}, 5); }
+// The band tables' look: the first column tinted, every other one right-aligned.
+void styleBandGrid(ui::DBGrid* grid) { styleGrid(grid, {0}, 1); }
 } // namespace
 
 void TDTotalsF::runSettings(TDSelUnitsBase& dialog, const QString& title,
@@ -275,25 +290,6 @@ void TDTotalsF::RunRanking()
         LTQyTemp.close();
     });
 }
-
-namespace {
-// The first column tinted, every other column and title right-aligned.
-void styleBandGrid(ui::DBGrid* grid)
-{
-    if (!grid)
-        return;
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        ui::GridColumn c = grid->column(i);
-        if (i == 0) {
-            c.color = QColor(209, 223, 224);
-        } else {
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        grid->setColumn(i, c);
-    }
-}
-} // namespace
 
 // A reopened file holds the table only: it is shown as the statistic that made it showed it (a
 // ranking by its first column "名次", a band table otherwise), every column as wide as its contents.
@@ -433,39 +429,24 @@ void TDTotalsF::LoadSubjectItemsWithPoints(db::Connection* connection, ui::ListV
 
 void TDTotalsF::LoadExamChoices(db::Connection* connection, QComboBox* exams, QStringList& tableNames, QStringList& ids)
 {
-    if (!connection || !connection->connected() || !exams)
+    if (!exams)
         return;
-    db::Query q(connection);
-    q.setSql(QStringLiteral("Select * From CExam"));
-    q.open();
-    if (q.isEmpty())
-        return;
-    exams->clear();
-    for (q.first(); !q.eof(); q.next()) {
+    auto add = [&](db::Query& q) {
         exams->addItem(q.fieldByName(QStringLiteral("ExamName")).asString());
         ids << q.fieldByName(QStringLiteral("ID")).asString();
         tableNames << q.fieldByName(QStringLiteral("GradeTableName")).asString();
-    }
-    exams->setCurrentIndex(0);
+    };
+    if (refillFrom(connection, QStringLiteral("Select * From CExam"), [exams] { exams->clear(); }, add))
+        exams->setCurrentIndex(0);
 }
 
 void TDTotalsF::LoadNumericSubjectNames(db::Connection* connection, QComboBox* names, int examId, int computed)
 {
-    if (!connection || !connection->connected() || !names)
+    if (!names)
         return;
-    db::Query q(connection);
-    QString sql = QStringLiteral("Select * From CSubjects Where ExamId=") + QString::number(examId) +
-                  QStringLiteral(" and SubjectKind=0");
-    if (computed != -1)
-        sql += QStringLiteral(" And (InputKind <> 1)");
-    q.setSql(sql);
-    q.open();
-    if (q.isEmpty())
-        return;
-    names->clear();
-    for (q.first(); !q.eof(); q.next())
-        names->addItem(q.fieldByName(QStringLiteral("SubjectName_c")).asString());
-    names->setCurrentIndex(-1);
+    auto add = [names](db::Query& q) { names->addItem(q.fieldByName(QStringLiteral("SubjectName_c")).asString()); };
+    if (refillFrom(connection, subjectStatement(examId, 0, computed, "And"), [names] { names->clear(); }, add))
+        names->setCurrentIndex(-1);
 }
 
 QString TDTotalsF::GetSubjectID(const QString& examId, const QString& name)
