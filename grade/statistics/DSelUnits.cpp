@@ -76,6 +76,16 @@ QStringList CheckedCaptions(const ui::ListView* list)
     return out;
 }
 
+void LoadExamSubjects(ui::ListView* list, int examId, int kind, int computed, bool points)
+{
+    list->clear();
+    db::Connection* shared = LDmlF ? &LDmlF->ADOConnShared : nullptr;
+    if (points)
+        TDTotalsF::LoadSubjectItemsWithPoints(shared, list, examId, kind, computed);
+    else
+        TDTotalsF::LoadSubjectItems(shared, list, examId, kind, computed);
+}
+
 QString LoadNumericSubjectChoice(QComboBox* names, int examId)
 {
     names->clear(); // an exam without such subjects offers none

@@ -19,6 +19,9 @@ QMenu* AddCheckActions(QWidget* owner, ui::ListView* list, const std::function<v
 ui::ListView* NewCheckList(QWidget* owner, const QString& name, const QString& caption);
 // The captions of the checked items, in list order.
 QStringList CheckedCaptions(const ui::ListView* list);
+// Lists the exam's subjects in `list` afresh, none when it has none (kind and computed as
+// TDTotalsF::LoadSubjectItems takes them), with their level points when asked.
+void LoadExamSubjects(ui::ListView* list, int examId, int kind, int computed, bool points = false);
 // Lists the exam's numeric subjects in `names` and selects the first; returns it, empty when there is none.
 QString LoadNumericSubjectChoice(QComboBox* names, int examId);
 
