@@ -1,16 +1,11 @@
 #pragma once
 #include "grade/shell/Workbench.h"
-#include <QDialog>
 #include <QPoint>
 #include <QStringList>
 
-class QAction;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QScrollArea;
 class QSplitter;
-class QStatusBar;
 class QToolBar;
 
 namespace db { class Query; }

@@ -2,18 +2,13 @@
 #include "grade/shell/Workbench.h"
 #include "grade/exams/ExamTables.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <map>
 #include <memory>
 
-class QAction;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QSplitter;
-class QStatusBar;
 class QTabWidget;
 class QToolBar;
 

@@ -11,11 +11,8 @@
 #include <functional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
-class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 namespace db { class Connection; }

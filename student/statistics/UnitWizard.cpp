@@ -42,18 +42,10 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     }
     p1->addWidget(new QLabel(QStringLiteral("第一步，请设置要参加统计的班级单位。"), Step1));
     auto* lists = new QHBoxLayout;
-    const UnitChooser chooser = AddUnitChooser(Step1, lists, 240, [this] { updateNext(); });
-    TreeView1 = chooser.tree;
-    SpeedButton1 = chooser.add;
-    ListView1 = chooser.list;
+    AddUnitChooser(Step1, lists, 240, *this, [this] { updateNext(); });
     p1->addLayout(lists, 1);
-    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateNext(); });
-    PopupMenu1 = menu.menu;
-    D1 = menu.deleteSelected;
-    A1 = menu.deleteAll;
-    const fw::UnitButtons buttons = fw::AddUnitButtons(Step1, p1, QStringLiteral("下一步&>>"), false);
-    Button1 = buttons.ok;
-    Button2 = buttons.cancel;
+    addUnitListMenu(this, [this] { updateNext(); });
+    addUnitButtons(Step1, p1, QStringLiteral("下一步&>>"), false);
     Notebook1->addWidget(Step1);
 
     Step2 = new QWidget;
