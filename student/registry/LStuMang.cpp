@@ -20,7 +20,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/DStuDataPrint.h"
 #include "student/registry/LPhotoIn.h"
-#include "student/shell/ListWindowParts.h"
+#include "student/shell/QueryWindowParts.h"
 #include "student/structure/UnitCodes.h"
 #include "student/registry/LSetTitle.h"
 
@@ -84,19 +84,11 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
     ToolButton14 = tool("ToolButton14", QStringLiteral("小学学籍变动表打印"), S::SP_FileLinkIcon);
     ToolButton15 = tool("ToolButton15", QStringLiteral("中学学籍变动表打印"), S::SP_FileLinkIcon);
     ToolButton16 = tool("ToolButton16", QStringLiteral("把数据导出到Excel"), S::SP_DriveFDIcon);
-    ToolBar1->addSeparator();
-    ToolButton17 = tool("ToolButton17", QStringLiteral("帮助"), S::SP_DialogHelpButton);
-    ToolButton18 = tool("ToolButton18", QStringLiteral("退出"), S::SP_DialogCloseButton);
+    AddHelpExit(ToolBar1, ToolButton17, "ToolButton17", ToolButton18, "ToolButton18");
     for (QToolButton* b : {ToolButton1, ToolButton2})
         b->setCheckable(true);
-    ClassMenu = new QMenu(ToolButton8);
-    ClassMenu->setObjectName(QStringLiteral("ClassMenu"));
-    ToolButton8->setMenu(ClassMenu);
-    ToolButton8->setPopupMode(QToolButton::InstantPopup);
-    SortDropDown = new QMenu(ToolButton11);
-    SortDropDown->setObjectName(QStringLiteral("SortDropDown"));
-    ToolButton11->setMenu(SortDropDown);
-    ToolButton11->setPopupMode(QToolButton::MenuButtonPopup);
+    ClassMenu = AttachMenu(ToolButton8, "ClassMenu", true);
+    SortDropDown = AttachMenu(ToolButton11, "SortDropDown");
     l->addWidget(ToolBar1);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -267,9 +259,7 @@ void TLStuMangF::openStatement(const QString& sql)
 
 void TLStuMangF::showCount()
 {
-    StatusBar1->setText(QStringLiteral("[") + nodeCaption_ + QStringLiteral("] 有 [")
-                        + QString::number(ClientDataSet1.active() ? ClientDataSet1.recordCount() : 0)
-                        + QStringLiteral("] 个学生。"));
+    StatusBar1->setText(UnitCountText(nodeCaption_, ClientDataSet1));
 }
 
 void TLStuMangF::nodeChanged(ui::TreeNode* node)
