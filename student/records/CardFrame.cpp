@@ -208,8 +208,10 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     ToolButton06->setEnabled(false);
     ToolButton05->setEnabled(false);
     ToolButton07->setEnabled(false);
-    if (!opt_.printButton)
-        ToolButton09->setEnabled(false); // the card workbooks come with their own windows
+    if (opt_.workbook)
+        connect(ToolButton09, &QAction::triggered, this, [this] { opt_.workbook(); });
+    else if (!opt_.printButton)
+        ToolButton09->setEnabled(false);
     l->addWidget(ToolBar1);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -345,7 +347,7 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
 void TCardFrameF::start()
 {
     ready_ = false;
-    if (batchWizard_) {
+    if (opt_.batchWizard) {
         ToolButton04->setEnabled(true);
         ToolButton04->setStatusTip(opt_.batchHint);
     }
@@ -522,7 +524,7 @@ void TCardFrameF::refreshEnables()
     if (rows_.active()) {
         const bool any = rows_.recordCount() > 0;
         ToolButton03->setEnabled(any);
-        ToolButton04->setEnabled(any && batchWizard_);
+        ToolButton04->setEnabled(any && opt_.batchWizard);
     }
 }
 
@@ -683,9 +685,9 @@ void TCardFrameF::BatchInput()
 
 void TCardFrameF::openBatchWizard()
 {
-    std::unique_ptr<QDialog> w = makeBatchWizard();
-    if (!w)
+    if (!opt_.batchWizard)
         return;
+    std::unique_ptr<QDialog> w = opt_.batchWizard(this);
     ui::showModal(*w);
     w.reset(); // the grid follows the rows again
     if (rows_.changeCount() > 0)
