@@ -1,6 +1,7 @@
 #include "framework/codes/LCodes.h"
 
 #include "framework/helpers/Helpers.h"
+#include "framework/helpers/ToolHints.h"
 #include "framework/startup/LDml.h"
 #include "framework/codes/LIptBox.h"
 #include "platform/db/Jet.h"
@@ -48,11 +49,7 @@ TLCodesF::TLCodesF(QWidget* parent) : QDialog(parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto tool = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(text);
-        a->setStatusTip(text);
-        return a;
+        return fw::addHintAction(ToolBar1, name, text, icon);
     };
     ToolButton1 = tool("ToolButton1", QStringLiteral("新代码类"), QStyle::SP_FileDialogNewFolder);
     ToolButton2 = tool("ToolButton2", QStringLiteral("增加代码(Insert)"), QStyle::SP_FileIcon);

@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 
-class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;

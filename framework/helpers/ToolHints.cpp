@@ -1,0 +1,17 @@
+#include "framework/helpers/ToolHints.h"
+
+#include <QAction>
+#include <QToolBar>
+
+namespace fw {
+
+QAction* addHintAction(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    QAction* a = bar->addAction(bar->style()->standardIcon(icon), hint);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+} // namespace fw
