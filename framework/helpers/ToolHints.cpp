@@ -14,4 +14,13 @@ QAction* addHintAction(QToolBar* bar, const char* name, const QString& hint, QSt
     return a;
 }
 
+void addHintActions(QToolBar* bar, std::initializer_list<HintTool<QAction>> tools)
+{
+    for (const HintTool<QAction>& t : tools)
+        if (t.tool)
+            *t.tool = addHintAction(bar, t.name, t.hint, t.icon);
+        else
+            bar->addSeparator();
+}
+
 } // namespace fw

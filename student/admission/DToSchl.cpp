@@ -73,20 +73,21 @@ TDToSchlF::TDToSchlF(QWidget* parent) : QDialog(parent)
     auto* l = NewBareLayout(this);
 
     ToolBar1 = NewToolBar(this);
-    const HintActions tool{ToolBar1};
-    ToolButton1 = tool("ToolButton1", QStringLiteral("新增入学学生"), QStyle::SP_FileDialogNewFolder);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("修改学生数据"), QStyle::SP_FileDialogDetailedView);
-    ToolButton3 = tool("ToolButton3", QStringLiteral("删除入学学生"), QStyle::SP_TrashIcon);
-    ToolBar1->addSeparator();
-    ToolButton4 = tool("ToolButton4", QStringLiteral("批量删除入学学生"), QStyle::SP_DialogDiscardButton);
-    ToolButton5 = tool("ToolButton5", QStringLiteral("批量录入数据"), QStyle::SP_FileDialogListView);
-    ToolBar1->addSeparator();
-    ToolButton6 = tool("ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView);
-    ToolButton7 = tool("ToolButton7", QStringLiteral("撤消数据过滤"), QStyle::SP_BrowserReload);
-    ToolBar1->addSeparator();
-    ToolButton8 = tool("ToolButton8", QStringLiteral("从Excel导入数据"), QStyle::SP_ArrowDown);
-    ToolButton9 = tool("ToolButton9", QStringLiteral("从其他数据库中导入数据"), QStyle::SP_DriveHDIcon);
-    ToolButton10 = tool("ToolButton10", QStringLiteral("导出到Excel"), QStyle::SP_ArrowUp);
+    fw::addHintActions(ToolBar1, {
+        {&ToolButton1, "ToolButton1", QStringLiteral("新增入学学生"), QStyle::SP_FileDialogNewFolder},
+        {&ToolButton2, "ToolButton2", QStringLiteral("修改学生数据"), QStyle::SP_FileDialogDetailedView},
+        {&ToolButton3, "ToolButton3", QStringLiteral("删除入学学生"), QStyle::SP_TrashIcon},
+        {},
+        {&ToolButton4, "ToolButton4", QStringLiteral("批量删除入学学生"), QStyle::SP_DialogDiscardButton},
+        {&ToolButton5, "ToolButton5", QStringLiteral("批量录入数据"), QStyle::SP_FileDialogListView},
+        {},
+        {&ToolButton6, "ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView},
+        {&ToolButton7, "ToolButton7", QStringLiteral("撤消数据过滤"), QStyle::SP_BrowserReload},
+        {},
+        {&ToolButton8, "ToolButton8", QStringLiteral("从Excel导入数据"), QStyle::SP_ArrowDown},
+        {&ToolButton9, "ToolButton9", QStringLiteral("从其他数据库中导入数据"), QStyle::SP_DriveHDIcon},
+        {&ToolButton10, "ToolButton10", QStringLiteral("导出到Excel"), QStyle::SP_ArrowUp},
+    });
     AddHelpExit(ToolBar1, ToolButton11, "ToolButton11", ToolButton12, "ToolButton12");
     l->addWidget(ToolBar1);
 

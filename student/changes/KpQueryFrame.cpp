@@ -50,17 +50,18 @@ TKpQueryFrameF::TKpQueryFrameF(const QString& objectName, const QString& caption
 
     ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
-    const HintTools tool{ToolBar1};
     using S = QStyle;
-    ToolButton1 = tool("ToolButton1", QStringLiteral("回车右移"), S::SP_ArrowRight);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("回车下移"), S::SP_ArrowDown);
-    ToolBar1->addSeparator();
-    ToolButton3 = tool("ToolButton3", QStringLiteral("显示班级树"), S::SP_DirOpenIcon);
-    ToolButton4 = tool("ToolButton4", tableHint, S::SP_FileDialogDetailedView);
-    ToolButton5 = tool("ToolButton5", QStringLiteral("排序对像"), S::SP_ToolBarVerticalExtensionButton);
-    ToolBar1->addSeparator();
-    ToolButton6 = tool("ToolButton6", QStringLiteral("过滤"), S::SP_FileDialogContentsView);
-    ToolButton7 = tool("ToolButton7", QStringLiteral("打印"), S::SP_FileIcon);
+    AddHintButtons(ToolBar1, {
+        {&ToolButton1, "ToolButton1", QStringLiteral("回车右移"), S::SP_ArrowRight},
+        {&ToolButton2, "ToolButton2", QStringLiteral("回车下移"), S::SP_ArrowDown},
+        {},
+        {&ToolButton3, "ToolButton3", QStringLiteral("显示班级树"), S::SP_DirOpenIcon},
+        {&ToolButton4, "ToolButton4", tableHint, S::SP_FileDialogDetailedView},
+        {&ToolButton5, "ToolButton5", QStringLiteral("排序对像"), S::SP_ToolBarVerticalExtensionButton},
+        {},
+        {&ToolButton6, "ToolButton6", QStringLiteral("过滤"), S::SP_FileDialogContentsView},
+        {&ToolButton7, "ToolButton7", QStringLiteral("打印"), S::SP_FileIcon},
+    });
     AddHelpExit(ToolBar1, ToolButton8, "ToolButton8", ToolButton9, "ToolButton9");
     for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3})
         b->setCheckable(true);

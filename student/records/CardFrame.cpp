@@ -186,21 +186,22 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
 
     auto* l = NewBareLayout(this);
     ToolBar1 = NewToolBar(this);
-    const HintActions tool{ToolBar1};
     AddEnterActions(ToolBar1, ToolButton1, ToolButton2);
     if (opt_.studentList)
-        ToolButton01 = tool("ToolButton01", QStringLiteral("发送"), QStyle::SP_ArrowForward);
-    ToolButton03 = tool("ToolButton03", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    ToolButton04 = tool("ToolButton04", opt_.batchHint, QStyle::SP_FileDialogListView);
-    ToolBar1->addSeparator();
-    ToolButton06 = tool("ToolButton06", QStringLiteral("撤消所有修改"), QStyle::SP_DialogResetButton);
-    ToolButton05 = tool("ToolButton05", QStringLiteral("撤消"), QStyle::SP_ArrowBack);
-    ToolButton07 = tool("ToolButton07", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    ToolBar1->addSeparator();
-    ToolButton08 = tool("ToolButton08", QStringLiteral("数据过滤"), QStyle::SP_FileDialogContentsView);
-    ToolButton09 = tool("ToolButton09", opt_.printButton ? QStringLiteral("数据打印") : opt_.exportHint,
-                        opt_.printButton ? QStyle::SP_FileIcon : QStyle::SP_ArrowUp);
-    ToolButton10 = tool("ToolButton10", QStringLiteral("字体"), QStyle::SP_FileDialogDetailedView);
+        ToolButton01 = AddHintAction(ToolBar1, "ToolButton01", QStringLiteral("发送"), QStyle::SP_ArrowForward);
+    fw::addHintActions(ToolBar1, {
+        {&ToolButton03, "ToolButton03", QStringLiteral("删除"), QStyle::SP_TrashIcon},
+        {&ToolButton04, "ToolButton04", opt_.batchHint, QStyle::SP_FileDialogListView},
+        {},
+        {&ToolButton06, "ToolButton06", QStringLiteral("撤消所有修改"), QStyle::SP_DialogResetButton},
+        {&ToolButton05, "ToolButton05", QStringLiteral("撤消"), QStyle::SP_ArrowBack},
+        {&ToolButton07, "ToolButton07", QStringLiteral("保存"), QStyle::SP_DialogSaveButton},
+        {},
+        {&ToolButton08, "ToolButton08", QStringLiteral("数据过滤"), QStyle::SP_FileDialogContentsView},
+        {&ToolButton09, "ToolButton09", opt_.printButton ? QStringLiteral("数据打印") : opt_.exportHint,
+         opt_.printButton ? QStyle::SP_FileIcon : QStyle::SP_ArrowUp},
+        {&ToolButton10, "ToolButton10", QStringLiteral("字体"), QStyle::SP_FileDialogDetailedView},
+    });
     AddHelpExit(ToolBar1, ToolButton11, "ToolButton11", ToolButton12, "ToolButton12");
     // the batch input wizards come with their own windows; until then the command stays off
     ToolButton04->setEnabled(false);

@@ -45,7 +45,6 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
 
     auto* l = NewBareLayout(this);
     ToolBar1 = NewToolBar(this);
-    const HintActions tool{ToolBar1};
     auto drop = [this](const char* name, const QString& hint, QMenu* menu) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
@@ -59,7 +58,7 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
         return b;
     };
     AddEnterActions(ToolBar1, ToolButton1, ToolButton2);
-    ToolButton3 = tool("ToolButton3", QStringLiteral("显示班级树"), QStyle::SP_DirOpenIcon);
+    ToolButton3 = AddHintAction(ToolBar1, "ToolButton3", QStringLiteral("显示班级树"), QStyle::SP_DirOpenIcon);
     ToolButton3->setCheckable(true);
     ToolButton3->setChecked(true);
     ToolBar1->addSeparator();
@@ -70,8 +69,8 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
     ToolButton17 = drop("ToolButton17", QStringLiteral("选择数据表"), PopupMenu1);
     ToolButton5 = drop("ToolButton5", QStringLiteral("排序对像"), PopupMenu2);
     ToolBar1->addSeparator();
-    ToolButton6 = tool("ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView);
-    ToolButton8 = tool("ToolButton8", QStringLiteral("打印"), QStyle::SP_FileIcon);
+    ToolButton6 = AddHintAction(ToolBar1, "ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView);
+    ToolButton8 = AddHintAction(ToolBar1, "ToolButton8", QStringLiteral("打印"), QStyle::SP_FileIcon);
     AddHelpExit(ToolBar1, ToolButton9, "ToolButton9", ToolButton10, "ToolButton10");
     l->addWidget(ToolBar1);
 

@@ -22,6 +22,15 @@ QMenu* AttachMenu(QToolButton* button, const char* name, bool instant)
     return menu;
 }
 
+void AddHintButtons(QToolBar* bar, std::initializer_list<fw::HintTool<QToolButton>> tools)
+{
+    for (const fw::HintTool<QToolButton>& t : tools)
+        if (t.tool)
+            *t.tool = AddHintButton(bar, t.name, t.hint, t.icon);
+        else
+            bar->addSeparator();
+}
+
 void AddEnterActions(QToolBar* bar, QAction*& right, QAction*& down)
 {
     right = AddHintAction(bar, "ToolButton1", QStringLiteral("回车右移"), QStyle::SP_ArrowRight);

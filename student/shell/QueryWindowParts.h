@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/helpers/ToolHints.h"
 #include "student/shell/ListWindowParts.h"
 
 class QStatusBar;
@@ -10,18 +11,12 @@ namespace rolvane {
 // bar actions, the Enter-mode pair, the closing help and exit commands, a two-panel status bar, the
 // grid's popup of Enter modes, filter, sort and print, and the count of a unit's students.
 
-// AddHintAction on one bar: tool(name, hint, icon).
-struct HintActions {
-    QToolBar* bar;
-    QAction* operator()(const char* name, const QString& hint, QStyle::StandardPixmap icon) const
-    {
-        return AddHintAction(bar, name, hint, icon);
-    }
-};
-
 // A drop-down menu of the tool button, under the given name: opened by the button's arrow, or by
 // any click when instant.
 QMenu* AttachMenu(QToolButton* button, const char* name, bool instant = false);
+
+// The table's buttons (AddHintButton) on the bar, in order.
+void AddHintButtons(QToolBar* bar, std::initializer_list<fw::HintTool<QToolButton>> tools);
 
 // ToolButton1 回车右移 and ToolButton2 回车下移 heading the bar, checkable with the first checked;
 // a separator after them.
