@@ -6,10 +6,11 @@ class QStatusBar;
 
 namespace rolvane {
 
-// What the query and card windows (the card lists and queries, the daily-management queries,
-// admission placement, the registry lists) build alike beyond the list window's parts: hinted tool
-// bar actions, the Enter-mode pair, the closing help and exit commands, a two-panel status bar, the
-// grid's popup of Enter modes, filter, sort and print, and the count of a unit's students.
+// What the query and card windows (the card editors and their query, the daily-management queries,
+// the admission list, the registry and its lists) build alike beyond the list window's parts: tool
+// bars from tables, drop-down menus of tool buttons, the Enter-mode pair, the closing help and exit
+// commands, a two-panel status bar, the grid's popup of Enter modes, filter, sort and print, sort
+// entries, and the count of a unit's students.
 
 // A drop-down menu of the tool button, under the given name: opened by the button's arrow, or by
 // any click when instant.
