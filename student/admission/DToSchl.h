@@ -3,7 +3,6 @@
 #include <QStringList>
 #include <memory>
 
-class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;

@@ -5,13 +5,10 @@
 #include <QDialog>
 #include <functional>
 
-class QAction;
 class QLabel;
-class QMenu;
 class QSplitter;
 class QToolBar;
-class QToolButton;
-namespace ui { class DBGrid; class TreeNode; class TreeView; }
+namespace ui { class TreeNode; class TreeView; }
 
 namespace rolvane {
 
