@@ -1,15 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/shell/Workbench.h"
 #include <QPoint>
 #include <QStringList>
 
-class QMenu;
-class QScrollArea;
-class QSplitter;
-class QToolBar;
-
 namespace db { class Query; }
-namespace ui { class DBGrid; class TreeView; class TreeNode; }
 
 namespace markvane {
 
@@ -40,7 +35,6 @@ public:
     QSplitter* Splitter1 = nullptr;
     ui::DBGrid* DBGrid1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-
 
     void OpenSignBook(int signId);
     void ActiveTreeViewChange(ui::TreeNode* node);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/shell/Workbench.h"
 #include "grade/exams/ExamTables.h"
 
@@ -7,13 +8,7 @@
 #include <map>
 #include <memory>
 
-class QMenu;
-class QSplitter;
-class QTabWidget;
-class QToolBar;
-
 namespace db { class Connection; class Query; }
-namespace ui { class DBGrid; class TreeView; class TreeNode; }
 
 namespace markvane {
 
@@ -47,7 +42,6 @@ public:
     QMenu* SortMenu = nullptr;        // "排序方式"
     TSubjectInfo CurSubject;          // the subject of the column last entered
     int LastColumn = -1;
-
 
     void OpenExam(int examId);
     void LoadExamSubjects(int examId);
@@ -91,7 +85,6 @@ public:
 
     // Closing closes every exam first (asking about unsaved changes).
     void done(int r) override;
-
 
 private:
     struct Page;

@@ -1,13 +1,11 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "framework/totals/UnitControls.h"
 
 #include <QDialog>
 #include <QStringList>
 
 #include <functional>
-
-class QComboBox;
-class QHBoxLayout;
 
 namespace markvane {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DatasetModel.h"
@@ -10,13 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QMenu;
-class QLabel;
-class QSplitter;
-class QStatusBar;
-class QTabWidget;
-class QToolBar;
 namespace db {
 class Connection;
 }

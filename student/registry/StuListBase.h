@@ -1,14 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "framework/helpers/DataDict.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QSplitter;
-class QToolBar;
-namespace ui { class TreeNode; class TreeView; }
 
 namespace rolvane {
 

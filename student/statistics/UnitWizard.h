@@ -1,12 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "framework/totals/UnitControls.h"
 #include "platform/db/Query.h"
 
 #include <QDialog>
 #include <functional>
-
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace rolvane {
 
