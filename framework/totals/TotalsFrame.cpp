@@ -1,4 +1,5 @@
 #include "framework/totals/TotalsFrame.h"
+#include "framework/helpers/ToolHints.h"
 
 #include "framework/export/DDataToExcel.h"
 #include "framework/helpers/Helpers.h"
@@ -46,10 +47,7 @@ TTotalsFrameF::TTotalsFrameF(fw::Program program, QWidget* owner)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon, void (TTotalsFrameF::*slot)()) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
+        QAction* a = fw::addHintAction(ToolBar1, name, hint, icon);
         if (slot)
             connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return a;

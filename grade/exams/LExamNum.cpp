@@ -172,15 +172,6 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
 
-    auto guarded = [this](void (ExamNumWizard::*h)()) {
-        return [this, h] {
-            try {
-                (this->*h)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        };
-    };
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5, RadioButton6})
         connect(r, &QRadioButton::toggled, this, [this] { RadioButton1Click(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
@@ -190,8 +181,8 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     AcceptTreeDrops(ListView1, TreeView1, [this] { AddSelectedUnit(); });
     connect(D1, &QAction::triggered, this, [this] { D1Click(); });
     connect(A1, &QAction::triggered, this, [this] { A1Click(); });
-    connect(Button1, &QPushButton::clicked, this, guarded(&ExamNumWizard::Button1Click));
-    connect(ComboBox1, &QComboBox::activated, this, guarded(&ExamNumWizard::ComboBox1Change));
+    connect(Button1, &QPushButton::clicked, this, ui::guarded(this, &ExamNumWizard::Button1Click));
+    connect(ComboBox1, &QComboBox::activated, this, ui::guarded(this, &ExamNumWizard::ComboBox1Change));
     connect(Button5, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step1); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });

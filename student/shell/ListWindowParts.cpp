@@ -24,14 +24,7 @@
 
 namespace rolvane {
 
-void RunGuarded(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
-}
+void RunGuarded(const std::function<void()>& command) { ui::Application::runGuarded(command); }
 
 QVBoxLayout* NewBareLayout(QWidget* window)
 {

@@ -1,5 +1,6 @@
 #include "student/statistics/UnitWizard.h"
 
+#include "framework/helpers/StepPages.h"
 #include "framework/startup/LDml.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
@@ -27,13 +28,9 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(this);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    layout->addWidget(Notebook1);
+    Notebook1 = fw::NewStepPages(this);
 
-    Step1 = new QWidget;
-    Step1->setObjectName(QStringLiteral("Step1"));
+    Step1 = fw::AddStepPage(Notebook1, "Step1");
     auto* p1 = new QVBoxLayout(Step1);
     if (!welcome.isEmpty()) {
         auto* w = new QLabel(welcome, Step1);
@@ -46,10 +43,8 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     p1->addLayout(lists, 1);
     addUnitListMenu(this, [this] { updateNext(); });
     addUnitButtons(Step1, p1, QStringLiteral("下一步&>>"), false);
-    Notebook1->addWidget(Step1);
 
-    Step2 = new QWidget;
-    Step2->setObjectName(QStringLiteral("Step2"));
+    Step2 = fw::AddStepPage(Notebook1, "Step2");
     Step2Layout = new QVBoxLayout(Step2);
     Button3 = new QPushButton(QStringLiteral("<&<上一步"), Step2);
     Button3->setObjectName(QStringLiteral("Button3"));
@@ -57,7 +52,6 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     Button4->setObjectName(QStringLiteral("Button4"));
     Button5 = new QPushButton(QStringLiteral("取消(&C)"), Step2);
     Button5->setObjectName(QStringLiteral("Button5"));
-    Notebook1->addWidget(Step2);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
