@@ -1,9 +1,7 @@
 #pragma once
-#include <QDialog>
+#include "platform/ui/WidgetsFwd.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 // Every user changes his own password here. Works on qyUsers, open while the dialog is.
 class TLEditPwdF : public QDialog {

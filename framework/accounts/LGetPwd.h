@@ -1,11 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QString>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 
 // What the recovery wizard carries from step to step. Step: the step to show next (1, 2, 3); -1
 // leaves the wizard. The typed answers live here only while the wizard runs.

@@ -1,12 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 // The user-name box of the login: a plain edit line while it offers fewer than two names, a combo
 // box with a drop-down list (that also takes typing) otherwise.

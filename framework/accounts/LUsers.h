@@ -1,14 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QString>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QStatusBar;
-class QToolBar;
-
-namespace ui { class ListView; }
 
 // What each item of the user manager's list holds.
 struct TUserInfo {

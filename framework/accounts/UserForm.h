@@ -1,11 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QList>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The account fields shared by the self-registration and the account dialog: name, password and
 // confirmation, user class, certificate kind and number, two questions with their answers.

@@ -1,11 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QString>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 
 namespace fw {
 

@@ -178,18 +178,9 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
     connect(Button2, &QPushButton::clicked, this, &TLMultIptF::MoveAllRight);
     connect(Button3, &QPushButton::clicked, this, &TLMultIptF::MoveLeft);
     connect(Button4, &QPushButton::clicked, this, &TLMultIptF::MoveAllLeft);
-    auto guarded = [this](void (TLMultIptF::*step)()) {
-        return [this, step] {
-            try {
-                (this->*step)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        };
-    };
-    connect(Button5, &QPushButton::clicked, this, guarded(&TLMultIptF::NextPage));
+    connect(Button5, &QPushButton::clicked, this, ui::guarded(this, &TLMultIptF::NextPage));
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button7, &QPushButton::clicked, this, guarded(&TLMultIptF::Execute));
+    connect(Button7, &QPushButton::clicked, this, ui::guarded(this, &TLMultIptF::Execute));
     connect(Button8, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() > 0)

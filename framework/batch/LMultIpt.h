@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/WidgetsFwd.h"
 
 #include <QColor>
 #include <QDialog>
@@ -12,11 +13,7 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
-class QPushButton;
-class QStackedWidget;
 namespace db { class Connection; class Dataset; }
-namespace ui { class DBGrid; class ListView; }
 
 // "批量录入向导": sets the same values in several columns for many students at once. Page one
 // chooses students from the target grid's rows, page two sets a value per offered column; the run

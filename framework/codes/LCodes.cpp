@@ -1,6 +1,7 @@
 #include "framework/codes/LCodes.h"
 
 #include "framework/helpers/Helpers.h"
+#include "framework/helpers/ToolHints.h"
 #include "framework/startup/LDml.h"
 #include "framework/codes/LIptBox.h"
 #include "platform/db/Jet.h"
@@ -47,20 +48,15 @@ TLCodesF::TLCodesF(QWidget* parent) : QDialog(parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    auto tool = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(text);
-        a->setStatusTip(text);
-        return a;
-    };
-    ToolButton1 = tool("ToolButton1", QStringLiteral("新代码类"), QStyle::SP_FileDialogNewFolder);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("增加代码(Insert)"), QStyle::SP_FileIcon);
-    ToolButton3 = tool("ToolButton3", QStringLiteral("修改代码"), QStyle::SP_FileDialogDetailedView);
-    ToolButton4 = tool("ToolButton4", QStringLiteral("删除代码(Delete)"), QStyle::SP_TrashIcon);
-    ToolBar1->addSeparator();
-    ToolButton5 = tool("ToolButton5", QStringLiteral("系统帮助"), QStyle::SP_DialogHelpButton);
-    ToolButton6 = tool("ToolButton6", QStringLiteral("返回"), QStyle::SP_DialogCloseButton);
+    fw::addHintActions(ToolBar1, {
+        {&ToolButton1, "ToolButton1", QStringLiteral("新代码类"), QStyle::SP_FileDialogNewFolder},
+        {&ToolButton2, "ToolButton2", QStringLiteral("增加代码(Insert)"), QStyle::SP_FileIcon},
+        {&ToolButton3, "ToolButton3", QStringLiteral("修改代码"), QStyle::SP_FileDialogDetailedView},
+        {&ToolButton4, "ToolButton4", QStringLiteral("删除代码(Delete)"), QStyle::SP_TrashIcon},
+        {},
+        {&ToolButton5, "ToolButton5", QStringLiteral("系统帮助"), QStyle::SP_DialogHelpButton},
+        {&ToolButton6, "ToolButton6", QStringLiteral("返回"), QStyle::SP_DialogCloseButton},
+    });
     l->addWidget(ToolBar1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);

@@ -1,13 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QSplitter;
-class QToolBar;
-
-namespace ui { class DBGrid; class ListView; }
 
 // The code-table window "代码数据管理": code types (marker rows "#Keep Kind#" of XCodeData) on the
 // left, the codes of the selected type in a grid on the right. Works on the data module's

@@ -1,8 +1,7 @@
 #pragma once
-#include <QDialog>
+#include "platform/ui/WidgetsFwd.h"
 
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 // The one-line input box "输入数据": OK is enabled exactly while the line holds text.
 class TLIptBoxF : public QDialog {

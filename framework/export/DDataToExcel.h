@@ -1,10 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QList>
 
-class QProgressBar;
 namespace db { class Dataset; }
-namespace ui { class DBGrid; }
 
 // Exports what a grid shows into a new workbook and shows the workbook unsaved. A small progress
 // window that starts the export as soon as it becomes active and closes itself when it ends.

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Field.h"
+#include "platform/ui/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QList>
@@ -10,10 +11,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QToolButton;
-class QPushButton;
-namespace ui { class DBGrid; }
 
 // ---- The condition text, without widgets ----
 

@@ -1,12 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QString>
 #include <QStringList>
 
-class QAction;
-class QMenu;
-class QToolButton;
 namespace db { class Connection; class Dataset; class Field; class Query; }
-namespace ui { class DBGrid; }
 
 // The data dictionary (XDataDict) and the list columns built from it.
 

@@ -1,13 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QString>
 #include <initializer_list>
-
-class QBoxLayout;
-class QDialog;
-class QHBoxLayout;
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace fw {
 

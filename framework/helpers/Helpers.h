@@ -1,12 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QString>
 #include <QtGlobal>
-
-class QMenu;
-class QToolButton;
-class QWidget;
-
-namespace ui { class DBGrid; class ListView; class TreeView; }
 
 // Small services that windows of both programs call.
 

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <tuple>
 
 // ---- small controls
 
@@ -131,6 +132,23 @@ TDoRepInfoF::TDoRepInfoF(TRepInfo* settings, QWidget* owner)
         connect(button, &QPushButton::clicked, this, [this, box, font] { ChooseFont(box, font); });
         return box;
     };
+    // The page header and footer pages: a text, its font and where the text stands.
+    auto bandTextPage = [&](const char* tab, const QString& caption, const QString& label, const char* edit,
+                            const char* panel, const QString& sample, const char* group, QString* text,
+                            TRepFont* font, quint16* location) {
+        QWidget* p = page(tab, caption);
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(new QLabel(label, p));
+        QLineEdit* e = lineEdit(edit, p);
+        l->addWidget(e);
+        TSampleBox* box = fontRow(p, l, panel, sample, font);
+        TRadioGroup* g = radioGroup(group, QStringLiteral("位置"), kLocations, p);
+        l->addWidget(g);
+        l->addStretch();
+        connect(e, &QLineEdit::textChanged, this, [text](const QString& t) { *text = t; });
+        connect(g, &TRadioGroup::chosen, this, [location](int i) { *location = quint16(i); });
+        return std::tuple{e, box, g};
+    };
 
     // 页面
     {
@@ -180,19 +198,10 @@ TDoRepInfoF::TDoRepInfoF(TRepInfo* settings, QWidget* owner)
         connect(RGOrientation, &TRadioGroup::chosen, this, [this](int i) { RepInfo->Orientation = quint16(i); });
     }
     // 页眉
-    {
-        QWidget* p = page("TabSheet2", QStringLiteral("页眉"));
-        auto* l = new QVBoxLayout(p);
-        l->addWidget(new QLabel(QStringLiteral("页眉文本"), p));
-        EdtHeaderText = lineEdit("EdtHeaderText", p);
-        l->addWidget(EdtHeaderText);
-        PnlHeaderFont = fontRow(p, l, "PnlHeaderFont", QStringLiteral("报表页眉字体"), &RepInfo->PageHeaderFont);
-        RGHeaderLocation = radioGroup("RGHeaderLocation", QStringLiteral("位置"), kLocations, p);
-        l->addWidget(RGHeaderLocation);
-        l->addStretch();
-        connect(EdtHeaderText, &QLineEdit::textChanged, this, [this](const QString& t) { RepInfo->PageHeaderText = t; });
-        connect(RGHeaderLocation, &TRadioGroup::chosen, this, [this](int i) { RepInfo->PageHeaderLocation = quint16(i); });
-    }
+    std::tie(EdtHeaderText, PnlHeaderFont, RGHeaderLocation) =
+        bandTextPage("TabSheet2", QStringLiteral("页眉"), QStringLiteral("页眉文本"), "EdtHeaderText", "PnlHeaderFont",
+                     QStringLiteral("报表页眉字体"), "RGHeaderLocation", &RepInfo->PageHeaderText,
+                     &RepInfo->PageHeaderFont, &RepInfo->PageHeaderLocation);
     // 标题
     {
         QWidget* p = page("TabSheet3", QStringLiteral("标题"));
@@ -258,19 +267,10 @@ TDoRepInfoF::TDoRepInfoF(TRepInfo* settings, QWidget* owner)
         connect(RGTotalReset, &TRadioGroup::chosen, this, [this](int i) { RepInfo->TotalValueReset = i == 1; });
     }
     // 页脚
-    {
-        QWidget* p = page("TabSheet6", QStringLiteral("页脚"));
-        auto* l = new QVBoxLayout(p);
-        l->addWidget(new QLabel(QStringLiteral("文体"), p));
-        EdtFooterText = lineEdit("EdtFooterText", p);
-        l->addWidget(EdtFooterText);
-        PnlFooterFont = fontRow(p, l, "PnlFooterFont", QStringLiteral("报表页脚字体"), &RepInfo->PageFooterFont);
-        RGFooterLocation = radioGroup("RGFooterLocation", QStringLiteral("位置"), kLocations, p);
-        l->addWidget(RGFooterLocation);
-        l->addStretch();
-        connect(EdtFooterText, &QLineEdit::textChanged, this, [this](const QString& t) { RepInfo->PageFooterText = t; });
-        connect(RGFooterLocation, &TRadioGroup::chosen, this, [this](int i) { RepInfo->PageFooterLocation = quint16(i); });
-    }
+    std::tie(EdtFooterText, PnlFooterFont, RGFooterLocation) =
+        bandTextPage("TabSheet6", QStringLiteral("页脚"), QStringLiteral("文体"), "EdtFooterText", "PnlFooterFont",
+                     QStringLiteral("报表页脚字体"), "RGFooterLocation", &RepInfo->PageFooterText,
+                     &RepInfo->PageFooterFont, &RepInfo->PageFooterLocation);
     // 其它
     {
         QWidget* p = page("TabSheet7", QStringLiteral("其它"));

@@ -1,22 +1,11 @@
 #pragma once
 #include "framework/reports/LRepInfo.h"
+#include "platform/ui/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
-
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-
-namespace ui {
-class ListView;
-}
 
 // A group of radio buttons, one chosen (ItemIndex), as the settings dialog's choices are laid out.
 class TRadioGroup : public QGroupBox {

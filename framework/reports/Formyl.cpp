@@ -1,6 +1,7 @@
 #include "framework/reports/Formyl.h"
 
 #include "framework/helpers/Helpers.h"
+#include "framework/reports/ReportWindow.h"
 #include "framework/startup/LDml.h"
 #include "platform/report/Document.h"
 #include "platform/report/PreviewControl.h"
@@ -36,17 +37,9 @@ QString findFile(const QString& folder, const QString& name)
 } // namespace
 
 TFormyl::TFormyl(report::Document* doc, QWidget* owner, const QString& imagePath)
-    : QDialog(owner, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), doc_(doc)
+    : QDialog(owner, ReportWindowFlags), doc_(doc)
 {
-    setObjectName(QStringLiteral("Formyl"));
-    setWindowTitle(QStringLiteral("打印预览..."));
-    setWindowState(Qt::WindowMaximized);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    QVBoxLayout* layout = LayOutReportWindow(*this, QStringLiteral("Formyl"), QStringLiteral("打印预览..."), ToolBar1);
     auto button = [this](const char* name, const QString& text) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
@@ -95,7 +88,6 @@ TFormyl::TFormyl(report::Document* doc, QWidget* owner, const QString& imagePath
     SBPrint = button("SBPrint", QStringLiteral("打印"));
     SBHelp = button("SBHelp", QStringLiteral("帮助"));
     SBClose = button("SBClose", QStringLiteral("关闭"));
-    layout->addWidget(ToolBar1);
 
     qrpreview1 = new report::PreviewControl(this);
     qrpreview1->setObjectName(QStringLiteral("qrpreview1"));

@@ -1,12 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QCursor>
 #include <QDialog>
 #include <QPointer>
-
-class QLabel;
-class QSpinBox;
-class QToolBar;
-class QToolButton;
 
 namespace report {
 class Document;

@@ -4,6 +4,7 @@
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
 #include "framework/reports/LReportG.h"
+#include "framework/reports/ReportWindow.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
@@ -69,18 +70,9 @@ bool IsTotalsNumeric(db::FieldType t)
 
 
 TLRepGridF::TLRepGridF(QWidget* owner)
-    : QDialog(owner, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      ReportInfo(new TRepInfo(this))
+    : QDialog(owner, ReportWindowFlags), ReportInfo(new TRepInfo(this))
 {
-    setObjectName(QStringLiteral("LRepGridF"));
-    setWindowTitle(QStringLiteral("报表生成器"));
-    setWindowState(Qt::WindowMaximized);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    QVBoxLayout* layout = LayOutReportWindow(*this, QStringLiteral("LRepGridF"), QStringLiteral("报表生成器"), ToolBar1);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto command = [this](const char* name, const QString& text, void (TLRepGridF::*slot)()) {
         QAction* a = ToolBar1->addAction(text);
@@ -102,7 +94,6 @@ TLRepGridF::TLRepGridF(QWidget* owner)
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setStatusTip(ToolButton7->text());
     connect(ToolButton7, &QAction::triggered, this, &QDialog::reject);
-    layout->addWidget(ToolBar1);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     CheckListBox1 = new ui::ListView(split);

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/reports/LRepInfo.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -8,17 +9,7 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QStatusBar;
-class QToolBar;
 class TLReportBase;
-
-namespace ui {
-class DBGrid;
-class ListView;
-} // namespace ui
 
 // The report generator ("报表生成器"): prints any list. The caller hands it a dataset, the fields to
 // print and their captions; it copies the rows, lets the user choose, order and size the columns and

@@ -85,6 +85,42 @@ private:
     QImage background_;
 };
 
+// A program's main window W: its command table's vocabulary, the program's pointer to the window
+// (cleared when that window goes), and the tiles' first row starting at FirstRowX.
+template <class W, int FirstRowX>
+class TProgramShell : public TMainShell {
+public:
+    using Command = MenuCommand<W>;
+    using Menu = CommandMenu<W>;
+    static inline const Command& Sep = CommandSeparator<W>;
+
+    // Where the tiles of a picture go in a paint box (fw::tilePositions from FirstRowX).
+    static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box)
+    {
+        return fw::tilePositions(bitmap, box, FirstRowX);
+    }
+
+    ~TProgramShell() override
+    {
+        if (current_ == this)
+            current_ = nullptr;
+    }
+
+protected:
+    TProgramShell(QWidget* parent, W*& current) : TMainShell(parent), current_(current) {}
+    // Called by W's constructor: from then on `current` is this window.
+    void setUpShell(Program program, const QString& status, const std::vector<Menu>& menus,
+                    std::span<const char* const> toolOrder)
+    {
+        W& window = static_cast<W&>(*this);
+        current_ = &window;
+        TMainShell::setUpShell(window, program, FirstRowX, status, menus, toolOrder);
+    }
+
+private:
+    W*& current_;
+};
+
 // The paint box that tiles its main window's background picture.
 class TTilePaintBox : public QWidget {
     Q_OBJECT

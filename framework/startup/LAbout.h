@@ -1,10 +1,8 @@
 #pragma once
 #include "framework/startup/AppInfo.h"
+#include "platform/ui/WidgetsFwd.h"
 
 #include <QDialog>
-
-class QLabel;
-class QPushButton;
 
 // The About box: brand, series, the program's title, rights notice and two links.
 class TLAboutF : public QDialog {

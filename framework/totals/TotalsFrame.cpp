@@ -1,4 +1,5 @@
 #include "framework/totals/TotalsFrame.h"
+#include "framework/helpers/ToolHints.h"
 
 #include "framework/export/DDataToExcel.h"
 #include "framework/helpers/Helpers.h"
@@ -18,8 +19,6 @@
 #include <QHeaderView>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPushButton>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
@@ -48,10 +47,7 @@ TTotalsFrameF::TTotalsFrameF(fw::Program program, QWidget* owner)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon, void (TTotalsFrameF::*slot)()) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
+        QAction* a = fw::addHintAction(ToolBar1, name, hint, icon);
         if (slot)
             connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return a;
@@ -449,44 +445,3 @@ void TTotalsFrameF::showEvent(QShowEvent* e)
     if (!activated_)
         QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
-
-namespace fw {
-
-ui::ListView* NewStatisticKindList(QDialog* owner, QVBoxLayout* layout, const char* const kinds[][2], int count,
-                                   int captionWidth, int noteWidth)
-{
-    owner->setWindowTitle(QStringLiteral("构建统计"));
-    layout->addWidget(new QLabel(QStringLiteral("新构建一个统计表。请在下面的列表中选择统计表的类型。"), owner));
-    auto* list = new ui::ListView(owner);
-    list->setObjectName(QStringLiteral("ListView1"));
-    list->setViewStyle(ui::ListView::ViewStyle::Report);
-    list->setColumns({QStringLiteral("统计类型"), QStringLiteral("说明")}, {captionWidth, noteWidth});
-    for (int i = 0; i < count; ++i) {
-        ui::ListItem it;
-        it.caption = QString::fromUtf8(kinds[i][0]);
-        it.subItems << QString::fromUtf8(kinds[i][1]);
-        list->addItem(it);
-    }
-    return list;
-}
-
-void AddStatisticKindButtons(QDialog* owner, QVBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel,
-                             QPushButton*& help)
-{
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ok = new QPushButton(QStringLiteral("确定(&O)"), owner);
-    ok->setObjectName(QStringLiteral("Button1"));
-    ok->setDefault(true);
-    ok->setEnabled(false);
-    cancel = new QPushButton(QStringLiteral("取消(&C)"), owner);
-    cancel->setObjectName(QStringLiteral("Button2"));
-    help = new QPushButton(QStringLiteral("帮助(&H)"), owner);
-    help->setObjectName(QStringLiteral("Button3"));
-    help->setEnabled(false); // there is no help to show
-    for (QPushButton* b : {ok, cancel, help})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-}
-
-} // namespace fw

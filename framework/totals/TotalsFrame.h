@@ -19,7 +19,6 @@ class QToolBar;
 
 namespace ui {
 class DBGrid;
-class ListView;
 }
 
 // The frame both statistics centres share ("数据统计中心"): result tabs, each a read-only grid over
@@ -140,16 +139,3 @@ private:
     bool activated_ = false;
     bool closing_ = false;
 };
-
-class QPushButton;
-class QVBoxLayout;
-
-namespace fw {
-// The head of either centre's "构建统计" dialog: its title, the line asking for a kind, and the list of
-// statistic kinds (caption and what it counts), one row each, added to `layout`.
-ui::ListView* NewStatisticKindList(QDialog* owner, QVBoxLayout* layout, const char* const kinds[][2], int count,
-                                   int captionWidth, int noteWidth);
-// Its button row: 确定 (default, off until a kind is chosen), 取消, and 帮助 (off: no help to show).
-void AddStatisticKindButtons(QDialog* owner, QVBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel,
-                             QPushButton*& help);
-} // namespace fw

@@ -1,10 +1,6 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
-
-class QLabel;
-class QPushButton;
-
-namespace ui { class ListView; }
 
 namespace markvane {
 

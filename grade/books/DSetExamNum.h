@@ -1,10 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QStringList>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace markvane {
 

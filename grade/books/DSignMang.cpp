@@ -184,11 +184,7 @@ TDSignMangF::TDSignMangF(QWidget* parent) : TWorkbenchF(parent)
     ScrollBox1->setWidget(Splitter1);
     Splitter1->hide();
     connect(ActiveTreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        try {
-            ActiveTreeViewChange(ui::TreeView::asNode(item));
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
+        ui::Application::runGuarded([&] { ActiveTreeViewChange(ui::TreeView::asNode(item)); });
     });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -597,13 +593,7 @@ void TDSignMangF::DBGrid1DblClick(const QPoint& point)
     for (const QString& v : values) {
         QAction* a = PopupMenu1->addAction(QString(v).replace(QLatin1Char('&'), QStringLiteral("&&")));
         a->setData(v);
-        connect(a, &QAction::triggered, this, [this, v] {
-            try {
-                PickSignValue(v);
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
+        connect(a, &QAction::triggered, this, ui::guarded([this, v] { PickSignValue(v); }));
     }
     PopupMenu1->popup(point);
 }

@@ -1,20 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/shell/Workbench.h"
-#include <QDialog>
 #include <QPoint>
 #include <QStringList>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QScrollArea;
-class QSplitter;
-class QStatusBar;
-class QToolBar;
-
 namespace db { class Query; }
-namespace ui { class DBGrid; class TreeView; class TreeNode; }
 
 namespace markvane {
 
@@ -45,7 +35,6 @@ public:
     QSplitter* Splitter1 = nullptr;
     ui::DBGrid* DBGrid1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-
 
     void OpenSignBook(int signId);
     void ActiveTreeViewChange(ui::TreeNode* node);

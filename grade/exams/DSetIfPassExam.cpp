@@ -78,13 +78,7 @@ TDSetIfExamListF::TDSetIfExamListF(const char* name, QWidget* owner) : QDialog(o
         b->setIcon(style()->standardIcon(icon));
         b->setAutoRaise(true);
         ToolBar1->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, h] {
-            try {
-                (this->*h)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
+        connect(b, &QToolButton::clicked, this, ui::guarded([this, h] { (this->*h)(); }));
         return b;
     };
     ToolButton1 = tool("ToolButton1", QStyle::SP_DriveFDIcon, &TDSetIfExamListF::ToolButton1Click);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>
@@ -10,10 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
-class QStatusBar;
-class QToolBar;
-class QToolButton;
 namespace db { class Connection; class Dataset; class Field; class Query; }
 namespace ui { class DBGrid; struct GridColumn; }
 

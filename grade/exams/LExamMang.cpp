@@ -183,13 +183,7 @@ TLExamMangF::TLExamMangF(QWidget* parent) : TWorkbenchF(parent)
         item->setCheckable(true);
         item->setChecked(tag == 0);
         printGroup->addAction(item);
-        connect(item, &QAction::triggered, this, [this, tag] {
-            try {
-                N10Click(tag);
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
+        connect(item, &QAction::triggered, this, ui::guarded([this, tag] { N10Click(tag); }));
     }
     if (auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(command(QStringLiteral("ToolButton21"))))) {
         b->setMenu(PopupMenu3);
@@ -455,13 +449,8 @@ void TLExamMangF::createExamPage(const TExamInfo& exam)
     auto* l = new QVBoxLayout(p->tab);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(p->splitter);
-    connect(p->tree, &ui::TreeView::nodeChanged, this, [this](ui::TreeNode* n) {
-        try {
-            unitChanged(n);
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    connect(p->tree, &ui::TreeView::nodeChanged, this,
+            [this](ui::TreeNode* n) { ui::Application::runGuarded([&] { unitChanged(n); }); });
     pages_[exam.ID] = std::move(p);
     {
         const QSignalBlocker block(PageControl1);
@@ -565,13 +554,7 @@ void TLExamMangF::RebuildColumnMenus()
             continue;
         QAction* a = SortMenu->addAction(CurGrid->columnTitle(i));
         a->setProperty("tag", i);
-        connect(a, &QAction::triggered, this, [this, i] {
-            try {
-                SortByColumn(i);
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        });
+        connect(a, &QAction::triggered, this, ui::guarded([this, i] { SortByColumn(i); }));
     }
 }
 

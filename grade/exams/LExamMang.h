@@ -1,24 +1,14 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/shell/Workbench.h"
 #include "grade/exams/ExamTables.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <map>
 #include <memory>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QSplitter;
-class QStatusBar;
-class QTabWidget;
-class QToolBar;
-
 namespace db { class Connection; class Query; }
-namespace ui { class DBGrid; class TreeView; class TreeNode; }
 
 namespace markvane {
 
@@ -52,7 +42,6 @@ public:
     QMenu* SortMenu = nullptr;        // "排序方式"
     TSubjectInfo CurSubject;          // the subject of the column last entered
     int LastColumn = -1;
-
 
     void OpenExam(int examId);
     void LoadExamSubjects(int examId);
@@ -96,7 +85,6 @@ public:
 
     // Closing closes every exam first (asking about unsaved changes).
     void done(int r) override;
-
 
 private:
     struct Page;

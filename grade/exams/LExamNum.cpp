@@ -4,6 +4,7 @@
 #include "grade/exams/LExamMang.h"
 
 #include "framework/helpers/ClassTree.h"
+#include "framework/helpers/StepPages.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -73,13 +74,9 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     : QDialog(owner), host_(std::move(host))
 {
     setWindowTitle(caption);
-    auto* l = new QVBoxLayout(this);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    l->addWidget(Notebook1);
+    Notebook1 = fw::NewStepPages(this);
 
-    Step1 = new QWidget(Notebook1);
-    Step1->setObjectName(QStringLiteral("Step1"));
+    Step1 = fw::AddStepPage(Notebook1, "Step1");
     QVBoxLayout* p1 = page(Step1, QStringLiteral("第一步：选择要设置考号的班级单位。在左边的单位树中选择单位，点击“>”按钮或把它拖到右边的列表中。"));
     auto* units = new QHBoxLayout;
     TreeView1 = new ui::TreeView(Step1);
@@ -103,7 +100,6 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     Button1->setEnabled(false);
     Button2 = button(Step1, "Button2", QStringLiteral("取消(&C)"));
     p1->addLayout(foot({Button1, Button2}));
-    Notebook1->addWidget(Step1);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -118,8 +114,7 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->exec(ListView1->mapToGlobal(p)); });
 
-    Step2 = new QWidget(Notebook1);
-    Step2->setObjectName(QStringLiteral("Step2"));
+    Step2 = fw::AddStepPage(Notebook1, "Step2");
     QVBoxLayout* p2 = page(Step2, QStringLiteral("第二步：选择生成考号的顺序。"));
     const char* orders[] = {"按学生学号的升序生成考号。", "按学生学号的降序生成考号。", "按某次考试某科目成绩的升序生成考号。",
                             "按某次考试某科目成绩的降序生成考号。", "随机生成考号。", "根据班级交叉生成考号。"};
@@ -151,10 +146,8 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     Button3 = button(Step2, "Button3", QStringLiteral("下一步&>>"));
     Button4 = button(Step2, "Button4", QStringLiteral("取消(&C)"));
     p2->addLayout(foot({Button5, Button3, Button4}));
-    Notebook1->addWidget(Step2);
 
-    Step3 = new QWidget(Notebook1);
-    Step3->setObjectName(QStringLiteral("Step3"));
+    Step3 = fw::AddStepPage(Notebook1, "Step3");
     QVBoxLayout* p3 = page(Step3, QStringLiteral("第三步：设置考号的固定部分和可变部分长度。考号由固定部分和按顺序编排的可变部分组成，"
                                                  "总长度不能大于15（一个汉字占两位）。"));
     auto* g3 = new QGridLayout;
@@ -176,19 +169,9 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     Button7->setEnabled(false);
     Button8 = button(Step3, "Button8", QStringLiteral("取消(&C)"));
     p3->addLayout(foot({Button6, Button7, Button8}));
-    Notebook1->addWidget(Step3);
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
 
-    auto guarded = [this](void (ExamNumWizard::*h)()) {
-        return [this, h] {
-            try {
-                (this->*h)();
-            } catch (const std::exception& e) {
-                ui::Application::showException(e);
-            }
-        };
-    };
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5, RadioButton6})
         connect(r, &QRadioButton::toggled, this, [this] { RadioButton1Click(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
@@ -198,8 +181,8 @@ ExamNumWizard::ExamNumWizard(QWidget* owner, const QString& caption, NumberHost 
     AcceptTreeDrops(ListView1, TreeView1, [this] { AddSelectedUnit(); });
     connect(D1, &QAction::triggered, this, [this] { D1Click(); });
     connect(A1, &QAction::triggered, this, [this] { A1Click(); });
-    connect(Button1, &QPushButton::clicked, this, guarded(&ExamNumWizard::Button1Click));
-    connect(ComboBox1, &QComboBox::activated, this, guarded(&ExamNumWizard::ComboBox1Change));
+    connect(Button1, &QPushButton::clicked, this, ui::guarded(this, &ExamNumWizard::Button1Click));
+    connect(ComboBox1, &QComboBox::activated, this, ui::guarded(this, &ExamNumWizard::ComboBox1Change));
     connect(Button5, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step1); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });

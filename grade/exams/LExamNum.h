@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/exams/ExamNumbers.h"
 
 #include <QDialog>
@@ -6,17 +7,7 @@
 
 #include <functional>
 
-class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
 class QRadioButton;
-class QStackedWidget;
-
-namespace ui { class ListView; class TreeView; }
 
 namespace markvane {
 

@@ -1,9 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/exams/ExamWork.h"
 #include "grade/exams/TakingPart.h"
-
-class QCheckBox;
-class QComboBox;
 
 namespace markvane {
 

@@ -1,11 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QList>
-
-class QLabel;
-class QPushButton;
-
-namespace ui { class ListView; }
 
 namespace markvane {
 

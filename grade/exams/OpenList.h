@@ -1,13 +1,12 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QPushButton;
 namespace db { class Query; }
-namespace ui { class ListView; }
 
 // The list of the dialogs that open an exam or a registration book: the first item asks for a new
 // one (ID -1, picture 0), each further item is one row of the list's query (picture 1), holding its ID.

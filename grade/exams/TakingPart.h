@@ -1,19 +1,11 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <utility>
-
-class QAction;
-class QHBoxLayout;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTabWidget;
-class QWidget;
-namespace ui { class ListView; class TreeView; }
 
 // What a new exam or a new registration book takes in: the chosen units and the chosen student
 // states, and its creation.

@@ -186,13 +186,7 @@ void AcceptTreeDrops(ui::ListView* list, ui::TreeView* tree, std::function<void(
 
 void ConnectGuarded(QAction* command, QObject* context, std::function<void()> handler)
 {
-    QObject::connect(command, &QAction::triggered, context, [handler = std::move(handler)] {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    QObject::connect(command, &QAction::triggered, context, ui::guarded(std::move(handler)));
 }
 
 WorkbenchStatus NewWorkbenchStatus(QWidget* owner)

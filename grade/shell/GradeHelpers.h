@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -7,17 +8,9 @@
 #include <initializer_list>
 #include <utility>
 
-class QAction;
-class QComboBox;
-class QLabel;
-class QProgressBar;
-class QStatusBar;
-class QToolBar;
-class QWidget;
 class QObject;
 class TLRepGridF;
 namespace db { class Connection; }
-namespace ui { class DBGrid; class ListView; class TreeView; }
 
 // List routines of the grade program that several of its windows share.
 namespace markvane {

@@ -44,14 +44,10 @@ TLMainF* LMainF = nullptr;
 
 namespace {
 
-using Command = fw::MenuCommand<TLMainF>;
-using Menu = fw::CommandMenu<TLMainF>;
-
-const Command Sep = fw::CommandSeparator<TLMainF>;
-
-std::vector<Menu> menus()
+std::vector<TLMainF::Menu> menus()
 {
     using S = QStyle;
+    const TLMainF::Command& Sep = TLMainF::Sep;
     return {
         {"S1", "系统(&S)",
          {{"N18", "修改密码(&L)", "修改当前登录的用户的登录密码。", nullptr, nullptr, S::SP_DialogApplyButton,
@@ -111,35 +107,20 @@ const char* const ToolOrder[] = {"ToolButton1",  "-",            "ToolButton3", 
                                  "ToolButton16", "-",            "ToolButton21", "ToolButton22", "-",
                                  "ToolButton6",  "-",            "ToolButton18", "ToolButton19"};
 
-// The first row of tiles starts at the left edge.
-const int FirstTileX = 0;
-
 } // namespace
 
-QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
-{
-    return fw::tilePositions(bitmap, box, FirstTileX);
-}
-
-TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
+TLMainF::TLMainF(QWidget* parent) : TProgramShell(parent, LMainF)
 {
     QFont f = font();
     f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), f.family()});
     f.setPointSize(9);
     setFont(f);
-    LMainF = this;
 
     // The whole work area of the screen.
     ui::fillScreen(*this);
     ui::WaitCursor wait;
 
-    setUpShell(*this, fw::Program::Grade, FirstTileX, QStringLiteral("就绪。"), menus(), ToolOrder);
-}
-
-TLMainF::~TLMainF()
-{
-    if (LMainF == this)
-        LMainF = nullptr;
+    setUpShell(fw::Program::Grade, QStringLiteral("就绪。"), menus(), ToolOrder);
 }
 
 void TLMainF::EditPwdClick() { fw::runWindow<TLEditPwdF>(this); }

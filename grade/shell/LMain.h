@@ -17,15 +17,11 @@ extern TLMainF* LMainF;
 
 // The grade program's main window: the menu hub with tool bar, tiled background and a status bar
 // that shows the hint of whatever the pointer is over.
-class TLMainF : public fw::TMainShell {
+// Its tiles start at the top left corner.
+class TLMainF : public fw::TProgramShell<TLMainF, 0> {
     Q_OBJECT
 public:
     explicit TLMainF(QWidget* parent = nullptr);
-    ~TLMainF() override;
-
-    // Where the tiles of a picture go in a paint box: rows from the top left corner until a row
-    // would start below the box.
-    static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box);
 
     // Commands, each shared by a menu item and its tool button.
     void EditPwdClick();

@@ -1,11 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QString>
-
-class QAction;
-class QLabel;
-class QProgressBar;
-class QStatusBar;
 
 namespace markvane {
 

@@ -56,8 +56,7 @@ TDSelProjectF::TDSelProjectF(QWidget* owner) : TDSelUnitsBase(owner)
 void TDSelProjectF::examChanged()
 {
     // An exam without subjects shows none rather than the previous exam's.
-    ListView2->clear();
-    TDTotalsF::LoadSubjectItems(LDmlF ? &LDmlF->ADOConnShared : nullptr, ListView2, ExamID.toInt(), -1, -1);
+    LoadExamSubjects(ListView2, ExamID.toInt(), -1, -1);
     SetListChecks(ListView2, 0);
     RankSubject = LoadNumericSubjectChoice(ComboBox2, ExamID.toInt());
 }

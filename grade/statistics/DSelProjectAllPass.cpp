@@ -42,8 +42,7 @@ TDSelProjectAllPassF::TDSelProjectAllPassF(QWidget* owner) : TDSelTargetBase(own
 void TDSelProjectAllPassF::examChanged()
 {
     // ListView3 keeps its subjects: one the new exam lacks makes the statistic fail with the database's message.
-    ListView2->clear();
-    TDTotalsF::LoadSubjectItemsWithPoints(LDmlF ? &LDmlF->ADOConnShared : nullptr, ListView2, ExamID.toInt(), 0, 1);
+    LoadExamSubjects(ListView2, ExamID.toInt(), 0, 1, true);
     for (int i = 0; i < ListView2->count(); ++i)
         ListView2->item(i).checked = false;
     if (ListView2->count() > 0) {

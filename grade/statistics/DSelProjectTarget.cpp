@@ -49,8 +49,7 @@ void TDSelProjectTargetF::ListView2SelectItem()
 
 void TDSelProjectTargetF::examChanged()
 {
-    ListView2->clear();
-    TDTotalsF::LoadSubjectItemsWithPoints(LDmlF ? &LDmlF->ADOConnShared : nullptr, ListView2, ExamID.toInt(), 0, 1);
+    LoadExamSubjects(ListView2, ExamID.toInt(), 0, 1, true);
     if (ListView2->count() > 0) {
         ListView2->clearSelection();
         ListView2->setSelected(0, true);

@@ -171,8 +171,7 @@ TDSelSubjectF::TDSelSubjectF(QWidget* owner) : TDSelBandsBase(owner)
 
 void TDSelSubjectF::examChanged()
 {
-    ListView2->clear(); // an exam without such subjects lists none
-    TDTotalsF::LoadSubjectItems(LDmlF ? &LDmlF->ADOConnShared : nullptr, ListView2, ExamID.toInt(), 0, 1);
+    LoadExamSubjects(ListView2, ExamID.toInt(), 0, 1);
     SetListChecks(ListView2, 0);
 }
 

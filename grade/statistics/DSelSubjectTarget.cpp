@@ -60,8 +60,7 @@ TDSelSubjectTargetF::TDSelSubjectTargetF(QWidget* owner) : TDSelTargetBase(owner
 
 void TDSelSubjectTargetF::examChanged()
 {
-    ListView2->clear(); // an exam without such subjects lists none
-    TDTotalsF::LoadSubjectItemsWithPoints(LDmlF ? &LDmlF->ADOConnShared : nullptr, ListView2, ExamID.toInt(), 0, 1);
+    LoadExamSubjects(ListView2, ExamID.toInt(), 0, 1, true);
     SetListChecks(ListView2, 0);
 }
 

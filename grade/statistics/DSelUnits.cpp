@@ -76,6 +76,16 @@ QStringList CheckedCaptions(const ui::ListView* list)
     return out;
 }
 
+void LoadExamSubjects(ui::ListView* list, int examId, int kind, int computed, bool points)
+{
+    list->clear();
+    db::Connection* shared = LDmlF ? &LDmlF->ADOConnShared : nullptr;
+    if (points)
+        TDTotalsF::LoadSubjectItemsWithPoints(shared, list, examId, kind, computed);
+    else
+        TDTotalsF::LoadSubjectItems(shared, list, examId, kind, computed);
+}
+
 QString LoadNumericSubjectChoice(QComboBox* names, int examId)
 {
     names->clear(); // an exam without such subjects offers none
@@ -127,10 +137,7 @@ QHBoxLayout* TDSelUnitsBase::buildUnits(const QString& intro, int treeHeight)
         ListView1->setImages(LDmlF->ClassTreeImageList);
     unitLayout->addWidget(ListView1);
     lists->addWidget(unitBox, 1);
-    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { UpdateOk(); });
-    PopupMenu1 = menu.menu;
-    D1 = menu.deleteSelected;
-    A1 = menu.deleteAll;
+    addUnitListMenu(this, [this] { UpdateOk(); });
     layout->addLayout(lists, 1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
@@ -152,9 +159,7 @@ void TDSelUnitsBase::buildButtons(QWidget* below)
         below->setParent(this);
         layout->addWidget(below);
     }
-    const fw::UnitButtons buttons = fw::AddUnitButtons(this, layout, QStringLiteral("确定(&E)"));
-    Button1 = buttons.ok;
-    Button2 = buttons.cancel;
+    addUnitButtons(this, layout, QStringLiteral("确定(&E)"));
     connect(Button1, &QPushButton::clicked, this, &TDSelUnitsBase::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,20 +1,11 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+#include "framework/totals/UnitControls.h"
+
 #include <QDialog>
 #include <QStringList>
 
 #include <functional>
-
-class QAction;
-class QComboBox;
-class QHBoxLayout;
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
-namespace ui {
-class ListView;
-class TreeView;
-} // namespace ui
 
 namespace markvane {
 
@@ -26,11 +17,14 @@ QMenu* AddCheckActions(QWidget* owner, ui::ListView* list, const std::function<v
 ui::ListView* NewCheckList(QWidget* owner, const QString& name, const QString& caption);
 // The captions of the checked items, in list order.
 QStringList CheckedCaptions(const ui::ListView* list);
+// Lists the exam's subjects in `list` afresh, none when it has none (kind and computed as
+// TDTotalsF::LoadSubjectItems takes them), with their level points when asked.
+void LoadExamSubjects(ui::ListView* list, int examId, int kind, int computed, bool points = false);
 // Lists the exam's numeric subjects in `names` and selects the first; returns it, empty when there is none.
 QString LoadNumericSubjectChoice(QComboBox* names, int examId);
 
 // What every statistic settings dialog shares: the exam, the units taken from the class tree, 确定 and 取消.
-class TDSelUnitsBase : public QDialog {
+class TDSelUnitsBase : public QDialog, public fw::UnitControls {
     Q_OBJECT
 public:
     bool Confirmed = false;
@@ -44,15 +38,7 @@ public:
     void Button1Click();
 
     QComboBox* ComboBox1;
-    ui::TreeView* TreeView1;
-    QToolButton* SpeedButton1;
     QToolButton* SpeedButton2;
-    ui::ListView* ListView1;
-    QMenu* PopupMenu1;
-    QAction* D1;
-    QAction* A1;
-    QPushButton* Button1;
-    QPushButton* Button2;
 
 protected:
     explicit TDSelUnitsBase(QWidget* owner);

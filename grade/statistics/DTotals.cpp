@@ -7,6 +7,7 @@
 #include "grade/shell/GradeHelpers.h"
 #include "grade/statistics/DSelProject.h"
 #include "grade/statistics/DSelSubject.h"
+#include "grade/statistics/DSelUnits.h"
 #include "grade/statistics/ScoreBands.h"
 #include "grade/statistics/GradeStats.h"
 #include "platform/dataset/MemTable.h"
@@ -21,11 +22,9 @@
 
 #include <QActionGroup>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 namespace markvane {
@@ -43,20 +42,6 @@ const char* const Kinds[][2] = {
     {"学生成绩综合分析", "统计班级单位均及格、均不及格、标准差、标准分等指标。"},
 };
 
-QMenu* checksMenu(QWidget* owner, ui::ListView* list, QAction** items)
-{
-    auto* menu = new QMenu(owner);
-    const char* captions[] = {"全    选(&A)", "全    清(&D)", "反向选择(&N)"};
-    for (int mode = 0; mode < 3; ++mode) {
-        items[mode] = menu->addAction(QString::fromUtf8(captions[mode]));
-        QObject::connect(items[mode], &QAction::triggered, owner, [list, mode] { SetListChecks(list, mode); });
-    }
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, owner,
-                     [list, menu](const QPoint& p) { menu->popup(list->mapToGlobal(p)); });
-    return menu;
-}
-
 QString subjectStatement(int examId, int kind, int computed, const char* andWord)
 {
     QString sql = kind == -1 ? QStringLiteral("Select * From CSubjects Where ExamID=") + QString::number(examId)
@@ -67,17 +52,29 @@ QString subjectStatement(int examId, int kind, int computed, const char* andWord
     return sql;
 }
 
-void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, int kind, int computed, bool points)
+// The rows of sql into a choice control: without rows it keeps what it showed; with rows, `clear`
+// empties it and `add` takes each row. False when there were none.
+bool refillFrom(db::Connection* connection, const QString& sql, const std::function<void()>& clear,
+                const std::function<void(db::Query&)>& add)
 {
-    if (!connection || !connection->connected() || !list)
-        return;
+    if (!connection || !connection->connected())
+        return false;
     db::Query q(connection);
-    q.setSql(subjectStatement(examId, kind, computed, points ? "And" : "and"));
+    q.setSql(sql);
     q.open();
     if (q.isEmpty())
+        return false;
+    clear();
+    for (q.first(); !q.eof(); q.next())
+        add(q);
+    return true;
+}
+
+void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, int kind, int computed, bool points)
+{
+    if (!list)
         return;
-    list->clear();
-    for (q.first(); !q.eof(); q.next()) {
+    auto add = [list, points](db::Query& q) {
         ui::ListItem it;
         it.caption = q.fieldByName(QStringLiteral("SubjectName_c")).asString();
         it.imageIndex = 0;
@@ -90,8 +87,9 @@ void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, in
             for (const char* f : {"MaxValue", "ExcellencePoint", "GoodPoint", "MiddlingPoint", "PassPoint", "FailPoint"})
                 it.subItems << q.fieldByName(QLatin1String(f)).asString();
         list->addItem(it);
-    }
-    if (list->count() >= 2)
+    };
+    const QString sql = subjectStatement(examId, kind, computed, points ? "And" : "and");
+    if (refillFrom(connection, sql, [list] { list->clear(); }, add) && list->count() >= 2)
         list->setSelected(0, true);
 }
 
@@ -99,27 +97,22 @@ void loadSubjects(db::Connection* connection, ui::ListView* list, int examId, in
 
 // ---------------------------------------------------------------- TDNewTolalF
 
-TDNewTolalF::TDNewTolalF(QWidget* owner) : QDialog(owner)
+TDNewTolalF::TDNewTolalF(QWidget* owner) : TNewTotalBase(owner, Kinds, int(std::size(Kinds)), 250, 350, 620, 170)
 {
     setObjectName(QStringLiteral("DNewTolalF"));
-    auto* layout = new QVBoxLayout(this);
-    ListView1 = fw::NewStatisticKindList(this, layout, Kinds, int(std::size(Kinds)), 250, 350);
-    ListView1->setMinimumSize(620, 170);
-    layout->addWidget(ListView1, 1);
-
     ListView2 = new ui::ListView(this);
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setViewStyle(ui::ListView::ViewStyle::Report);
     ListView2->setCheckBoxes(true);
     ListView2->setColumns({QStringLiteral("选择参加统计的学生状态类型")}, {600});
     ListView2->setMinimumSize(620, 150);
-    layout->addWidget(ListView2, 1);
-    QAction* items[3];
-    PopupMenu1 = checksMenu(this, ListView2, items);
+    static_cast<QVBoxLayout*>(layout())->addWidget(ListView2, 1);
+    PopupMenu1 = AddCheckActions(this, ListView2);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem4 = items[0];
-    MenuItem5 = items[1];
-    MenuItem6 = items[2];
+    const QList<QAction*> checks = PopupMenu1->actions();
+    MenuItem4 = checks.at(0);
+    MenuItem5 = checks.at(1);
+    MenuItem6 = checks.at(2);
 
     if (LDmlF && LDmlF->ADOConnShared.connected()) {
         db::Query StuStateQuery(&LDmlF->ADOConnShared);
@@ -136,22 +129,7 @@ TDNewTolalF::TDNewTolalF(QWidget* owner) : QDialog(owner)
         StuStateQuery.close();
     }
 
-    fw::AddStatisticKindButtons(this, layout, Button1, Button2, Button3);
-
-    connect(ListView1, &ui::ListView::selectionChanged, this, &TDNewTolalF::ListView1Click);
-    connect(ListView1, &ui::ListView::itemClicked, this, &TDNewTolalF::ListView1Click);
-    connect(ListView1, &ui::ListView::itemDoubleClicked, this, [this] {
-        if (!ListView1->selectedRows().isEmpty())
-            Button1Click();
-    });
-    connect(ListView2, &ui::ListView::itemDoubleClicked, this, [this](int row) {
-        if (row < 0 || row >= ListView2->count())
-            return;
-        ListView2->item(row).checked = !ListView2->item(row).checked;
-        ListView2->itemChanged(row);
-    });
-    connect(Button1, &QPushButton::clicked, this, &TDNewTolalF::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    addButtons();
 }
 
 void TDNewTolalF::PresetStates(const QString& text)
@@ -166,17 +144,10 @@ void TDNewTolalF::PresetStates(const QString& text)
 }
 
 // Statistics not built yet stay listed but cannot be chosen.
-void TDNewTolalF::ListView1Click()
-{
-    const QList<int> rows = ListView1->selectedRows();
-    Button1->setEnabled(!rows.isEmpty() && TDTotalsF::KindAvailable(rows.first()));
-}
+bool TDNewTolalF::kindAvailable(int kind) const { return TDTotalsF::KindAvailable(kind); }
 
-void TDNewTolalF::Button1Click()
+bool TDNewTolalF::acceptChoices()
 {
-    const QList<int> rows = ListView1->selectedRows();
-    if (rows.isEmpty() || !TDTotalsF::KindAvailable(rows.first()))
-        return;
     QString s;
     for (int i = 0; i < ListView2->count(); ++i) {
         const ui::ListItem& it = ListView2->item(i);
@@ -185,14 +156,13 @@ void TDNewTolalF::Button1Click()
     }
     if (s.isEmpty()) {
         ui::info(QStringLiteral("你没有选择要参加统计的学生状态类型！请选择。"), QStringLiteral("提示"));
-        return;
+        return false;
     }
     s += QLatin1Char(',');
     StateText = s;
     if (LDmlF && LDmlF->ADOConnSys.connected())
         SaveTotalStates(LDmlF->ADOConnSys, s);
-    SelectedKind = rows.first();
-    accept();
+    return true;
 }
 
 // ---------------------------------------------------------------- TDTotalsF
@@ -249,78 +219,77 @@ void TDTotalsF::RunStatistic(int kind)
     }
 }
 
-void TDTotalsF::RunRanking()
-{
-    TDSelProjectF dialog(this);
-    dialog.setWindowTitle(QStringLiteral("学生单科成绩排名设置"));
-    ui::showModal(dialog);
-    if (!dialog.Confirmed || !LDmlF)
-        return;
-    ui::WaitCursor wait;
-    db::Connection& shared = LDmlF->ADOConnShared;
-    RankSettings s;
-    s.GradeTableName = dialog.GradeTableName;
-    s.ExamID = dialog.ExamID;
-    s.RankSubject = dialog.RankSubject;
-    s.RankSubjectID = dialog.RankSubjectID;
-    s.DisplaySubjects = dialog.DisplaySubjects();
-    s.StateFilter = StateFilter;
-    s.SkipTies = dialog.SkipTies;
-    NewStatisticTab(QStringLiteral("学生【") + s.RankSubject + QStringLiteral("】成绩排名统计表"), true);
-    try {
-        const int columns = DefineRankColumns(*CurrentDataSet, s);
-        CurrentDataSet->createDataset();
-        ShowProgress(true);
-        SetProgressMax(columns);
-        if (CurrentGrid) {
-            const QColor band(209, 223, 224);
-            for (int i = 0; i < CurrentGrid->columnCount(); ++i) {
-                ui::GridColumn c = CurrentGrid->column(i);
-                if (i == 0 || i == 6)
-                    c.color = band;
-                if (i >= 5) {
-                    c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-                    c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
-                }
-                CurrentGrid->setColumn(i, c);
-            }
-        }
-        s.ClassSet = BuildClassSet(shared, dialog.UnitCodes);
-        Filling fill(*this);
-        FillRanking(
-            shared, *CurrentDataSet, s,
-            [&](int rows) {
-                SetProgressMax(columns * rows);
-                SetProgressPosition(0);
-            },
-            [this] { StepProgress(); });
-    } catch (const std::exception& e) {
-        ui::error(QString::fromUtf8(e.what()));
-    }
-    ShowProgress(false);
-    ShowActiveTab(true);
-    AutoFitGridColumns(CurrentGrid);
-    LTQyTemp.close();
-}
-
 namespace {
-// The first column tinted, every other column and title right-aligned.
-void styleBandGrid(ui::DBGrid* grid)
+// The tinted columns, and every column from alignedFrom on right-aligned with its title.
+void styleGrid(ui::DBGrid* grid, std::initializer_list<int> tinted, int alignedFrom)
 {
     if (!grid)
         return;
     for (int i = 0; i < grid->columnCount(); ++i) {
         ui::GridColumn c = grid->column(i);
-        if (i == 0) {
+        if (std::find(tinted.begin(), tinted.end(), i) != tinted.end())
             c.color = QColor(209, 223, 224);
-        } else {
+        if (i >= alignedFrom) {
             c.alignment = Qt::AlignRight | Qt::AlignVCenter;
             c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
         }
         grid->setColumn(i, c);
     }
 }
+// The ranking's look: the rank and the subject tinted, the subject's columns right-aligned.
+void styleRankingGrid(ui::DBGrid* grid) { styleGrid(grid, {0, 6}, 5); }
+// The band tables' look: the first column tinted, every other one right-aligned.
+void styleBandGrid(ui::DBGrid* grid) { styleGrid(grid, {0}, 1); }
 } // namespace
+
+void TDTotalsF::runSettings(TDSelUnitsBase& dialog, const QString& title,
+                            const std::function<void(db::Connection&)>& run)
+{
+    dialog.setWindowTitle(title);
+    ui::showModal(dialog);
+    if (!dialog.Confirmed || !LDmlF)
+        return;
+    ui::WaitCursor wait;
+    run(LDmlF->ADOConnShared);
+}
+
+void TDTotalsF::RunRanking()
+{
+    TDSelProjectF dialog(this);
+    runSettings(dialog, QStringLiteral("学生单科成绩排名设置"), [&](db::Connection& shared) {
+        RankSettings s;
+        s.GradeTableName = dialog.GradeTableName;
+        s.ExamID = dialog.ExamID;
+        s.RankSubject = dialog.RankSubject;
+        s.RankSubjectID = dialog.RankSubjectID;
+        s.DisplaySubjects = dialog.DisplaySubjects();
+        s.StateFilter = StateFilter;
+        s.SkipTies = dialog.SkipTies;
+        NewStatisticTab(QStringLiteral("学生【") + s.RankSubject + QStringLiteral("】成绩排名统计表"), true);
+        try {
+            const int columns = DefineRankColumns(*CurrentDataSet, s);
+            CurrentDataSet->createDataset();
+            ShowProgress(true);
+            SetProgressMax(columns);
+            styleRankingGrid(CurrentGrid);
+            s.ClassSet = BuildClassSet(shared, dialog.UnitCodes);
+            Filling fill(*this);
+            FillRanking(
+                shared, *CurrentDataSet, s,
+                [&](int rows) {
+                    SetProgressMax(columns * rows);
+                    SetProgressPosition(0);
+                },
+                [this] { StepProgress(); });
+        } catch (const std::exception& e) {
+            ui::error(QString::fromUtf8(e.what()));
+        }
+        ShowProgress(false);
+        ShowActiveTab(true);
+        AutoFitGridColumns(CurrentGrid);
+        LTQyTemp.close();
+    });
+}
 
 // A reopened file holds the table only: it is shown as the statistic that made it showed it (a
 // ranking by its first column "名次", a band table otherwise), every column as wide as its contents.
@@ -329,21 +298,10 @@ void TDTotalsF::StatisticOpened()
     ui::DBGrid* grid = CurrentGrid;
     if (!grid || grid->columnCount() == 0)
         return;
-    if (grid->columnFieldName(0) == QStringLiteral("名次")) {
-        // the ranking's look: the rank and the subject tinted, the subject's columns right-aligned
-        for (int i = 0; i < grid->columnCount(); ++i) {
-            ui::GridColumn c = grid->column(i);
-            if (i == 0 || i == 6)
-                c.color = QColor(209, 223, 224);
-            if (i >= 5) {
-                c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-                c.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
-            }
-            grid->setColumn(i, c);
-        }
-    } else {
+    if (grid->columnFieldName(0) == QStringLiteral("名次"))
+        styleRankingGrid(grid);
+    else
         styleBandGrid(grid);
-    }
     AutoFitGridColumns(grid);
     CurrentDataSet->first();
 }
@@ -351,56 +309,48 @@ void TDTotalsF::StatisticOpened()
 void TDTotalsF::RunSubjectBandStatistic()
 {
     TDSelSubjectF dialog(this);
-    dialog.setWindowTitle(QStringLiteral("科目分数段统计设置"));
-    ui::showModal(dialog);
-    if (!dialog.Confirmed || !LDmlF)
-        return;
-    ui::WaitCursor wait;
-    db::Connection& shared = LDmlF->ADOConnShared;
-    QList<ScoreBand> bands;
-    FillStatisticTab(
-        QStringLiteral("科目分数段统计表"),
-        [&] {
-            bands = dialog.Bands();
-            return DefineSubjectBandColumns(*CurrentDataSet, bands);
-        },
-        dialog.CheckedCount,
-        [&](const std::function<void()>& step) {
-            const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter, bands};
-            for (const QString& subject : dialog.CheckedSubjects())
-                AddSubjectBandRow(shared, *CurrentDataSet, scope, subject, step);
-        });
+    runSettings(dialog, QStringLiteral("科目分数段统计设置"), [&](db::Connection& shared) {
+        QList<ScoreBand> bands;
+        FillStatisticTab(
+            QStringLiteral("科目分数段统计表"),
+            [&] {
+                bands = dialog.Bands();
+                return DefineSubjectBandColumns(*CurrentDataSet, bands);
+            },
+            dialog.CheckedCount,
+            [&](const std::function<void()>& step) {
+                const BandScope scope{dialog.GradeTableName, BuildClassSet(shared, dialog.UnitCodes), StateFilter, bands};
+                for (const QString& subject : dialog.CheckedSubjects())
+                    AddSubjectBandRow(shared, *CurrentDataSet, scope, subject, step);
+            });
+    });
 }
 
 void TDTotalsF::RunClassBandStatistic()
 {
     TDSelProjectMarkF dialog(this);
-    dialog.setWindowTitle(QStringLiteral("班级单科分数段统计设置"));
-    ui::showModal(dialog);
-    if (!dialog.Confirmed || !LDmlF)
-        return;
-    ui::WaitCursor wait;
-    db::Connection& shared = LDmlF->ADOConnShared;
-    QList<ScoreBand> bands;
-    FillStatisticTab(
-        QStringLiteral("【") + dialog.ChosenSubject + QStringLiteral("】成绩分数段统计表"),
-        [&] {
-            bands = dialog.Bands();
-            return DefineClassBandColumns(*CurrentDataSet, bands);
-        },
-        int(dialog.UnitCodes.size()),
-        [&](const std::function<void()>& step) {
-            const ClassScores scores = LoadClassScores(shared, dialog.GradeTableName, StateFilter, dialog.ChosenSubject,
-                                                       dialog.ExamID);
-            const UnitDirectory tree(shared);
-            for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
-                const QString code = dialog.UnitCodes.at(i);
-                const QString unitId = tree.unitId(code);
-                const BandScope scope{dialog.GradeTableName, tree.classSet(code), StateFilter, bands};
-                AddClassBandRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
-                                dialog.ChosenSubject, dialog.ChosenSubjectID, scores, step);
-            }
-        });
+    runSettings(dialog, QStringLiteral("班级单科分数段统计设置"), [&](db::Connection& shared) {
+        QList<ScoreBand> bands;
+        FillStatisticTab(
+            QStringLiteral("【") + dialog.ChosenSubject + QStringLiteral("】成绩分数段统计表"),
+            [&] {
+                bands = dialog.Bands();
+                return DefineClassBandColumns(*CurrentDataSet, bands);
+            },
+            int(dialog.UnitCodes.size()),
+            [&](const std::function<void()>& step) {
+                const ClassScores scores = LoadClassScores(shared, dialog.GradeTableName, StateFilter, dialog.ChosenSubject,
+                                                           dialog.ExamID);
+                const UnitDirectory tree(shared);
+                for (int i = 0; i < dialog.UnitCodes.size(); ++i) {
+                    const QString code = dialog.UnitCodes.at(i);
+                    const QString unitId = tree.unitId(code);
+                    const BandScope scope{dialog.GradeTableName, tree.classSet(code), StateFilter, bands};
+                    AddClassBandRow(shared, *CurrentDataSet, scope, dialog.UnitNames.at(i), dialog.ExamID, unitId,
+                                    dialog.ChosenSubject, dialog.ChosenSubjectID, scores, step);
+                }
+            });
+    });
 }
 
 void TDTotalsF::FillStatisticTab(const QString& title, const std::function<int()>& defineColumns, int rowCount,
@@ -479,39 +429,24 @@ void TDTotalsF::LoadSubjectItemsWithPoints(db::Connection* connection, ui::ListV
 
 void TDTotalsF::LoadExamChoices(db::Connection* connection, QComboBox* exams, QStringList& tableNames, QStringList& ids)
 {
-    if (!connection || !connection->connected() || !exams)
+    if (!exams)
         return;
-    db::Query q(connection);
-    q.setSql(QStringLiteral("Select * From CExam"));
-    q.open();
-    if (q.isEmpty())
-        return;
-    exams->clear();
-    for (q.first(); !q.eof(); q.next()) {
+    auto add = [&](db::Query& q) {
         exams->addItem(q.fieldByName(QStringLiteral("ExamName")).asString());
         ids << q.fieldByName(QStringLiteral("ID")).asString();
         tableNames << q.fieldByName(QStringLiteral("GradeTableName")).asString();
-    }
-    exams->setCurrentIndex(0);
+    };
+    if (refillFrom(connection, QStringLiteral("Select * From CExam"), [exams] { exams->clear(); }, add))
+        exams->setCurrentIndex(0);
 }
 
 void TDTotalsF::LoadNumericSubjectNames(db::Connection* connection, QComboBox* names, int examId, int computed)
 {
-    if (!connection || !connection->connected() || !names)
+    if (!names)
         return;
-    db::Query q(connection);
-    QString sql = QStringLiteral("Select * From CSubjects Where ExamId=") + QString::number(examId) +
-                  QStringLiteral(" and SubjectKind=0");
-    if (computed != -1)
-        sql += QStringLiteral(" And (InputKind <> 1)");
-    q.setSql(sql);
-    q.open();
-    if (q.isEmpty())
-        return;
-    names->clear();
-    for (q.first(); !q.eof(); q.next())
-        names->addItem(q.fieldByName(QStringLiteral("SubjectName_c")).asString());
-    names->setCurrentIndex(-1);
+    auto add = [names](db::Query& q) { names->addItem(q.fieldByName(QStringLiteral("SubjectName_c")).asString()); };
+    if (refillFrom(connection, subjectStatement(examId, 0, computed, "And"), [names] { names->clear(); }, add))
+        names->setCurrentIndex(-1);
 }
 
 QString TDTotalsF::GetSubjectID(const QString& examId, const QString& name)

@@ -1,45 +1,43 @@
 #pragma once
+#include "framework/totals/NewTotalBase.h"
 #include "framework/totals/TotalsFrame.h"
 
-#include <QDialog>
 #include <functional>
 #include <QStringList>
 
 class QComboBox;
-class QPushButton;
 namespace db {
 class Connection;
 }
 namespace ui {
-class ListView;
 class TreeView;
 } // namespace ui
 
 namespace markvane {
 
+class TDSelUnitsBase;
+
 // "构建统计": the choice among the six grade statistics and of the student states they count.
-class TDNewTolalF : public QDialog {
+class TDNewTolalF : public fw::TNewTotalBase {
     Q_OBJECT
 public:
     explicit TDNewTolalF(QWidget* owner = nullptr);
 
-    int SelectedKind = -1;
     QString StateText; // comma-framed state IDs (",3,5,")
 
     // Checks the states listed in the text, or every state when it is empty.
     void PresetStates(const QString& text);
-    void ListView1Click();
-    void Button1Click();
 
-    ui::ListView* ListView1;
     ui::ListView* ListView2;
     QMenu* PopupMenu1;
     QAction* MenuItem4;
     QAction* MenuItem5;
     QAction* MenuItem6;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
+
+protected:
+    bool kindAvailable(int kind) const override;
+    // At least one state checked; they are kept in SysCfg.
+    bool acceptChoices() override;
 };
 
 // "数据统计中心" of the grade program: the shared result tabs, the counted student states kept in
@@ -87,6 +85,9 @@ protected:
 
 private:
     int sortColumn(QAction* item) const;
+    // Shows the statistic's settings dialog under `title`; once it is confirmed (and there is a
+    // database), runs the statistic under the wait cursor.
+    void runSettings(TDSelUnitsBase& dialog, const QString& title, const std::function<void(db::Connection&)>& run);
     // A table statistic in a new tab: its columns, then its rows while the progress bar steps.
     void FillStatisticTab(const QString& title, const std::function<int()>& defineColumns, int rowCount,
                           const std::function<void(const std::function<void()>& step)>& addRows);

@@ -11,13 +11,6 @@
 #include "grade/statistics/GradeStats.h"
 #include "grade/statistics/ScoreBands.h"
 
-namespace db {
-class Connection;
-}
-namespace ds {
-class MemTable;
-}
-
 // Level counts, averages, deviations and standard scores of subjects, per subject over all chosen
 // units, per unit for one subject, and the comprehensive analysis of several subjects per unit.
 namespace markvane {

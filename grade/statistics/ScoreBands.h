@@ -1,4 +1,6 @@
 #pragma once
+#include "grade/statistics/GradeStats.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -7,13 +9,6 @@
 #include <functional>
 #include <map>
 #include <vector>
-
-namespace db {
-class Connection;
-}
-namespace ds {
-class MemTable;
-}
 
 // Counts of students inside score bands, per subject over all chosen units, or per unit for one
 // subject; both ends of a band count.

@@ -1,13 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QList>
 
-class QLabel;
 class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace ui { class ListView; }
 
 namespace markvane {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/exams/ExamTables.h"
 
 #include <QDialog>
@@ -6,17 +7,10 @@
 
 #include <functional>
 
-class QComboBox;
-class QLabel;
 class QLayout;
-class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QPushButton;
-class QAction;
 
 namespace db { class Connection; class Query; }
-namespace ui { class ListView; }
 
 namespace markvane {
 

@@ -1,13 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QString>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QStatusBar;
-class QToolBar;
-namespace ui { class ListView; }
 
 namespace markvane {
 

@@ -1,11 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/teachers/TeacherWork.h"
 
 #include <QDialog>
 
-class QLabel;
-class QMenu;
-class QPushButton;
 class QTableWidget;
 
 namespace markvane {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/transfer/LDataInMsg.h"
 #include "platform/dataset/MemTable.h"
 
@@ -10,14 +11,7 @@
 
 #include <functional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
-class QStackedWidget;
 namespace db { class Connection; }
 namespace excel { class SheetView; class Worksheet; }
 namespace ui { class DBGrid; class FolderTree; class ListView; }
@@ -57,8 +51,6 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
                     const QList<TExcelColumnPair>& pairs, ds::MemTable& trial,
                     const std::function<void(const TImportLogLine&)>& log,
                     const std::function<void(int)>& step = {});
-
-
 
 class TDDataFromExcelF : public QDialog {
     Q_OBJECT

@@ -1,11 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/transfer/GradeTransfer.h"
 
 #include <QDialog>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTreeWidget;
 
 namespace markvane {

@@ -1,14 +1,13 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "grade/transfer/GradeTransfer.h"
 #include "grade/transfer/TransferWindow.h"
 
 #include <QStringList>
 
-class QToolButton;
 class QTreeWidget;
 
 namespace db { class Query; }
-namespace ui { class TreeView; }
 
 namespace markvane {
 

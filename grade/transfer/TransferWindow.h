@@ -1,17 +1,12 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/db/Connection.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
 
-class QComboBox;
 class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 namespace db { class Query; }
 

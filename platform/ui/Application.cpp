@@ -39,6 +39,15 @@ void Application::showUnknownException()
     Prompter::current().message(QStringLiteral("发生未知错误。"), Icon::Error, title());
 }
 
+void Application::runGuarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        showException(e);
+    }
+}
+
 void useChineseLocale()
 {
     for (const char* name : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES", "LANG"})

@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 namespace ui {
 
@@ -20,7 +21,22 @@ public:
     // Shows the error box for an escaped exception (also used by code that catches at its top).
     static void showException(const std::exception& e);
     static void showUnknownException();
+    // Runs a user command and shows what it throws, so that no exception crosses Qt's event code.
+    static void runGuarded(const std::function<void()>& command);
 };
+
+// A slot that runs `command` guarded.
+template <class F>
+auto guarded(F command)
+{
+    return [command = std::move(command)] { Application::runGuarded(command); };
+}
+// A slot that runs a member function of `owner` guarded.
+template <class T>
+auto guarded(T* owner, void (T::*member)())
+{
+    return guarded([owner, member] { (owner->*member)(); });
+}
 
 // Makes Chinese (China) the locale of the run, whatever the desktop's: dates, month and day names,
 // file sizes and key names in Qt's own dialogs follow it. Called before the application object is

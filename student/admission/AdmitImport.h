@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 #include <functional>
 
 namespace db { class Connection; class Query; }
-class QProgressBar;
-class QWidget;
 
 namespace rolvane {
 

@@ -1,13 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QList>
 #include <QString>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
 namespace db { class Query; }
-namespace ui { class ListView; }
 
 namespace rolvane {
 

@@ -1,13 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "student/admission/ImportWindow.h"
 
 #include <QList>
 
-class QLabel;
 class QListWidget;
-class QPushButton;
-class QSpinBox;
-class QComboBox;
 namespace excel { class SheetView; }
 namespace ui { class FolderTree; }
 

@@ -1,18 +1,16 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "student/admission/ImportWindow.h"
 
 #include <QList>
 #include <memory>
 
-class QLabel;
 class QListWidget;
-class QPushButton;
 class QRadioButton;
 class QTreeView;
 class QTreeWidget;
 class QFileSystemModel;
 namespace legacy { class Table; }
-namespace ui { class DBGrid; }
 
 namespace rolvane {
 

@@ -20,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace rolvane {
@@ -95,33 +96,38 @@ TDNewMdiStuF::TDNewMdiStuF(QWidget* parent) : QDialog(parent)
     HomeAddress = edit("HomeAddress", 40);
     Score = edit("Score", 4, true);
 
-    label(QStringLiteral("姓    名："), 0, 0)->setBuddy(Name);
-    grid->addWidget(Name, 0, 1);
-    label(QStringLiteral("性    别："), 0, 2)->setBuddy(Sex);
-    grid->addWidget(Sex, 0, 3);
-    label(QStringLiteral("出生日期："), 1, 0)->setBuddy(BornDate1);
     auto* date = new QHBoxLayout;
     date->setSpacing(2);
     date->addWidget(BornDate1, 2);
     date->addWidget(BornDate2, 1);
     date->addWidget(BornDate3, 1);
-    grid->addLayout(date, 1, 1);
-    label(QStringLiteral("民    族："), 1, 2)->setBuddy(Folk);
-    grid->addWidget(Folk, 1, 3);
-    label(QStringLiteral("籍    贯："), 2, 0)->setBuddy(NativePlace);
-    grid->addWidget(NativePlace, 2, 1);
-    label(QStringLiteral("政治面貌："), 2, 2)->setBuddy(PoliticsInfo);
-    grid->addWidget(PoliticsInfo, 2, 3);
-    label(QStringLiteral("家长姓名："), 3, 0)->setBuddy(HouseholderName);
-    grid->addWidget(HouseholderName, 3, 1);
-    label(QStringLiteral("联系电话："), 3, 2)->setBuddy(Tel);
-    grid->addWidget(Tel, 3, 3);
-    label(QStringLiteral("邮政编码："), 4, 0)->setBuddy(Postalcode);
-    grid->addWidget(Postalcode, 4, 1);
-    label(QStringLiteral("入学总分："), 4, 2)->setBuddy(Score);
-    grid->addWidget(Score, 4, 3);
-    label(QStringLiteral("家庭地址："), 5, 0)->setBuddy(HomeAddress);
-    grid->addWidget(HomeAddress, 5, 1, 1, 3);
+    // The form's rows, two fields to a row: the caption, the field it names, and what stands right of
+    // the caption when that is more than the field (the birth date's three parts) or wider (the address).
+    struct Cell {
+        QString caption;
+        QWidget* field = nullptr;
+        QLayout* parts = nullptr;
+        int span = 1;
+    };
+    const Cell cells[][2] = {
+        {{QStringLiteral("姓    名："), Name}, {QStringLiteral("性    别："), Sex}},
+        {{QStringLiteral("出生日期："), BornDate1, date}, {QStringLiteral("民    族："), Folk}},
+        {{QStringLiteral("籍    贯："), NativePlace}, {QStringLiteral("政治面貌："), PoliticsInfo}},
+        {{QStringLiteral("家长姓名："), HouseholderName}, {QStringLiteral("联系电话："), Tel}},
+        {{QStringLiteral("邮政编码："), Postalcode}, {QStringLiteral("入学总分："), Score}},
+        {{QStringLiteral("家庭地址："), HomeAddress, nullptr, 3}, {}},
+    };
+    for (int row = 0; row < int(std::size(cells)); ++row)
+        for (int column = 0; column < 4; column += 2) {
+            const Cell& c = cells[row][column / 2];
+            if (!c.field)
+                continue;
+            label(c.caption, row, column)->setBuddy(c.field);
+            if (c.parts)
+                grid->addLayout(c.parts, row, column + 1);
+            else
+                grid->addWidget(c.field, row, column + 1, 1, c.span);
+        }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 

@@ -18,7 +18,7 @@
 #include "student/admission/DDBFromExcel.h"
 #include "student/admission/DDBFromOtherDB.h"
 #include "student/admission/DNewMdiStu.h"
-#include "student/shell/ListWindowParts.h"
+#include "student/shell/QueryWindowParts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -70,31 +70,25 @@ TDToSchlF::TDToSchlF(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DToSchlF"));
     setWindowTitle(QStringLiteral("学生入学管理"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = NewBareLayout(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        return AddHintAction(ToolBar1, name, hint, icon);
-    };
-    ToolButton1 = tool("ToolButton1", QStringLiteral("新增入学学生"), QStyle::SP_FileDialogNewFolder);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("修改学生数据"), QStyle::SP_FileDialogDetailedView);
-    ToolButton3 = tool("ToolButton3", QStringLiteral("删除入学学生"), QStyle::SP_TrashIcon);
-    ToolBar1->addSeparator();
-    ToolButton4 = tool("ToolButton4", QStringLiteral("批量删除入学学生"), QStyle::SP_DialogDiscardButton);
-    ToolButton5 = tool("ToolButton5", QStringLiteral("批量录入数据"), QStyle::SP_FileDialogListView);
-    ToolBar1->addSeparator();
-    ToolButton6 = tool("ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView);
-    ToolButton7 = tool("ToolButton7", QStringLiteral("撤消数据过滤"), QStyle::SP_BrowserReload);
-    ToolBar1->addSeparator();
-    ToolButton8 = tool("ToolButton8", QStringLiteral("从Excel导入数据"), QStyle::SP_ArrowDown);
-    ToolButton9 = tool("ToolButton9", QStringLiteral("从其他数据库中导入数据"), QStyle::SP_DriveHDIcon);
-    ToolButton10 = tool("ToolButton10", QStringLiteral("导出到Excel"), QStyle::SP_ArrowUp);
-    ToolBar1->addSeparator();
-    ToolButton11 = tool("ToolButton11", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
-    ToolButton12 = tool("ToolButton12", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    ToolBar1 = NewToolBar(this);
+    fw::addHintActions(ToolBar1, {
+        {&ToolButton1, "ToolButton1", QStringLiteral("新增入学学生"), QStyle::SP_FileDialogNewFolder},
+        {&ToolButton2, "ToolButton2", QStringLiteral("修改学生数据"), QStyle::SP_FileDialogDetailedView},
+        {&ToolButton3, "ToolButton3", QStringLiteral("删除入学学生"), QStyle::SP_TrashIcon},
+        {},
+        {&ToolButton4, "ToolButton4", QStringLiteral("批量删除入学学生"), QStyle::SP_DialogDiscardButton},
+        {&ToolButton5, "ToolButton5", QStringLiteral("批量录入数据"), QStyle::SP_FileDialogListView},
+        {},
+        {&ToolButton6, "ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView},
+        {&ToolButton7, "ToolButton7", QStringLiteral("撤消数据过滤"), QStyle::SP_BrowserReload},
+        {},
+        {&ToolButton8, "ToolButton8", QStringLiteral("从Excel导入数据"), QStyle::SP_ArrowDown},
+        {&ToolButton9, "ToolButton9", QStringLiteral("从其他数据库中导入数据"), QStyle::SP_DriveHDIcon},
+        {&ToolButton10, "ToolButton10", QStringLiteral("导出到Excel"), QStyle::SP_ArrowUp},
+    });
+    AddHelpExit(ToolBar1, ToolButton11, "ToolButton11", ToolButton12, "ToolButton12");
     l->addWidget(ToolBar1);
 
     DBGrid1 = new ui::DBGrid(this);
@@ -109,17 +103,7 @@ TDToSchlF::TDToSchlF(QWidget* parent) : QDialog(parent)
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     l->addWidget(DBGrid1, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel1 = new QLabel(this);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setMinimumWidth(150);
-    StatusPanel2 = new QLabel(this);
-    StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
-    StatusBar1->addWidget(StatusPanel1);
-    StatusBar1->addWidget(StatusPanel2, 1);
-    l->addWidget(StatusBar1);
+    StatusBar1 = AddTwoPanelStatus(l, StatusPanel1, "StatusPanel1", 150, StatusPanel2, "StatusPanel2");
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -1,15 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QStringList>
 #include <memory>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QStatusBar;
-class QToolBar;
-
-namespace ui { class DBGrid; }
 
 namespace rolvane {
 

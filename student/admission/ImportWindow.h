@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 #include "student/admission/AdmitImport.h"
 
@@ -7,14 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QHBoxLayout;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 class QTreeWidget;
-namespace ui { class DBGrid; }
 
 namespace rolvane {
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
+#include "student/shell/QueryWindowParts.h"
 #include "student/structure/UnitCodes.h"
 
 #include <QActionGroup>
@@ -45,100 +46,50 @@ TKpQueryFrameF::TKpQueryFrameF(const QString& objectName, const QString& caption
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = NewBareLayout(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
-    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(hint);
-        b->setStatusTip(hint);
-        b->setAutoRaise(true);
-        ToolBar1->addWidget(b);
-        return b;
-    };
     using S = QStyle;
-    ToolButton1 = tool("ToolButton1", QStringLiteral("回车右移"), S::SP_ArrowRight);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("回车下移"), S::SP_ArrowDown);
-    ToolBar1->addSeparator();
-    ToolButton3 = tool("ToolButton3", QStringLiteral("显示班级树"), S::SP_DirOpenIcon);
-    ToolButton4 = tool("ToolButton4", tableHint, S::SP_FileDialogDetailedView);
-    ToolButton5 = tool("ToolButton5", QStringLiteral("排序对像"), S::SP_ToolBarVerticalExtensionButton);
-    ToolBar1->addSeparator();
-    ToolButton6 = tool("ToolButton6", QStringLiteral("过滤"), S::SP_FileDialogContentsView);
-    ToolButton7 = tool("ToolButton7", QStringLiteral("打印"), S::SP_FileIcon);
-    ToolBar1->addSeparator();
-    ToolButton8 = tool("ToolButton8", QStringLiteral("帮助"), S::SP_DialogHelpButton);
-    ToolButton9 = tool("ToolButton9", QStringLiteral("退出"), S::SP_DialogCloseButton);
+    AddHintButtons(ToolBar1, {
+        {&ToolButton1, "ToolButton1", QStringLiteral("回车右移"), S::SP_ArrowRight},
+        {&ToolButton2, "ToolButton2", QStringLiteral("回车下移"), S::SP_ArrowDown},
+        {},
+        {&ToolButton3, "ToolButton3", QStringLiteral("显示班级树"), S::SP_DirOpenIcon},
+        {&ToolButton4, "ToolButton4", tableHint, S::SP_FileDialogDetailedView},
+        {&ToolButton5, "ToolButton5", QStringLiteral("排序对像"), S::SP_ToolBarVerticalExtensionButton},
+        {},
+        {&ToolButton6, "ToolButton6", QStringLiteral("过滤"), S::SP_FileDialogContentsView},
+        {&ToolButton7, "ToolButton7", QStringLiteral("打印"), S::SP_FileIcon},
+    });
+    AddHelpExit(ToolBar1, ToolButton8, "ToolButton8", ToolButton9, "ToolButton9");
     for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3})
         b->setCheckable(true);
     ToolButton3->setChecked(true);
-    TableMenu = new QMenu(ToolButton4);
-    TableMenu->setObjectName(QStringLiteral("TableMenu"));
-    ToolButton4->setMenu(TableMenu);
-    ToolButton4->setPopupMode(QToolButton::MenuButtonPopup);
-    SortDropDown = new QMenu(ToolButton5);
-    SortDropDown->setObjectName(QStringLiteral("SortDropDown"));
-    ToolButton5->setMenu(SortDropDown);
-    ToolButton5->setPopupMode(QToolButton::MenuButtonPopup);
+    TableMenu = AttachMenu(ToolButton4, "TableMenu");
+    SortDropDown = AttachMenu(ToolButton5, "SortDropDown");
     l->addWidget(ToolBar1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    TreeView1 = new ui::TreeView(Splitter1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
+    TreeView1 = NewClassTree(Splitter1);
     TreeView1->setToolTip(treeHint);
     TreeView1->setStatusTip(treeHint);
-    if (LDmlF)
-        TreeView1->setImages(LDmlF->ClassTreeImageList);
     auto* content = new QWidget(Splitter1);
-    ContentLayout = new QVBoxLayout(content);
-    ContentLayout->setContentsMargins(0, 0, 0, 0);
-    ContentLayout->setSpacing(0);
-    Splitter1->addWidget(TreeView1);
-    Splitter1->addWidget(content);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({200, 800});
+    ContentLayout = NewBareLayout(content);
+    FillListSplitter(Splitter1, TreeView1, content, 200, 800);
     l->addWidget(Splitter1, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(StatusBar1);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setMinimumWidth(360);
-    StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1, 1);
-    l->addWidget(StatusBar1);
+    StatusBar1 = AddTwoPanelStatus(l, StatusPanel0, "StatusPanel0", 360, StatusPanel1, "StatusPanel1");
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N_EnterRight = PopupMenu1->addAction(QStringLiteral("回车右移(&R)"));
-    N_EnterRight->setObjectName(QStringLiteral("N_EnterRight"));
-    N_EnterDown = PopupMenu1->addAction(QStringLiteral("回车下移(&B)"));
-    N_EnterDown->setObjectName(QStringLiteral("N_EnterDown"));
-    auto* enterGroup = new QActionGroup(this);
-    for (QAction* a : {N_EnterRight, N_EnterDown}) {
-        a->setCheckable(true);
-        enterGroup->addAction(a);
-    }
-    PopupMenu1->addSeparator();
-    N_Filter = PopupMenu1->addAction(QStringLiteral("数据过滤(&L)"));
-    N_Filter->setObjectName(QStringLiteral("N_Filter"));
-    PopupMenu1->addSeparator();
-    N_Sort = PopupMenu1->addMenu(QStringLiteral("排序方式(&I)"));
-    N_Sort->setObjectName(QStringLiteral("N_Sort"));
-    PopupMenu1->addSeparator();
-    N_Print = PopupMenu1->addAction(QStringLiteral("数据打印(&P)"));
-    N_Print->setObjectName(QStringLiteral("N_Print"));
+    const QueryItems items = AddQueryItems(PopupMenu1, {"N_EnterRight", "N_EnterDown", "N_Filter", "N_Sort", "N_Print"});
+    N_EnterRight = items.right;
+    N_EnterDown = items.down;
+    N_Filter = items.filter;
+    N_Sort = items.sort;
+    N_Print = items.print;
 
     connect(ToolButton1, &QToolButton::clicked, this, [this] { SetEnterMode(0); });
     connect(ToolButton2, &QToolButton::clicked, this, [this] { SetEnterMode(1); });
@@ -228,8 +179,7 @@ ui::TreeNode* TKpQueryFrameF::buildTree()
 QString TKpQueryFrameF::CountText() const
 {
     const ui::TreeNode* n = selectedNode();
-    return QStringLiteral("[") + (n ? n->text(0) : QString()) + QStringLiteral("] 有 [")
-           + QString::number(CDSetKpMg.active() ? CDSetKpMg.recordCount() : 0) + QStringLiteral("] 个学生。");
+    return UnitCountText(n ? n->text(0) : QString(), CDSetKpMg);
 }
 
 void TKpQueryFrameF::openRows(const QString& sql)
@@ -260,8 +210,7 @@ void TKpQueryFrameF::NodeChange(ui::TreeNode* node)
         return;
     UnitCode = info->UnitCode;
     reopenCurrent();
-    StatusPanel0->setText(QStringLiteral("[") + node->text(0) + QStringLiteral("] 有 [")
-                          + QString::number(CDSetKpMg.recordCount()) + QStringLiteral("] 个学生。"));
+    StatusPanel0->setText(UnitCountText(node->text(0), CDSetKpMg));
 }
 
 void TKpQueryFrameF::clearSortEntries()
@@ -276,14 +225,7 @@ void TKpQueryFrameF::clearSortEntries()
 
 void TKpQueryFrameF::addSortEntry(const QString& caption, int tag)
 {
-    const QString hint = QStringLiteral("对数据按 [") + caption + QStringLiteral("] 排序。");
-    for (QMenu* m : {SortDropDown, N_Sort}) {
-        QAction* a = m->addAction(caption);
-        a->setData(tag);
-        a->setStatusTip(hint);
-        a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, a] { guarded([this, a] { PickSort(a); }); });
-    }
+    AddSortEntries({SortDropDown, N_Sort}, caption, tag, [this](QAction* a) { guarded([this, a] { PickSort(a); }); });
 }
 
 void TKpQueryFrameF::finishSortEntries()

@@ -3,7 +3,6 @@
 
 #include <QDialog>
 
-class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;

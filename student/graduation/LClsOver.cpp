@@ -2,10 +2,10 @@
 
 #include "student/changes/Unconvty.h"
 #include "student/shell/ListWindowParts.h"
+#include "framework/helpers/StepPages.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
@@ -106,13 +106,9 @@ TLClsOverF::TLClsOverF(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("LClsOverF"));
     setWindowTitle(QStringLiteral("班级毕业管理"));
-    auto* l = new QVBoxLayout(this);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    l->addWidget(Notebook1);
+    Notebook1 = fw::NewStepPages(this);
 
-    Step1 = new QWidget(Notebook1);
-    Step1->setObjectName(QStringLiteral("Step1"));
+    Step1 = fw::AddStepPage(Notebook1, "Step1");
     auto* l1 = new QVBoxLayout(Step1);
     Label1 = new QLabel(QStringLiteral("选定当前要毕业的班级，进行班级毕业处理。请注意：班级在毕业以后，管理学生学籍时将看不到此班级。"), Step1);
     Label1->setWordWrap(true);
@@ -147,10 +143,8 @@ TLClsOverF::TLClsOverF(QWidget* owner) : QDialog(owner)
     bottom1->addWidget(BtnOk);
     bottom1->addWidget(BtnCancel);
     l1->addLayout(bottom1);
-    Notebook1->addWidget(Step1);
 
-    Step2 = new QWidget(Notebook1);
-    Step2->setObjectName(QStringLiteral("Step2"));
+    Step2 = fw::AddStepPage(Notebook1, "Step2");
     auto* l2 = new QVBoxLayout(Step2);
     Label3 = new QLabel(QStringLiteral("正在进行班级毕业处理……"), Step2);
     Memo1 = new QPlainTextEdit(Step2);
@@ -170,20 +164,13 @@ TLClsOverF::TLClsOverF(QWidget* owner) : QDialog(owner)
     bottom2->addWidget(BtnClose);
     bottom2->addWidget(BtnHelp);
     l2->addLayout(bottom2);
-    Notebook1->addWidget(Step2);
 
     BtnOk->setEnabled(false);
     ConnectListPicker(this, ListView1, ListView2, BtnRight, BtnLeft, BtnAllRight, BtnAllLeft,
                       [this](ui::ListView* source, ui::ListView* target) { MoveSelectedItems(source, target); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnOk, &QPushButton::clicked, this, [this] {
-        try {
-            graduate();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { graduate(); }); });
     resize(620, 420);
     Notebook1->setCurrentWidget(Step1);
     loadClasses();

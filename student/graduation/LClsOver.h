@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDate>
 #include <QDialog>
 #include <QList>
@@ -6,13 +7,8 @@
 
 #include <functional>
 
-class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 namespace db { class Connection; }
-namespace ui { class ListView; }
 
 namespace rolvane {
 

@@ -15,7 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
-#include "student/shell/ListWindowParts.h"
+#include "student/shell/QueryWindowParts.h"
 #include "student/structure/UnitCodes.h"
 
 #include <QCloseEvent>
@@ -184,52 +184,40 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     ui::fillScreen(*this);
     rows_.setConnection(&LDmlF->ADOConnShared);
 
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        return AddHintAction(ToolBar1, name, hint, icon);
-    };
-    ToolButton1 = tool("ToolButton1", QStringLiteral("回车右移"), QStyle::SP_ArrowRight);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("回车下移"), QStyle::SP_ArrowDown);
-    ToolButton1->setCheckable(true);
-    ToolButton2->setCheckable(true);
-    ToolButton1->setChecked(true);
-    ToolBar1->addSeparator();
+    auto* l = NewBareLayout(this);
+    ToolBar1 = NewToolBar(this);
+    AddEnterActions(ToolBar1, ToolButton1, ToolButton2);
     if (opt_.studentList)
-        ToolButton01 = tool("ToolButton01", QStringLiteral("发送"), QStyle::SP_ArrowForward);
-    ToolButton03 = tool("ToolButton03", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    ToolButton04 = tool("ToolButton04", opt_.batchHint, QStyle::SP_FileDialogListView);
-    ToolBar1->addSeparator();
-    ToolButton06 = tool("ToolButton06", QStringLiteral("撤消所有修改"), QStyle::SP_DialogResetButton);
-    ToolButton05 = tool("ToolButton05", QStringLiteral("撤消"), QStyle::SP_ArrowBack);
-    ToolButton07 = tool("ToolButton07", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    ToolBar1->addSeparator();
-    ToolButton08 = tool("ToolButton08", QStringLiteral("数据过滤"), QStyle::SP_FileDialogContentsView);
-    ToolButton09 = tool("ToolButton09", opt_.printButton ? QStringLiteral("数据打印") : opt_.exportHint,
-                        opt_.printButton ? QStyle::SP_FileIcon : QStyle::SP_ArrowUp);
-    ToolButton10 = tool("ToolButton10", QStringLiteral("字体"), QStyle::SP_FileDialogDetailedView);
-    ToolBar1->addSeparator();
-    ToolButton11 = tool("ToolButton11", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
-    ToolButton12 = tool("ToolButton12", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+        ToolButton01 = AddHintAction(ToolBar1, "ToolButton01", QStringLiteral("发送"), QStyle::SP_ArrowForward);
+    fw::addHintActions(ToolBar1, {
+        {&ToolButton03, "ToolButton03", QStringLiteral("删除"), QStyle::SP_TrashIcon},
+        {&ToolButton04, "ToolButton04", opt_.batchHint, QStyle::SP_FileDialogListView},
+        {},
+        {&ToolButton06, "ToolButton06", QStringLiteral("撤消所有修改"), QStyle::SP_DialogResetButton},
+        {&ToolButton05, "ToolButton05", QStringLiteral("撤消"), QStyle::SP_ArrowBack},
+        {&ToolButton07, "ToolButton07", QStringLiteral("保存"), QStyle::SP_DialogSaveButton},
+        {},
+        {&ToolButton08, "ToolButton08", QStringLiteral("数据过滤"), QStyle::SP_FileDialogContentsView},
+        {&ToolButton09, "ToolButton09", opt_.printButton ? QStringLiteral("数据打印") : opt_.exportHint,
+         opt_.printButton ? QStyle::SP_FileIcon : QStyle::SP_ArrowUp},
+        {&ToolButton10, "ToolButton10", QStringLiteral("字体"), QStyle::SP_FileDialogDetailedView},
+    });
+    AddHelpExit(ToolBar1, ToolButton11, "ToolButton11", ToolButton12, "ToolButton12");
     // the batch input wizards come with their own windows; until then the command stays off
     ToolButton04->setEnabled(false);
     ToolButton04->setStatusTip(opt_.batchHint + QStringLiteral("：批量录入向导尚未提供。"));
     ToolButton06->setEnabled(false);
     ToolButton05->setEnabled(false);
     ToolButton07->setEnabled(false);
-    if (!opt_.printButton)
-        ToolButton09->setEnabled(false); // the card workbooks come with their own windows
+    if (opt_.workbook)
+        connect(ToolButton09, &QAction::triggered, this, [this] { opt_.workbook(); });
+    else if (!opt_.printButton)
+        ToolButton09->setEnabled(false);
     l->addWidget(ToolBar1);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter1"));
-    TreeView1 = new ui::TreeView(split);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setImages(LDmlF->ClassTreeImageList);
+    TreeView1 = NewClassTree(split);
     auto* right = new QSplitter(Qt::Vertical, split);
     if (opt_.studentList) {
         ListView1 = new ui::ListView(right);
@@ -314,16 +302,8 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     PopupCol = new QMenu(this);
     PopupCol->setObjectName(QStringLiteral("PopupCol"));
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(this);
-    StatusPanel0->setMinimumWidth(225);
-    StatusPanel1 = new QLabel(this);
+    StatusBar1 = AddTwoPanelStatus(l, StatusPanel0, "StatusPanel0", 225, StatusPanel1, "StatusPanel1");
     StatusPanel1->setMinimumWidth(100);
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1, 1);
-    l->addWidget(StatusBar1);
 
     auto guarded = [this](QAction* a, auto fn) {
         connect(a, &QAction::triggered, this, [this, fn] {
@@ -368,7 +348,7 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
 void TCardFrameF::start()
 {
     ready_ = false;
-    if (batchWizard_) {
+    if (opt_.batchWizard) {
         ToolButton04->setEnabled(true);
         ToolButton04->setStatusTip(opt_.batchHint);
     }
@@ -545,15 +525,13 @@ void TCardFrameF::refreshEnables()
     if (rows_.active()) {
         const bool any = rows_.recordCount() > 0;
         ToolButton03->setEnabled(any);
-        ToolButton04->setEnabled(any && batchWizard_);
+        ToolButton04->setEnabled(any && opt_.batchWizard);
     }
 }
 
 void TCardFrameF::updateStatus(const QString& hint)
 {
-    StatusPanel0->setText(QStringLiteral("[") + (node_ ? node_->text(0) : QString()) + QStringLiteral("] 有 [")
-                          + QString::number(students_.active() ? students_.recordCount() : 0)
-                          + QStringLiteral("] 个学生。"));
+    StatusPanel0->setText(UnitCountText(node_ ? node_->text(0) : QString(), students_));
     if (!hint.isNull())
         StatusPanel1->setText(hint);
 }
@@ -708,9 +686,9 @@ void TCardFrameF::BatchInput()
 
 void TCardFrameF::openBatchWizard()
 {
-    std::unique_ptr<QDialog> w = makeBatchWizard();
-    if (!w)
+    if (!opt_.batchWizard)
         return;
+    std::unique_ptr<QDialog> w = opt_.batchWizard(this);
     ui::showModal(*w);
     w.reset(); // the grid follows the rows again
     if (rows_.changeCount() > 0)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DatasetModel.h"
@@ -6,16 +7,10 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
-class QAction;
-class QMenu;
-class QLabel;
-class QSplitter;
-class QStatusBar;
-class QTabWidget;
-class QToolBar;
 namespace db {
 class Connection;
 }
@@ -81,6 +76,10 @@ public:
         QStringList skipFields; // not written back
         QString sendMenuCaption; // one "发送到" item without pages
         bool refreshEnablesOnlyOnChange = false;
+        // The batch input wizard over the window; without one the command stays off.
+        std::function<std::unique_ptr<QDialog>(TCardFrameF*)> batchWizard;
+        // Runs the card workbook window behind the export button; without one the button stays off.
+        std::function<void()> workbook;
     };
     TCardFrameF(Options options, QWidget* owner);
     ~TCardFrameF() override;
@@ -130,14 +129,12 @@ protected:
     // The batch wizard of the window, run modally over the rows; the rows it posted leave the
     // window modified.
     virtual void openBatchWizard();
-    virtual std::unique_ptr<QDialog> makeBatchWizard() { return nullptr; }
     virtual void fillSent(ds::MemTable&, db::Dataset&) {}
     bool eventFilter(QObject* o, QEvent* e) override;
     void start(); // each window calls it at the end of its constructor
     void reloadRows(const QString& sql); // Rows: load, order by StudentNo, modified off
     void setModified(bool on);
     bool loading_ = false;
-    bool batchWizard_ = false; // a window with its wizard sets it
     Options opt_;
 
 private:

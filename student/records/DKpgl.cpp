@@ -53,17 +53,6 @@ std::vector<CardGridDef> KpglGrids()
     };
 }
 
-static TCardFrameF::Options kpglOptions()
-{
-    TCardFrameF::Options o;
-    o.objectName = QStringLiteral("DKpglF");
-    o.title = QStringLiteral("学籍卡片管理");
-    o.grids = KpglGrids();
-    o.filterFile = QStringLiteral("StudtnesKPMLG.Flt");
-    o.closePrompt = QStringLiteral("数据已更改，您要保存数据吗？");
-    return o;
-}
-
 // The workbook window of an editor: created over the application, run modally, freed.
 template <class W>
 static void runWorkbookWindow()
@@ -72,17 +61,27 @@ static void runWorkbookWindow()
     ui::showModal(w);
 }
 
-TDKpglF::TDKpglF(QWidget* owner) : TCardFrameF(kpglOptions(), owner)
+// The batch wizard W over its editor.
+template <class W>
+static std::unique_ptr<QDialog> wizard(TCardFrameF* editor)
 {
-    batchWizard_ = true;
-    ToolButton09->setEnabled(true);
-    connect(ToolButton09, &QAction::triggered, this, [this] { ExportCards(); });
-    start();
+    return std::make_unique<W>(editor);
 }
 
-void TDKpglF::ExportCards() { runWorkbookWindow<TDStuKpF>(); }
+static TCardFrameF::Options kpglOptions()
+{
+    TCardFrameF::Options o;
+    o.objectName = QStringLiteral("DKpglF");
+    o.title = QStringLiteral("学籍卡片管理");
+    o.grids = KpglGrids();
+    o.filterFile = QStringLiteral("StudtnesKPMLG.Flt");
+    o.closePrompt = QStringLiteral("数据已更改，您要保存数据吗？");
+    o.batchWizard = wizard<TDKpglPLF>;
+    o.workbook = runWorkbookWindow<TDStuKpF>;
+    return o;
+}
 
-std::unique_ptr<QDialog> TDKpglF::makeBatchWizard() { return std::make_unique<TDKpglPLF>(this); }
+TDKpglF::TDKpglF(QWidget* owner) : TCardFrameF(kpglOptions(), owner) { start(); }
 
 void TDKpglF::fillSent(ds::MemTable& rows, db::Dataset& student)
 {
@@ -115,20 +114,12 @@ static TCardFrameF::Options healthOptions()
     o.closePrompt = QStringLiteral("学生健康卡数据已更改，您要保存数据吗？");
     o.sendMenuCaption = QStringLiteral("发送到健康情况");
     o.refreshEnablesOnlyOnChange = true;
+    o.batchWizard = wizard<TDJKGLPLF>;
+    o.workbook = runWorkbookWindow<TDStu_JKKpF>;
     return o;
 }
 
-TDStu_HealthF::TDStu_HealthF(QWidget* owner) : TCardFrameF(healthOptions(), owner)
-{
-    batchWizard_ = true;
-    ToolButton09->setEnabled(true);
-    connect(ToolButton09, &QAction::triggered, this, [this] { ExportCards(); });
-    start();
-}
-
-void TDStu_HealthF::ExportCards() { runWorkbookWindow<TDStu_JKKpF>(); }
-
-std::unique_ptr<QDialog> TDStu_HealthF::makeBatchWizard() { return std::make_unique<TDJKGLPLF>(this); }
+TDStu_HealthF::TDStu_HealthF(QWidget* owner) : TCardFrameF(healthOptions(), owner) { start(); }
 
 static TCardFrameF::Options signOptions()
 {
@@ -155,17 +146,15 @@ static TCardFrameF::Options signOptions()
     o.closePrompt = QStringLiteral("学生报名登记数据已更改，您要保存数据吗？");
     o.skipFields = {QStringLiteral("Sex"), QStringLiteral("BornDate"), QStringLiteral("PoliticsInfo"),
                     QStringLiteral("HouseholderName"), QStringLiteral("HomeAddress")};
+    o.batchWizard = wizard<TDBMDJPLF>;
     return o;
 }
 
 TDStu_SignF::TDStu_SignF(QWidget* owner) : TCardFrameF(signOptions(), owner)
 {
-    batchWizard_ = true;
     connect(ToolButton09, &QAction::triggered, this, [this] { Print(); });
     start();
 }
-
-std::unique_ptr<QDialog> TDStu_SignF::makeBatchWizard() { return std::make_unique<TDBMDJPLF>(this); }
 
 void TDStu_SignF::afterNodeLoaded(ui::TreeNode* node)
 {

@@ -12,11 +12,8 @@ class TDKpglF : public TCardFrameF {
 public:
     explicit TDKpglF(QWidget* owner = nullptr);
 
-    void ExportCards(); // "导出卡片数据到Excel"
-
 protected:
     void fillSent(ds::MemTable& rows, db::Dataset& student) override;
-    std::unique_ptr<QDialog> makeBatchWizard() override;
 };
 extern TDKpglF* DKpglF;
 
@@ -25,10 +22,6 @@ class TDStu_HealthF : public TCardFrameF {
     Q_OBJECT
 public:
     explicit TDStu_HealthF(QWidget* owner = nullptr);
-    void ExportCards(); // "导出卡片数据到Excel"
-
-protected:
-    std::unique_ptr<QDialog> makeBatchWizard() override;
 };
 extern TDStu_HealthF* DStu_HealthF;
 
@@ -41,7 +34,6 @@ public:
 
 protected:
     void afterNodeLoaded(ui::TreeNode* node) override;
-    std::unique_ptr<QDialog> makeBatchWizard() override;
 };
 extern TDStu_SignF* DStu_SignF;
 

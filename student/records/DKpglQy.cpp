@@ -12,7 +12,7 @@
 #include "platform/ui/TreeView.h"
 #include "student/records/CardFrame.h"
 #include "student/records/DKpgl.h"
-#include "student/shell/ListWindowParts.h"
+#include "student/shell/QueryWindowParts.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -43,14 +43,8 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
     ui::fillScreen(*this);
     rows_.setConnection(&LDmlF->ADOConnShared);
 
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        return AddHintAction(ToolBar1, name, hint, icon);
-    };
+    auto* l = NewBareLayout(this);
+    ToolBar1 = NewToolBar(this);
     auto drop = [this](const char* name, const QString& hint, QMenu* menu) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
@@ -63,13 +57,8 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
         ToolBar1->addWidget(b);
         return b;
     };
-    ToolButton1 = tool("ToolButton1", QStringLiteral("回车右移"), QStyle::SP_ArrowRight);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("回车下移"), QStyle::SP_ArrowDown);
-    ToolButton1->setCheckable(true);
-    ToolButton2->setCheckable(true);
-    ToolButton1->setChecked(true);
-    ToolBar1->addSeparator();
-    ToolButton3 = tool("ToolButton3", QStringLiteral("显示班级树"), QStyle::SP_DirOpenIcon);
+    AddEnterActions(ToolBar1, ToolButton1, ToolButton2);
+    ToolButton3 = AddHintAction(ToolBar1, "ToolButton3", QStringLiteral("显示班级树"), QStyle::SP_DirOpenIcon);
     ToolButton3->setCheckable(true);
     ToolButton3->setChecked(true);
     ToolBar1->addSeparator();
@@ -80,19 +69,14 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
     ToolButton17 = drop("ToolButton17", QStringLiteral("选择数据表"), PopupMenu1);
     ToolButton5 = drop("ToolButton5", QStringLiteral("排序对像"), PopupMenu2);
     ToolBar1->addSeparator();
-    ToolButton6 = tool("ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView);
-    ToolButton8 = tool("ToolButton8", QStringLiteral("打印"), QStyle::SP_FileIcon);
-    ToolBar1->addSeparator();
-    ToolButton9 = tool("ToolButton9", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
-    ToolButton10 = tool("ToolButton10", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    ToolButton6 = AddHintAction(ToolBar1, "ToolButton6", QStringLiteral("过滤"), QStyle::SP_FileDialogContentsView);
+    ToolButton8 = AddHintAction(ToolBar1, "ToolButton8", QStringLiteral("打印"), QStyle::SP_FileIcon);
+    AddHelpExit(ToolBar1, ToolButton9, "ToolButton9", ToolButton10, "ToolButton10");
     l->addWidget(ToolBar1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    TreeView1 = new ui::TreeView(Splitter1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setImages(LDmlF->ClassTreeImageList);
+    TreeView1 = NewClassTree(Splitter1);
     const QString treeHint = QStringLiteral("选择所查询班级,将自动过滤所选班级的学生卡片数据!");
     TreeView1->setToolTip(treeHint);
     TreeView1->setStatusTip(treeHint);
@@ -103,25 +87,9 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    QAction* r1 = PopupMenu3->addAction(QStringLiteral("回车右移(&R)"));
-    QAction* b1 = PopupMenu3->addAction(QStringLiteral("回车下移(&B)"));
-    r1->setObjectName(QStringLiteral("R1"));
-    b1->setObjectName(QStringLiteral("B1"));
-    r1->setCheckable(true);
-    b1->setCheckable(true);
-    r1->setChecked(true);
-    auto* enterGroup = new QActionGroup(this);
-    enterGroup->addAction(r1);
-    enterGroup->addAction(b1);
-    PopupMenu3->addSeparator();
-    QAction* L1 = PopupMenu3->addAction(QStringLiteral("数据过滤(&L)"));
-    L1->setObjectName(QStringLiteral("L1"));
-    PopupMenu3->addSeparator();
-    I1 = PopupMenu3->addMenu(QStringLiteral("排序方式(&I)"));
-    I1->setObjectName(QStringLiteral("I1"));
-    PopupMenu3->addSeparator();
-    QAction* P1 = PopupMenu3->addAction(QStringLiteral("数据打印(&P)"));
-    P1->setObjectName(QStringLiteral("P1"));
+    const QueryItems items = AddQueryItems(PopupMenu3, {"R1", "B1", "L1", "I1", "P1"});
+    QAction *r1 = items.right, *b1 = items.down;
+    I1 = items.sort;
 
     const auto defs = KpglGrids();
     ui::DBGrid** grids[] = {&DBGrid1, &DBGrid2, &DBGrid3, &DBGrid4};
@@ -153,16 +121,8 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
         connect(n, &QAction::triggered, this, [this, i] { Page->setCurrentIndex(i); });
     }
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(this);
-    StatusPanel0->setMinimumWidth(241);
-    StatusPanel1 = new QLabel(this);
+    StatusBar1 = AddTwoPanelStatus(l, StatusPanel0, "StatusPanel0", 241, StatusPanel1, "StatusPanel1");
     StatusPanel1->setMinimumWidth(500);
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1, 1);
-    l->addWidget(StatusBar1);
 
     auto mode = [this, r1, b1](bool down) {
         ToolButton1->setChecked(!down);
@@ -180,9 +140,9 @@ TDKpglQyF::TDKpglQyF(QWidget* owner) : QDialog(owner)
     connect(ToolButton17, &QToolButton::clicked, this, [this] { ClickNextMenuItem(ToolButton17); });
     connect(ToolButton5, &QToolButton::clicked, this, [this] { ClickNextMenuItem(ToolButton5); });
     connect(ToolButton6, &QAction::triggered, this, [this] { Filter(); });
-    connect(L1, &QAction::triggered, this, [this] { Filter(); });
+    connect(items.filter, &QAction::triggered, this, [this] { Filter(); });
     connect(ToolButton8, &QAction::triggered, this, [this] { Print(); });
-    connect(P1, &QAction::triggered, this, [this] { Print(); });
+    connect(items.print, &QAction::triggered, this, [this] { Print(); });
     connect(ToolButton9, &QAction::triggered, this, [this] {
         if (!LDmlF->HelpFile.isEmpty() && QFileInfo::exists(LDmlF->HelpFile))
             ShowHtmlHelp(this, LDmlF->HelpFile, 0, 0);
@@ -239,8 +199,7 @@ void TDKpglQyF::load(const QString& sql)
 
 void TDKpglQyF::updateStatus()
 {
-    StatusPanel0->setText(QStringLiteral("[") + (node_ ? node_->text(0) : QString()) + QStringLiteral("] 有 [")
-                          + QString::number(rows_.active() ? rows_.recordCount() : 0) + QStringLiteral("] 个学生。"));
+    StatusPanel0->setText(UnitCountText(node_ ? node_->text(0) : QString(), rows_));
 }
 
 void TDKpglQyF::PageChange(int index)
@@ -270,19 +229,13 @@ void TDKpglQyF::sortMenus(ui::DBGrid* grid)
     PopupMenu2->clear();
     I1->clear();
     for (int i = 0; i < grid->columnCount(); ++i) {
-        const QString caption = grid->column(i).title;
-        for (QMenu* m : {PopupMenu2, I1}) {
-            QAction* a = m->addAction(caption);
-            a->setData(i);
-            a->setStatusTip(QStringLiteral("对数据按 [") + caption + QStringLiteral("] 排序。"));
-            connect(a, &QAction::triggered, this, [this, caption] {
-                for (int c = 0; c < sortGrid_->columnCount(); ++c)
-                    if (sortGrid_->column(c).title == caption) {
-                        SortBy(c);
-                        return;
-                    }
-            });
-        }
+        AddSortEntries({PopupMenu2, I1}, grid->column(i).title, i, [this](QAction* a) {
+            for (int c = 0; c < sortGrid_->columnCount(); ++c)
+                if (sortGrid_->column(c).title == a->text()) {
+                    SortBy(c);
+                    return;
+                }
+        });
     }
     SetDropdownRadio(ToolButton5);
     SetMenuRadio(I1);

@@ -1,16 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QSplitter;
-class QStatusBar;
-class QTabWidget;
-class QToolBar;
-class QToolButton;
 namespace ui {
 class DBGrid;
 class TreeView;

@@ -1,19 +1,12 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "student/registry/StuListBase.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <memory>
 
-class QAction;
-class QLabel;
-class QMenu;
 class QPlainTextEdit;
-class QPushButton;
-class QSplitter;
-class QToolBar;
-class QToolButton;
-namespace ui { class DBGrid; class TreeNode; class TreeView; }
 
 namespace rolvane {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/shell/DataLink.h"
 #include "student/registry/LStuMang.h"
-#include "student/shell/ListWindowParts.h"
+#include "student/shell/QueryWindowParts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -193,16 +193,15 @@ TLPhotoInF::TLPhotoInF(TLStuMangF* registry, QWidget* owner) : QDialog(owner), r
     setWindowTitle(QStringLiteral("学生照片录入"));
     auto* l = new QVBoxLayout(this);
     ToolBar1 = NewToolBar(this);
-    const HintTools tool{ToolBar1};
-    BtnOpen = tool("BtnOpen", QStringLiteral("打开图片文件"), QStyle::SP_DialogOpenButton);
-    ToolBar1->addSeparator();
-    BtnCopy = tool("BtnCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder);
-    BtnCut = tool("BtnCut", QStringLiteral("剪切"), QStyle::SP_TrashIcon);
-    BtnPaste = tool("BtnPaste", QStringLiteral("粘贴"), QStyle::SP_FileDialogStart);
-    BtnSave = tool("BtnSave", QStringLiteral("保存选中部分"), QStyle::SP_DialogSaveButton);
-    ToolBar1->addSeparator();
-    BtnHelp = tool("BtnHelp", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
-    BtnExit = tool("BtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    AddHintButtons(ToolBar1, {
+        {&BtnOpen, "BtnOpen", QStringLiteral("打开图片文件"), QStyle::SP_DialogOpenButton},
+        {},
+        {&BtnCopy, "BtnCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder},
+        {&BtnCut, "BtnCut", QStringLiteral("剪切"), QStyle::SP_TrashIcon},
+        {&BtnPaste, "BtnPaste", QStringLiteral("粘贴"), QStyle::SP_FileDialogStart},
+        {&BtnSave, "BtnSave", QStringLiteral("保存选中部分"), QStyle::SP_DialogSaveButton},
+    });
+    AddHelpExit(ToolBar1, BtnHelp, "BtnHelp", BtnExit, "BtnExit");
     for (QToolButton* b : {BtnCopy, BtnCut, BtnPaste, BtnSave})
         b->setEnabled(false);
     l->addWidget(ToolBar1);

@@ -1,15 +1,11 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <memory>
 
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QToolBar;
-class QToolButton;
 namespace db { class Dataset; }
 
 namespace rolvane {

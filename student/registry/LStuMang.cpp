@@ -20,7 +20,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "student/registry/DStuDataPrint.h"
 #include "student/registry/LPhotoIn.h"
-#include "student/shell/ListWindowParts.h"
+#include "student/shell/QueryWindowParts.h"
 #include "student/structure/UnitCodes.h"
 #include "student/registry/LSetTitle.h"
 
@@ -62,41 +62,34 @@ TLStuMangF::TLStuMangF(QWidget* owner) : QDialog(owner)
 
     ToolBar1 = NewToolBar(this);
     ToolBar1->setIconSize(QSize(20, 20));
-    const HintTools tool{ToolBar1};
     using S = QStyle;
-    ToolButton1 = tool("ToolButton1", QStringLiteral("按回车键右移"), S::SP_ArrowRight);
-    ToolButton2 = tool("ToolButton2", QStringLiteral("按回车键下移"), S::SP_ArrowDown);
-    ToolBar1->addSeparator();
-    ToolButton3 = tool("ToolButton3", QStringLiteral("保存数据"), S::SP_DialogSaveButton);
-    ToolButton4 = tool("ToolButton4", QStringLiteral("撤销全部修改"), S::SP_DialogResetButton);
-    ToolButton5 = tool("ToolButton5", QStringLiteral("撤销修改"), S::SP_ArrowBack);
-    ToolBar1->addSeparator();
-    ToolButton6 = tool("ToolButton6", QStringLiteral("批量录入"), S::SP_FileDialogDetailedView);
-    ToolButton7 = tool("ToolButton7", QStringLiteral("学生照片录入"), S::SP_DesktopIcon);
-    ToolButton8 = tool("ToolButton8", QStringLiteral("学生调班"), S::SP_FileDialogToParent);
-    ToolBar1->addSeparator();
-    ToolButton9 = tool("ToolButton9", QStringLiteral("数据过滤"), S::SP_FileDialogContentsView);
-    ToolButton10 = tool("ToolButton10", QStringLiteral("撤消数据过滤"), S::SP_DialogCancelButton);
-    ToolButton11 = tool("ToolButton11", QStringLiteral("排序方式"), S::SP_ToolBarVerticalExtensionButton);
-    ToolButton12 = tool("ToolButton12", QStringLiteral("设置数据网格"), S::SP_FileDialogListView);
-    ToolBar1->addSeparator();
-    ToolButton13 = tool("ToolButton13", QStringLiteral("数据打印"), S::SP_FileIcon);
-    ToolButton14 = tool("ToolButton14", QStringLiteral("小学学籍变动表打印"), S::SP_FileLinkIcon);
-    ToolButton15 = tool("ToolButton15", QStringLiteral("中学学籍变动表打印"), S::SP_FileLinkIcon);
-    ToolButton16 = tool("ToolButton16", QStringLiteral("把数据导出到Excel"), S::SP_DriveFDIcon);
-    ToolBar1->addSeparator();
-    ToolButton17 = tool("ToolButton17", QStringLiteral("帮助"), S::SP_DialogHelpButton);
-    ToolButton18 = tool("ToolButton18", QStringLiteral("退出"), S::SP_DialogCloseButton);
+    AddHintButtons(ToolBar1, {
+        {&ToolButton1, "ToolButton1", QStringLiteral("按回车键右移"), S::SP_ArrowRight},
+        {&ToolButton2, "ToolButton2", QStringLiteral("按回车键下移"), S::SP_ArrowDown},
+        {},
+        {&ToolButton3, "ToolButton3", QStringLiteral("保存数据"), S::SP_DialogSaveButton},
+        {&ToolButton4, "ToolButton4", QStringLiteral("撤销全部修改"), S::SP_DialogResetButton},
+        {&ToolButton5, "ToolButton5", QStringLiteral("撤销修改"), S::SP_ArrowBack},
+        {},
+        {&ToolButton6, "ToolButton6", QStringLiteral("批量录入"), S::SP_FileDialogDetailedView},
+        {&ToolButton7, "ToolButton7", QStringLiteral("学生照片录入"), S::SP_DesktopIcon},
+        {&ToolButton8, "ToolButton8", QStringLiteral("学生调班"), S::SP_FileDialogToParent},
+        {},
+        {&ToolButton9, "ToolButton9", QStringLiteral("数据过滤"), S::SP_FileDialogContentsView},
+        {&ToolButton10, "ToolButton10", QStringLiteral("撤消数据过滤"), S::SP_DialogCancelButton},
+        {&ToolButton11, "ToolButton11", QStringLiteral("排序方式"), S::SP_ToolBarVerticalExtensionButton},
+        {&ToolButton12, "ToolButton12", QStringLiteral("设置数据网格"), S::SP_FileDialogListView},
+        {},
+        {&ToolButton13, "ToolButton13", QStringLiteral("数据打印"), S::SP_FileIcon},
+        {&ToolButton14, "ToolButton14", QStringLiteral("小学学籍变动表打印"), S::SP_FileLinkIcon},
+        {&ToolButton15, "ToolButton15", QStringLiteral("中学学籍变动表打印"), S::SP_FileLinkIcon},
+        {&ToolButton16, "ToolButton16", QStringLiteral("把数据导出到Excel"), S::SP_DriveFDIcon},
+    });
+    AddHelpExit(ToolBar1, ToolButton17, "ToolButton17", ToolButton18, "ToolButton18");
     for (QToolButton* b : {ToolButton1, ToolButton2})
         b->setCheckable(true);
-    ClassMenu = new QMenu(ToolButton8);
-    ClassMenu->setObjectName(QStringLiteral("ClassMenu"));
-    ToolButton8->setMenu(ClassMenu);
-    ToolButton8->setPopupMode(QToolButton::InstantPopup);
-    SortDropDown = new QMenu(ToolButton11);
-    SortDropDown->setObjectName(QStringLiteral("SortDropDown"));
-    ToolButton11->setMenu(SortDropDown);
-    ToolButton11->setPopupMode(QToolButton::MenuButtonPopup);
+    ClassMenu = AttachMenu(ToolButton8, "ClassMenu", true);
+    SortDropDown = AttachMenu(ToolButton11, "SortDropDown");
     l->addWidget(ToolBar1);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -267,9 +260,7 @@ void TLStuMangF::openStatement(const QString& sql)
 
 void TLStuMangF::showCount()
 {
-    StatusBar1->setText(QStringLiteral("[") + nodeCaption_ + QStringLiteral("] 有 [")
-                        + QString::number(ClientDataSet1.active() ? ClientDataSet1.recordCount() : 0)
-                        + QStringLiteral("] 个学生。"));
+    StatusBar1->setText(UnitCountText(nodeCaption_, ClientDataSet1));
 }
 
 void TLStuMangF::nodeChanged(ui::TreeNode* node)

@@ -1,18 +1,11 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>
 #include <functional>
 #include <QList>
 #include <QStringList>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QToolBar;
-class QToolButton;
-namespace ui { class DBGrid; class ListView; class TreeNode; class TreeView; }
 
 namespace rolvane {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WaitCursor.h"
-#include "student/shell/ListWindowParts.h"
+#include "student/shell/QueryWindowParts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -80,10 +80,7 @@ QToolButton* TStuListBase::addTool(const char* name, const QString& hint, int ic
 QToolButton* TStuListBase::addSortTool(const char* name, const QString& hint)
 {
     SortButton = addTool(name, hint, QStyle::SP_ArrowUp);
-    SortDropDown = new QMenu(SortButton);
-    SortDropDown->setObjectName(QStringLiteral("SortDropDown"));
-    SortButton->setMenu(SortDropDown);
-    SortButton->setPopupMode(QToolButton::MenuButtonPopup);
+    SortDropDown = AttachMenu(SortButton, "SortDropDown");
     connect(SortButton, &QToolButton::clicked, this, [this] { ClickNextMenuItem(SortButton); });
     return SortButton;
 }
@@ -106,9 +103,7 @@ void TStuListBase::addEnterTools(QToolButton*& right, QToolButton*& down, const 
 
 void TStuListBase::addEndTools(QToolButton*& help, const char* helpName, QToolButton*& exit, const char* exitName)
 {
-    ToolBar1->addSeparator();
-    help = addTool(helpName, QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
-    exit = addTool(exitName, QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    AddHelpExit(ToolBar1, help, helpName, exit, exitName);
 }
 
 void TStuListBase::addEnterItems()
@@ -204,8 +199,7 @@ void TStuListBase::listNode(ui::TreeNode* node)
     TreeView1->scrollToItem(node);
     nodeStatement_ = setup_.statement(info->UnitCode);
     openStatement(nodeStatement_);
-    StatusBar1->setText(QStringLiteral("[") + node->text(0) + QStringLiteral("] 有 [")
-                        + QString::number(ClientDataSet1.recordCount()) + QStringLiteral("] 个学生。"));
+    StatusBar1->setText(UnitCountText(node->text(0), ClientDataSet1));
 }
 
 void TStuListBase::BuildGridColumns()

@@ -1,17 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "framework/helpers/DataDict.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>
 #include <functional>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QSplitter;
-class QToolBar;
-class QToolButton;
-namespace ui { class DBGrid; class TreeNode; class TreeView; }
 
 namespace rolvane {
 

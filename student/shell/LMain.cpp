@@ -47,14 +47,10 @@ TLMainF* LMainF = nullptr;
 
 namespace {
 
-using Command = fw::MenuCommand<TLMainF>;
-using Menu = fw::CommandMenu<TLMainF>;
-
-const Command Sep = fw::CommandSeparator<TLMainF>;
-
-std::vector<Menu> menus()
+std::vector<TLMainF::Menu> menus()
 {
     using S = QStyle;
+    const TLMainF::Command& Sep = TLMainF::Sep;
     return {
         {nullptr, "系统(&S)",
          {{"N_EditPwd", "修改密码(&L)", "修改当前登录用户的用户密码。", nullptr, nullptr, S::SP_DialogApplyButton, &TLMainF::editPassword},
@@ -123,28 +119,13 @@ const char* const ToolOrder[] = {"ToolButton1", "-", "ToolButton4", "ToolButton3
                                  "ToolButton11", "ToolButton10", "-", "ToolButton19", "ToolButton20", "-",
                                  "ToolButton22", "ToolButton23", "-", "ToolButton16", "ToolButton17"};
 
-// The first row of tiles starts one pixel left of the edge.
-const int FirstTileX = -1;
-
 } // namespace
 
-QList<QPoint> TLMainF::tilePositions(const QSize& bitmap, const QSize& box)
+TLMainF::TLMainF(QWidget* parent) : TProgramShell(parent, LMainF)
 {
-    return fw::tilePositions(bitmap, box, FirstTileX);
-}
-
-TLMainF::TLMainF(QWidget* parent) : fw::TMainShell(parent)
-{
-    LMainF = this;
-    setUpShell(*this, fw::Program::Student, FirstTileX, QString(), menus(), ToolOrder);
+    setUpShell(fw::Program::Student, QString(), menus(), ToolOrder);
     // The whole work area of the screen.
     ui::fillScreen(*this);
-}
-
-TLMainF::~TLMainF()
-{
-    if (LMainF == this)
-        LMainF = nullptr;
 }
 
 void TLMainF::closeEvent(QCloseEvent* e)

@@ -10,15 +10,11 @@ extern TLMainF* LMainF;
 
 // The student program's main window: the menu hub with tool bar, tiled background and a status
 // bar that shows the hint of the control under the mouse.
-class TLMainF : public fw::TMainShell {
+// The first row of its tiles starts one pixel left of the edge.
+class TLMainF : public fw::TProgramShell<TLMainF, -1> {
     Q_OBJECT
 public:
     explicit TLMainF(QWidget* parent = nullptr);
-    ~TLMainF() override;
-
-    // Where the tiles of a picture go in a paint box: the first row starts one pixel left of the
-    // edge, every later row at 0, until a row starts below the box.
-    static QList<QPoint> tilePositions(const QSize& bitmap, const QSize& box);
 
     // The commands of this window.
     void exitProgram() { close(); }

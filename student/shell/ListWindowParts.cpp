@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "framework/helpers/Helpers.h"
+#include "framework/helpers/ToolHints.h"
 #include "framework/startup/LDml.h"
 #include "framework/reports/LRepGrid.h"
 #include "platform/ui/Application.h"
@@ -23,14 +24,7 @@
 
 namespace rolvane {
 
-void RunGuarded(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-    }
-}
+void RunGuarded(const std::function<void()>& command) { ui::Application::runGuarded(command); }
 
 QVBoxLayout* NewBareLayout(QWidget* window)
 {
@@ -49,11 +43,7 @@ QToolBar* NewToolBar(QWidget* window)
 
 QAction* AddHintAction(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon)
 {
-    QAction* a = bar->addAction(bar->style()->standardIcon(icon), hint);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    return a;
+    return fw::addHintAction(bar, name, hint, icon);
 }
 
 QToolButton* AddHintButton(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon)

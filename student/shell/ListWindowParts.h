@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -6,17 +7,7 @@
 #include <QStyle>
 #include <functional>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QSplitter;
-class QToolBar;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
 namespace db { class Dataset; }
-namespace ui { class DBGrid; class ListView; class TreeNode; class TreeView; }
 
 namespace rolvane {
 

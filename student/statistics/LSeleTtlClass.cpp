@@ -29,21 +29,12 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     layout->addWidget(new QLabel(QStringLiteral("请在下面的列表中添加要能加统计的班级单位。"), this));
 
     auto* lists = new QHBoxLayout;
-    const UnitChooser chooser = AddUnitChooser(this, lists, 220, [this] { updateRun(); });
-    TreeView1 = chooser.tree;
+    AddUnitChooser(this, lists, 220, *this, [this] { updateRun(); });
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SpeedButton1 = chooser.add;
-    ListView1 = chooser.list;
     layout->addLayout(lists, 1);
 
-    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateRun(); });
-    PopupMenu1 = menu.menu;
-    D1 = menu.deleteSelected;
-    A1 = menu.deleteAll;
-
-    const fw::UnitButtons buttons = fw::AddUnitButtons(this, layout, QStringLiteral("执行(&E)"));
-    Button1 = buttons.ok;
-    Button2 = buttons.cancel;
+    addUnitListMenu(this, [this] { updateRun(); });
+    addUnitButtons(this, layout, QStringLiteral("执行(&E)"));
 
     connect(Button1, &QPushButton::clicked, this, &TLSeleTtlClassF::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,30 +42,29 @@ TLSeleTtlClassF::TLSeleTtlClassF(QWidget* owner) : QDialog(owner)
     FillUnitTree(*TreeView1);
 }
 
-UnitChooser AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, const std::function<void()>& added)
+void AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, fw::UnitControls& into,
+                    const std::function<void()>& added)
 {
-    UnitChooser c;
-    c.tree = fw::NewUnitTree(parent, treeWidth, 300);
-    row->addWidget(c.tree, 1);
-    c.add = new QToolButton(parent);
-    c.add->setObjectName(QStringLiteral("SpeedButton1"));
-    c.add->setIcon(parent->style()->standardIcon(QStyle::SP_ArrowRight));
-    row->addWidget(c.add);
-    c.list = new ui::ListView(parent);
-    c.list->setObjectName(QStringLiteral("ListView1"));
-    SetupUnitList(*c.list);
-    row->addWidget(c.list, 1);
-    auto addSelected = [tree = c.tree, list = c.list, added] {
+    auto* tree = into.TreeView1 = fw::NewUnitTree(parent, treeWidth, 300);
+    row->addWidget(tree, 1);
+    auto* add = into.SpeedButton1 = new QToolButton(parent);
+    add->setObjectName(QStringLiteral("SpeedButton1"));
+    add->setIcon(parent->style()->standardIcon(QStyle::SP_ArrowRight));
+    row->addWidget(add);
+    auto* list = into.ListView1 = new ui::ListView(parent);
+    list->setObjectName(QStringLiteral("ListView1"));
+    SetupUnitList(*list);
+    row->addWidget(list, 1);
+    auto addSelected = [tree, list, added] {
         AddTreeUnitToList(*tree, *list);
         if (added)
             added();
     };
-    QObject::connect(c.add, &QToolButton::clicked, c.add, [tree = c.tree, addSelected] {
+    QObject::connect(add, &QToolButton::clicked, add, [tree, addSelected] {
         if (tree->currentNode())
             addSelected();
     });
-    AcceptTreeDrops(*c.list, *c.tree, addSelected);
-    return c;
+    AcceptTreeDrops(*list, *tree, addSelected);
 }
 
 bool AddTreeUnitToList(ui::TreeView& tree, ui::ListView& list)

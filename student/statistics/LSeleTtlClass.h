@@ -1,19 +1,12 @@
 #pragma once
 #include "framework/helpers/UnitPicker.h"
+#include "framework/totals/UnitControls.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <functional>
 
-class QAction;
 class QHBoxLayout;
-class QMenu;
-class QPushButton;
-class QToolButton;
-namespace ui {
-class ListView;
-class TreeView;
-} // namespace ui
 
 namespace rolvane {
 
@@ -28,18 +21,15 @@ void SetupUnitList(ui::ListView& list);
 using fw::FillUnitTree;
 // Nodes of the tree dragged onto the list run onDrop (the dragged node is the tree's current one).
 void AcceptTreeDrops(ui::ListView& list, ui::TreeView& tree, std::function<void()> onDrop);
-// The class tree, its add arrow and the unit list side by side in row; the arrow (with a node
-// selected) and a drop add the tree's selected unit as AddTreeUnitToList does, then `added` runs.
-struct UnitChooser {
-    ui::TreeView* tree;
-    QToolButton* add; // SpeedButton1
-    ui::ListView* list;
-};
-UnitChooser AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, const std::function<void()>& added);
+// The class tree, its add arrow and the unit list (TreeView1, SpeedButton1, ListView1 of `into`) side
+// by side in row; the arrow (with a node selected) and a drop add the tree's selected unit as
+// AddTreeUnitToList does, then `added` runs.
+void AddUnitChooser(QWidget* parent, QHBoxLayout* row, int treeWidth, fw::UnitControls& into,
+                    const std::function<void()>& added);
 
 // "选择统计单位": the units of the school tree a statistic counts, in list order. Each statistic
 // sets the caption to its own name.
-class TLSeleTtlClassF : public QDialog {
+class TLSeleTtlClassF : public QDialog, public fw::UnitControls {
     Q_OBJECT
 public:
     explicit TLSeleTtlClassF(QWidget* owner = nullptr);
@@ -53,15 +43,6 @@ public:
     void DeleteSelected(); // D1
     void DeleteAll();      // A1
     void Button1Click();
-
-    ui::TreeView* TreeView1;
-    QToolButton* SpeedButton1;
-    ui::ListView* ListView1;
-    QMenu* PopupMenu1;
-    QAction* D1;
-    QAction* A1;
-    QPushButton* Button1;
-    QPushButton* Button2;
 
 private:
     void updateRun();

@@ -1,5 +1,6 @@
 #include "student/statistics/UnitWizard.h"
 
+#include "framework/helpers/StepPages.h"
 #include "framework/startup/LDml.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
@@ -27,13 +28,9 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(this);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    layout->addWidget(Notebook1);
+    Notebook1 = fw::NewStepPages(this);
 
-    Step1 = new QWidget;
-    Step1->setObjectName(QStringLiteral("Step1"));
+    Step1 = fw::AddStepPage(Notebook1, "Step1");
     auto* p1 = new QVBoxLayout(Step1);
     if (!welcome.isEmpty()) {
         auto* w = new QLabel(welcome, Step1);
@@ -42,22 +39,12 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     }
     p1->addWidget(new QLabel(QStringLiteral("第一步，请设置要参加统计的班级单位。"), Step1));
     auto* lists = new QHBoxLayout;
-    const UnitChooser chooser = AddUnitChooser(Step1, lists, 240, [this] { updateNext(); });
-    TreeView1 = chooser.tree;
-    SpeedButton1 = chooser.add;
-    ListView1 = chooser.list;
+    AddUnitChooser(Step1, lists, 240, *this, [this] { updateNext(); });
     p1->addLayout(lists, 1);
-    const fw::UnitListMenu menu = fw::AddUnitListMenu(this, *ListView1, [this] { updateNext(); });
-    PopupMenu1 = menu.menu;
-    D1 = menu.deleteSelected;
-    A1 = menu.deleteAll;
-    const fw::UnitButtons buttons = fw::AddUnitButtons(Step1, p1, QStringLiteral("下一步&>>"), false);
-    Button1 = buttons.ok;
-    Button2 = buttons.cancel;
-    Notebook1->addWidget(Step1);
+    addUnitListMenu(this, [this] { updateNext(); });
+    addUnitButtons(Step1, p1, QStringLiteral("下一步&>>"), false);
 
-    Step2 = new QWidget;
-    Step2->setObjectName(QStringLiteral("Step2"));
+    Step2 = fw::AddStepPage(Notebook1, "Step2");
     Step2Layout = new QVBoxLayout(Step2);
     Button3 = new QPushButton(QStringLiteral("<&<上一步"), Step2);
     Button3->setObjectName(QStringLiteral("Button3"));
@@ -65,7 +52,6 @@ TUnitWizardF::TUnitWizardF(const QString& objectName, const QString& caption, co
     Button4->setObjectName(QStringLiteral("Button4"));
     Button5 = new QPushButton(QStringLiteral("取消(&C)"), Step2);
     Button5->setObjectName(QStringLiteral("Button5"));
-    Notebook1->addWidget(Step2);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Notebook1->setCurrentWidget(Step2); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

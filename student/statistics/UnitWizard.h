@@ -1,19 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+#include "framework/totals/UnitControls.h"
 #include "platform/db/Query.h"
 
 #include <QDialog>
 #include <functional>
-
-class QAction;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-namespace ui {
-class ListView;
-class TreeView;
-} // namespace ui
 
 namespace rolvane {
 
@@ -22,7 +13,7 @@ class TLTotalsF;
 // The two-page statistic wizard of the student centre: page 1 chooses the units of the school tree
 // (tree, add button, unit list with its delete menu, drag and drop), page 2 is the statistic's own;
 // its buttons Button3 (back), Button4 (run), Button5 (cancel) are made here, placed by Step2Layout.
-class TUnitWizardF : public QDialog {
+class TUnitWizardF : public QDialog, public fw::UnitControls {
     Q_OBJECT
 public:
     // centred: sized and placed in the middle of the desktop.
@@ -32,14 +23,6 @@ public:
     QStackedWidget* Notebook1;
     QWidget* Step1;
     QWidget* Step2;
-    ui::TreeView* TreeView1;
-    QToolButton* SpeedButton1;
-    ui::ListView* ListView1;
-    QMenu* PopupMenu1;
-    QAction* D1;
-    QAction* A1;
-    QPushButton* Button1;
-    QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button4;
     QPushButton* Button5;

@@ -1,10 +1,6 @@
 #include "student/structure/DGrdInfo.h"
 
-#include "framework/helpers/ClassTree.h"
 #include "framework/startup/LDml.h"
-#include "platform/ui/Application.h"
-
-#include <QLineEdit>
 #include "platform/db/Query.h"
 #include "student/structure/LUnitSet.h"
 
@@ -15,15 +11,7 @@ TDGrdInfoF* DGrdInfoF = nullptr;
 TDGrdInfoF::TDGrdInfoF(QWidget* parent) : TNoRuleDialog(parent)
 {
     setObjectName(QStringLiteral("DGrdInfoF"));
-    QString name;
-    if (LUnitSetF) {
-        if (const TClassTreeNodeInfo* info = LUnitSetF->selectedItemInfo()) {
-            unitId_ = info->ID;
-            unitCode_ = info->UnitCode;
-        }
-        name = LUnitSetF->selectedItemCaption();
-    }
-    showNode(QStringLiteral("年级属性 -- "), name, unitId_);
+    showSelectedNode(QStringLiteral("年级属性 -- "));
     std::vector<IndexedRule> rules = ReadNoRules(&LDmlF->ADOConnShared, unitId_);
     if (rules.empty()) {
         // A grade without rules of its own shows those of its first child.
@@ -37,24 +25,15 @@ TDGrdInfoF::TDGrdInfoF(QWidget* parent) : TNoRuleDialog(parent)
     setRules(rules);
 }
 
-void TDGrdInfoF::accept()
+void TDGrdInfoF::save(const QDate& start, int years)
 {
-    const std::optional<QDate> date = checkInput();
-    if (!date)
-        return;
-    try {
-        db::Connection* c = &LDmlF->ADOConnShared;
-        // The category and everything below it, graduated classes included, in one unit of work.
-        SaveUnitAttributes(c, BranchUnitIds(c, unitCode_), *date, Edit2->text().toInt(), rules());
-        if (LUnitSetF) {
-            LDmlF->ADOQyClassSet.close();
-            LDmlF->ADOQyClassSet.open();
-        }
-    } catch (const std::exception& e) {
-        ui::Application::showException(e);
-        return;
+    db::Connection* c = &LDmlF->ADOConnShared;
+    // The category and everything below it, graduated classes included, in one unit of work.
+    SaveUnitAttributes(c, BranchUnitIds(c, unitCode_), start, years, rules());
+    if (LUnitSetF) {
+        LDmlF->ADOQyClassSet.close();
+        LDmlF->ADOQyClassSet.open();
     }
-    QDialog::accept();
 }
 
 } // namespace rolvane

@@ -9,13 +9,9 @@ class TDGrdInfoF : public TNoRuleDialog {
     Q_OBJECT
 public:
     explicit TDGrdInfoF(QWidget* parent = nullptr);
-    int unitId() const { return unitId_; }
-    QString unitCode() const { return unitCode_; }
-    void accept() override;
 
-private:
-    int unitId_ = 0;
-    QString unitCode_;
+protected:
+    void save(const QDate& start, int years) override;
 };
 
 extern TDGrdInfoF* DGrdInfoF;

@@ -8,11 +8,9 @@ class TLClsInfoF : public TNoRuleDialog {
     Q_OBJECT
 public:
     explicit TLClsInfoF(QWidget* parent = nullptr);
-    int unitId() const { return unitId_; }
-    void accept() override;
 
-private:
-    int unitId_ = 0;
+protected:
+    void save(const QDate& start, int years) override;
 };
 
 extern TLClsInfoF* LClsInfoF;

@@ -1,10 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
-
-class QLineEdit;
-class QPushButton;
-
-namespace ui { class ListView; }
 
 namespace rolvane {
 

@@ -1,11 +1,7 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
+
 #include <QDialog>
-
-class QLabel;
-class QMenu;
-class QPushButton;
-
-namespace ui { class ListView; }
 
 namespace rolvane {
 

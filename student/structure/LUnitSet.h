@@ -1,18 +1,10 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "student/structure/UnitCodes.h"
 
 #include <QDialog>
 
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QSpinBox;
-class QToolBar;
 struct TClassTreeNodeInfo;
-
-namespace ui { class ListView; class TreeNode; class TreeView; }
 
 namespace rolvane {
 

@@ -1,15 +1,18 @@
 #include "student/structure/NoRuleDialog.h"
 
+#include "framework/helpers/ClassTree.h"
 #include "framework/helpers/DialogRows.h"
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
 #include "framework/startup/RunWindow.h"
 #include "platform/db/Query.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
 #include "student/structure/LRoleInfo.h"
+#include "student/structure/LUnitSet.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -153,20 +156,28 @@ void TNoRuleDialog::deleteRule()
         ListView1->removeItem(rows.first());
 }
 
-void TNoRuleDialog::showNode(const QString& captionPrefix, const QString& name, int unitId)
+void TNoRuleDialog::showSelectedNode(const QString& captionPrefix)
 {
+    QString name;
+    if (LUnitSetF) {
+        if (const TClassTreeNodeInfo* info = LUnitSetF->selectedItemInfo()) {
+            unitId_ = info->ID;
+            unitCode_ = info->UnitCode;
+        }
+        name = LUnitSetF->selectedItemCaption();
+    }
     setWindowTitle(captionPrefix + name);
     // The row among the structure window's listed children; read by ID when it is not there.
     db::Query& set = LDmlF->ADOQyClassSet;
     QDate start;
     QString years;
-    if (set.active() && set.locate(QStringLiteral("ID"), unitId)) {
+    if (set.active() && set.locate(QStringLiteral("ID"), unitId_)) {
         start = set.fieldByName(QStringLiteral("ClassStartDate")).asDate();
         years = set.fieldByName(QStringLiteral("LengthOfSchooling")).asString();
     } else {
         db::Query q(&LDmlF->ADOConnShared);
         q.setSql(QStringLiteral("Select ClassStartDate, LengthOfSchooling from XClassStru where ID=:AID"));
-        q.paramByName(QStringLiteral("AID")).setValue(unitId);
+        q.paramByName(QStringLiteral("AID")).setValue(unitId_);
         q.open();
         if (!q.isEmpty()) {
             start = q.field(0).asDate();
@@ -195,6 +206,20 @@ std::optional<QDate> TNoRuleDialog::checkInput()
         return std::nullopt;
     }
     return date;
+}
+
+void TNoRuleDialog::accept()
+{
+    const std::optional<QDate> date = checkInput();
+    if (!date)
+        return;
+    try {
+        save(*date, Edit2->text().toInt());
+    } catch (const std::exception& e) {
+        ui::Application::showException(e);
+        return;
+    }
+    QDialog::accept();
 }
 
 } // namespace rolvane

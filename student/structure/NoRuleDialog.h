@@ -1,16 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "student/structure/UnitCodes.h"
 
 #include <QDialog>
 #include <optional>
-
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-
-namespace ui { class ListView; }
 
 namespace rolvane {
 
@@ -43,13 +36,23 @@ public:
     void setRules(const std::vector<IndexedRule>& rules);
     static void setRuleItem(ui::ListView* list, int row, const NoRule& r);
 
+    int unitId() const { return unitId_; }
+    QString unitCode() const { return unitCode_; }
+
+    // OK: checks the date, an empty list and the last rule, then saves; a failed save keeps the dialog.
+    void accept() override;
+
 protected:
-    // Shows the node: caption, date and years of its row, its rules.
-    void showNode(const QString& captionPrefix, const QString& name, int unitId);
-    // Steps shared by OK: the date, an empty list, the last rule. Returns the date when saving may go on.
-    std::optional<QDate> checkInput();
+    // Takes the structure window's selected node and shows it: caption, date and years of its row.
+    void showSelectedNode(const QString& captionPrefix);
+    // Writes the checked values to the node (and what belongs to it) and refreshes the structure window.
+    virtual void save(const QDate& start, int years) = 0;
+
+    int unitId_ = 0;
+    QString unitCode_;
 
 private:
+    std::optional<QDate> checkInput();
     void updateButtons();
 };
 

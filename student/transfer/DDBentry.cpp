@@ -5,11 +5,11 @@
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Protected.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 #include "student/changes/DProcessInfo.h"
+#include "student/shell/ListWindowParts.h"
 #include "student/changes/Unconvty.h"
 
 #include <QCheckBox>
@@ -544,13 +544,7 @@ TDDBentryF::TDDBentryF(QWidget* owner) : QDialog(owner)
     connect(Edit1, &QLineEdit::textChanged, this, [this] { BtnEntry->setEnabled(!Edit1->text().isEmpty()); });
     connect(BtnBrowse, &QToolButton::clicked, this, &TDDBentryF::chooseFile);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnEntry, &QPushButton::clicked, this, [this] {
-        try {
-            merge();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    connect(BtnEntry, &QPushButton::clicked, this, [this] { RunGuarded([this] { merge(); }); });
     resize(520, 300);
     if (LDmlF && LDmlF->ADOConnShared.connected())
         LocalTables = LDmlF->ADOConnShared.tableNames();
@@ -583,12 +577,8 @@ void TDDBentryF::merge()
     if (!LDmlF || TransferFileName.isEmpty())
         return;
     QString password;
-    try {
-        password = TransferPassword();
-    } catch (const db::Error& e) {
-        ui::error(QString::fromUtf8(e.what()), QStringLiteral("提示"));
+    if (!ShownTransferPassword(password))
         return;
-    }
     std::optional<ui::WaitCursor> wait;
     wait.emplace();
     TDProcessInfoF info(this);

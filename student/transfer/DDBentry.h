@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "student/transfer/TransferFile.h"
 
 #include <QDialog>
@@ -9,13 +10,6 @@
 
 #include <functional>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-class QWidget;
 namespace db { class Connection; }
 
 namespace rolvane {

@@ -10,7 +10,6 @@
 #include "platform/db/Jet.h"
 #include "platform/db/Protected.h"
 #include "platform/text/Dates.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Prompter.h"
@@ -269,13 +268,7 @@ TDDbOutF::TDDbOutF(QWidget* owner) : QDialog(owner)
         if (!dir.isEmpty())
             DirectoryListBox1->setText(QDir::toNativeSeparators(dir));
     });
-    connect(BtnOut, &QPushButton::clicked, this, [this] {
-        try {
-            exportData();
-        } catch (const std::exception& e) {
-            ui::Application::showException(e);
-        }
-    });
+    connect(BtnOut, &QPushButton::clicked, this, [this] { RunGuarded([this] { exportData(); }); });
     resize(600, 460);
     if (LDmlF)
         ListClasses(&LDmlF->ADOConnShared, ListView1, 1);
@@ -316,12 +309,8 @@ void TDDbOutF::exportData()
     if (!LDmlF)
         return;
     QString password;
-    try {
-        password = TransferPassword();
-    } catch (const db::Error& e) {
-        ui::error(QString::fromUtf8(e.what()), QStringLiteral("提示"));
+    if (!ShownTransferPassword(password))
         return;
-    }
     QList<TClassTreeNodeInfo> classes;
     for (int i = 0; i < ListView2->count(); ++i)
         if (const auto* info = ListView2->item(i).dataAs<TClassTreeNodeInfo>())

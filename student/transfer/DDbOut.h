@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "framework/helpers/ClassTree.h"
 
 #include <QDialog>
@@ -7,14 +8,7 @@
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 namespace db { class Connection; }
-namespace ui { class ListView; }
 
 namespace rolvane {
 

@@ -7,6 +7,7 @@
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,17 @@ QString TransferPassword(const QString& systemIni)
 QString TransferPassword()
 {
     return TransferPassword((LDmlF ? LDmlF->SystemPath : QString()) + QStringLiteral("System.Ini"));
+}
+
+bool ShownTransferPassword(QString& password)
+{
+    try {
+        password = TransferPassword();
+        return true;
+    } catch (const db::Error& e) {
+        ui::error(QString::fromUtf8(e.what()), QStringLiteral("提示"));
+        return false;
+    }
 }
 
 QList<TRow> ReadRows(db::Connection& c, const QString& sql, const QVariantMap& params)

@@ -15,6 +15,8 @@ namespace rolvane {
 QString TransferPassword(const QString& systemIni);
 // The same, from the data module's System folder.
 QString TransferPassword();
+// TransferPassword() for a window: when there is none its message is shown ("提示") and the answer is false.
+bool ShownTransferPassword(QString& password);
 
 // One row, its fields by name (as the dataset gives them), in column order.
 struct TRow {

@@ -12,6 +12,7 @@
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QLabel>
@@ -66,10 +67,7 @@ struct Fixture {
     ~Fixture() { LExamMangF = nullptr; }
     int unit(const QString& code, const QString& parent, int level, int kind, const QString& name)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", name}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select Max(ID) From XClassStru")).toInt();
+        return testsupport::addUnit(*c, code, name, parent, level, kind);
     }
     void subject(int index, const QString& name, int kind, int input, const QString& passPoint)
     {

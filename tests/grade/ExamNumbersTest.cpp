@@ -14,6 +14,7 @@
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -75,10 +76,7 @@ struct Fixture {
     }
     int unit(const QString& code, const QString& parent, int level, int kind, const QString& name)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", name}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select Max(ID) From XClassStru")).toInt();
+        return testsupport::addUnit(*c, code, name, parent, level, kind);
     }
     int exam(const QString& name)
     {

@@ -14,6 +14,7 @@
 #include "support/Installation.h"
 #include "support/Seams.h"
 #include "support/TotalsSignals.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,10 +71,7 @@ struct Centre {
     ~Centre() { DTotalsF = nullptr; }
     int unit(const QString& code, const char* name)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, 2, 1)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", school}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return testsupport::addUnit(*c, code, QString::fromUtf8(name), school, 2, 1);
     }
     QString all() const
     {

@@ -9,6 +9,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
+#include "support/Units.h"
 #include "PrunedCopy.h"
 #include "support/Seams.h"
 
@@ -54,10 +55,7 @@ struct School {
     }
     int unit(const QString& code, const QString& parent, int level, int kind, const QString& name)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", name}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select Max(ID) From XClassStru")).toInt();
+        return testsupport::addUnit(*c, code, name, parent, level, kind);
     }
     int classId(const QString& code)
     {

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -97,6 +98,28 @@ TEST(Seams, FiltersAndTextsOfTheOldPlatform)
     EXPECT_EQ(ui::qtFilter(QStringLiteral("成绩(期中)|*.hvt")), QStringLiteral("成绩(期中) (*.hvt)"));
     EXPECT_EQ(ui::qtFilter(QStringLiteral("图片|*.bmp;*.jpg|全部|*.*")), QStringLiteral("图片 (*.bmp *.jpg);;全部 (*.*)"));
     EXPECT_EQ(ui::displayText(QStringLiteral("a\r\rb\r\nc")), QStringLiteral("a\n\nb\nc"));
+}
+
+// A command's failure is one error box with its text; the slot returns, so nothing crosses Qt's code.
+TEST(Seams, AGuardedSlotShowsWhatTheCommandThrows)
+{
+    testsupport::Seams seams;
+    struct Owner {
+        int runs = 0;
+        void fail()
+        {
+            ++runs;
+            throw std::runtime_error("保存失败：磁盘已满。");
+        }
+    } owner;
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, &button, ui::guarded(&owner, &Owner::fail));
+    EXPECT_NO_THROW(button.click());
+    EXPECT_NO_THROW(ui::Application::runGuarded([] { throw std::runtime_error("第二条"); }));
+    EXPECT_EQ(owner.runs, 1);
+    EXPECT_EQ(seams.prompter.messages(), (QStringList{QStringLiteral("保存失败：磁盘已满。"), QStringLiteral("第二条")}));
+    ASSERT_EQ(seams.prompter.shown().size(), 2u);
+    EXPECT_EQ(seams.prompter.shown()[0].icon, ui::Icon::Error);
 }
 
 TEST(Seams, ClockCanBeFixed)

@@ -12,6 +12,7 @@
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QDir>
@@ -40,10 +41,7 @@ struct Cards : ::testing::Test {
         EXPECT_TRUE(dml.open());
         const QString s = testsupport::setupValue(QStringLiteral("School"), QStringLiteral("Code"));
         auto unit = [&](const QString& code, const QString& name, const QString& parent, int level, int kind) {
-            c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                      "Values (:C, :N, :P, :L, :K)"),
-                       {{"C", code}, {"N", name}, {"P", parent}, {"L", level}, {"K", kind}});
-            return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+            return testsupport::addUnit(*c, code, name, parent, level, kind);
         };
         unit(s + "0", "一年级", s, 2, 0);
         classA = unit(s + "00", "一年级1班", s + "0", 3, 1);

@@ -10,6 +10,7 @@
 #include "support/Installation.h"
 #include "support/TableRows.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -49,10 +50,7 @@ struct School {
     ~School() { LTotalsF = nullptr; }
     int unit(const QString& code, const char* name, const QString& parent, int level, int kind)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return testsupport::addUnit(*c, code, QString::fromUtf8(name), parent, level, kind);
     }
     int stateId(const char* name)
     {

@@ -13,6 +13,7 @@
 #include "platform/ui/ListView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QLabel>
@@ -69,11 +70,7 @@ struct Placement : ::testing::Test {
 
     int unit(const QString& code, const char* name, const QString& parent, int level, int kind, const QDate& over)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind, "
-                                  "OverDate) Values (:C, :N, :P, :L, :K, :O)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind},
-                    {"O", over.isValid() ? QVariant(over) : QVariant()}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return testsupport::addUnit(*c, code, QString::fromUtf8(name), parent, level, kind, over);
     }
     void rules(int cls, const char* mark)
     {

@@ -15,6 +15,7 @@
 #include "platform/db/Error.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QLabel>
@@ -60,10 +61,7 @@ struct Enrol : ::testing::Test {
     }
     int unit(const QString& code, const char* name, const QString& parent, int level, int kind)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return testsupport::addUnit(*c, code, QString::fromUtf8(name), parent, level, kind);
     }
     // A two-digit class mark and a two-digit sequence.
     void rules(int cls, const char* mark)

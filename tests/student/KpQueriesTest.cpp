@@ -8,6 +8,7 @@
 #include "student/shell/LMain.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,10 +44,7 @@ struct School {
     }
     int unit(const QString& code, const char* name, const QString& parent, int level, int kind)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return testsupport::addUnit(*c, code, QString::fromUtf8(name), parent, level, kind);
     }
     void row(const char* table, int classId, const char* no, const char* kind = "三好学生")
     {

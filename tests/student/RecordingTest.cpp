@@ -11,6 +11,7 @@
 #include "platform/ui/ListView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QLabel>
@@ -41,10 +42,7 @@ struct Recording : ::testing::Test {
         ui::Clock::set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         const QString s = testsupport::setupValue(QStringLiteral("School"), QStringLiteral("Code"));
         auto unit = [&](const QString& code, const QString& name, const QString& parent, int level, int kind) {
-            c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                      "Values (:C, :N, :P, :L, :K)"),
-                       {{"C", code}, {"N", name}, {"P", parent}, {"L", level}, {"K", kind}});
-            return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+            return testsupport::addUnit(*c, code, name, parent, level, kind);
         };
         unit(s + "0", "一年级", s, 2, 0);
         classA = unit(s + "00", "一年级1班", s + "0", 3, 1);

@@ -4,6 +4,7 @@
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -39,10 +40,7 @@ struct School : ::testing::Test {
     }
     int unit(const QString& code, const char* name, const QString& parent, int level, int kind, const QDate& over)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind, OverDate) "
-                                  "Values (:C, :N, :P, :L, :K, :O)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind}, {"O", over}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return addUnit(*c, code, QString::fromUtf8(name), parent, level, kind, over);
     }
     void student(int cls, const char* no, const char* name, int kind)
     {

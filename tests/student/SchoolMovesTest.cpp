@@ -11,6 +11,7 @@
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/Units.h"
 
 #include "platform/ui/DBGrid.h"
 #include "student/changes/Unconvty.h"
@@ -73,10 +74,7 @@ struct Moves : ::testing::Test {
     }
     int unit(const QString& code, const char* name, const QString& parent, int level, int kind)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return testsupport::addUnit(*c, code, QString::fromUtf8(name), parent, level, kind);
     }
     void rule(int cls, int index, const char* name, int len, const char* value)
     {

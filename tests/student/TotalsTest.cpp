@@ -27,6 +27,7 @@
 #include "support/TableRows.h"
 #include "support/Seams.h"
 #include "support/TotalsSignals.h"
+#include "support/Units.h"
 
 #include <QAction>
 #include <QProgressBar>
@@ -64,10 +65,7 @@ struct Fixture {
     ~Fixture() { LTotalsF = nullptr; }
     int unit(const QString& code, const char* name, const QString& parent, int level, int kind)
     {
-        c->execute(QStringLiteral("Insert Into XClassStru (UnitCode, UnitCode_c, ParentCode, CodeLevel, CodeKind) "
-                                  "Values (:C, :N, :P, :L, :K)"),
-                   {{"C", code}, {"N", QString::fromUtf8(name)}, {"P", parent}, {"L", level}, {"K", kind}});
-        return c->scalar(QStringLiteral("Select ID from XClassStru where UnitCode=:C"), {{"C", code}}).toInt();
+        return testsupport::addUnit(*c, code, QString::fromUtf8(name), parent, level, kind);
     }
     int stateId(const char* name)
     {

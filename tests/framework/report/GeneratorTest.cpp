@@ -242,7 +242,19 @@ TEST(ReportGenerator, SettingsDialogEditsACopy)
     setChecked(dlg.LVTotals, QStringLiteral("成绩"), false);
     dlg.RGTotalKind->click(1);
     dlg.ChooseFont(dlg.PnlGridFont, &dlg.RepInfo->GridFont);
+    // The header and footer pages write their own values.
+    dlg.EdtHeaderText->setText(QStringLiteral("页眉文字"));
+    dlg.RGHeaderLocation->click(2);
+    dlg.EdtFooterText->setText(QStringLiteral("页脚文字"));
+    dlg.RGFooterLocation->click(1);
+    dlg.findChild<QPushButton*>(QStringLiteral("BtnFooterFont"))->click();
     dlg.BtnOK->click();
+    EXPECT_EQ(info.PageHeaderText, QStringLiteral("页眉文字"));
+    EXPECT_EQ(info.PageHeaderLocation, 2);
+    EXPECT_EQ(info.PageFooterText, QStringLiteral("页脚文字"));
+    EXPECT_EQ(info.PageFooterLocation, 1);
+    EXPECT_EQ(info.PageFooterFont.Height, -20);
+    EXPECT_EQ(info.PageHeaderFont, before.PageHeaderFont);
     EXPECT_EQ(info.CustomLength, 280);
     EXPECT_EQ(info.TotalFieldsChecked, (QStringList{"1", "-1", "0", "1", "-1"})); // "0", not "-1"
     EXPECT_EQ(info.TotalKind, tkAvrige);
