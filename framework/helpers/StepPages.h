@@ -1,7 +1,5 @@
 #pragma once
-
-class QStackedWidget;
-class QWidget;
+#include "platform/ui/WidgetsFwd.h"
 
 namespace fw {
 

@@ -1,10 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QString>
 #include <QStyle>
 #include <initializer_list>
-
-class QAction;
-class QToolBar;
 
 namespace fw {
 

@@ -1,14 +1,12 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QStyle>
 
 #include <functional>
 #include <span>
 #include <vector>
 
-class QAction;
 class QMainWindow;
-class QMenu;
-class QToolBar;
 
 namespace fw {
 

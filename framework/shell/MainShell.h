@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "framework/shell/CommandTable.h"
 #include "framework/startup/AppInfo.h"
 
@@ -10,10 +11,6 @@
 #include <QString>
 
 class QEvent;
-class QLabel;
-class QScrollArea;
-class QToolButton;
-class QWidget;
 
 namespace fw {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "framework/startup/AppInfo.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Query.h"
@@ -7,15 +8,6 @@
 #include <QElapsedTimer>
 #include <map>
 #include <memory>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QScrollArea;
-class QStatusBar;
-class QTabWidget;
-class QToolBar;
 
 namespace ui {
 class DBGrid;

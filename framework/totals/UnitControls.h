@@ -1,13 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QString>
 #include <functional>
 
-class QAction;
-class QBoxLayout;
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QWidget;
 namespace ui {
 class ListView;
 class TreeView;

@@ -28,6 +28,7 @@ class QWidget;
 
 namespace ui {
 class DBGrid;
+struct ListItem;
 class ListView;
 class TreeNode;
 class TreeView;

@@ -1,13 +1,11 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "student/changes/SchoolMoves.h"
 
 #include <QDialog>
 #include <QString>
 
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 namespace ui {
 class ListView;
 class TreeView;

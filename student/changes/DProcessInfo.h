@@ -1,11 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-
-class QLabel;
-class QPushButton;
-namespace ui { class ListView; }
 
 namespace rolvane {
 

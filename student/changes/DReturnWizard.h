@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 #include "student/changes/PropertyTable.h"
 #include "student/changes/SchoolMoves.h"
@@ -8,9 +9,6 @@
 
 #include <functional>
 #include <optional>
-
-class QLabel;
-class QStackedWidget;
 
 namespace rolvane {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -7,13 +8,6 @@
 
 #include <functional>
 
-class QLabel;
-class QMenu;
-class QAction;
-class QSplitter;
-class QToolBar;
-class QToolButton;
-class QWidget;
 namespace ui {
 class DBGrid;
 class ListView;

@@ -1,15 +1,9 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/dataset/MemTable.h"
 
 #include <QDialog>
 
-class QLabel;
-class QMenu;
-class QSplitter;
-class QStatusBar;
-class QToolBar;
-class QToolButton;
-class QVBoxLayout;
 namespace ui {
 class DBGrid;
 class TreeNode;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QObject>
@@ -11,9 +12,6 @@
 #include <initializer_list>
 #include <optional>
 
-class QMenu;
-class QPushButton;
-class QWidget;
 namespace ds {
 class MemTable;
 }

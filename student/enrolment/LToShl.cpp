@@ -247,7 +247,7 @@ TLToShlF::~TLToShlF()
         LToShlF = nullptr;
 }
 
-void TLToShlF::guarded(const std::function<void()>& command) { RunGuarded(command); }
+void TLToShlF::guarded(const std::function<void()>& command) { ui::Application::runGuarded(command); }
 
 void TLToShlF::buildSendTo()
 {

@@ -1,13 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QIcon>
 #include <QList>
 #include <QString>
-
-class QProgressBar;
-class QPushButton;
-class QVBoxLayout;
-class QWidget;
-namespace ui { class ListView; }
 
 namespace rolvane {
 

@@ -1,5 +1,6 @@
 #include "student/graduation/LClsOver.h"
 
+#include "platform/ui/Application.h"
 #include "student/changes/Unconvty.h"
 #include "student/shell/ListWindowParts.h"
 #include "framework/helpers/StepPages.h"
@@ -170,7 +171,7 @@ TLClsOverF::TLClsOverF(QWidget* owner) : QDialog(owner)
                       [this](ui::ListView* source, ui::ListView* target) { MoveSelectedItems(source, target); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { graduate(); }); });
+    connect(BtnOk, &QPushButton::clicked, this, ui::guarded(this, &TLClsOverF::graduate));
     resize(620, 420);
     Notebook1->setCurrentWidget(Step1);
     loadClasses();

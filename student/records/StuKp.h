@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/Forward.h"
+#include "platform/ui/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QString>

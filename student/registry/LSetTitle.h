@@ -1,12 +1,8 @@
 #pragma once
+#include "platform/ui/WidgetsFwd.h"
 #include <QDialog>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
 namespace db { class Dataset; }
-namespace ui { class DBGrid; class ListView; }
 
 namespace rolvane {
 

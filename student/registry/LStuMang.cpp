@@ -212,7 +212,7 @@ TLStuMangF::~TLStuMangF()
         LStuMangF = nullptr;
 }
 
-void TLStuMangF::guarded(const std::function<void()>& f) { RunGuarded(f); }
+void TLStuMangF::guarded(const std::function<void()>& f) { ui::Application::runGuarded(f); }
 
 bool TLStuMangF::event(QEvent* e)
 {

@@ -163,7 +163,7 @@ void TStuListBase::openFirstLeaf()
     ClientDataSet1.setIndexFieldNames(QStringLiteral("StudentNo"));
 }
 
-void TStuListBase::guarded(const std::function<void()>& f) { RunGuarded(f); }
+void TStuListBase::guarded(const std::function<void()>& f) { ui::Application::runGuarded(f); }
 
 bool TStuListBase::event(QEvent* e)
 {

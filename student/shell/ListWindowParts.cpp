@@ -6,7 +6,6 @@
 #include "framework/helpers/ToolHints.h"
 #include "framework/startup/LDml.h"
 #include "framework/reports/LRepGrid.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Modal.h"
@@ -23,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace rolvane {
-
-void RunGuarded(const std::function<void()>& command) { ui::Application::runGuarded(command); }
 
 QVBoxLayout* NewBareLayout(QWidget* window)
 {

@@ -15,8 +15,6 @@ namespace rolvane {
 // school structure) build the same way: a tool bar of hinted commands over a class tree beside a
 // list, a status panel, and the print, help and grid-settings commands.
 
-// Runs a command; what it throws is shown to the user and the window stays.
-void RunGuarded(const std::function<void()>& command);
 
 // The window's column without margins, and the tool bar heading it.
 QVBoxLayout* NewBareLayout(QWidget* window);

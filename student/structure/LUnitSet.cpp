@@ -232,7 +232,7 @@ bool TLUnitSetF::event(QEvent* e)
 
 void TLUnitSetF::guarded(void (TLUnitSetF::*command)())
 {
-    RunGuarded([this, command] { (this->*command)(); });
+    ui::Application::runGuarded([this, command] { (this->*command)(); });
 }
 
 bool TLUnitSetF::eventFilter(QObject* o, QEvent* e)

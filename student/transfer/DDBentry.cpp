@@ -1,5 +1,6 @@
 #include "student/transfer/DDBentry.h"
 
+#include "platform/ui/Application.h"
 #include "framework/startup/LDml.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -544,7 +545,7 @@ TDDBentryF::TDDBentryF(QWidget* owner) : QDialog(owner)
     connect(Edit1, &QLineEdit::textChanged, this, [this] { BtnEntry->setEnabled(!Edit1->text().isEmpty()); });
     connect(BtnBrowse, &QToolButton::clicked, this, &TDDBentryF::chooseFile);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnEntry, &QPushButton::clicked, this, [this] { RunGuarded([this] { merge(); }); });
+    connect(BtnEntry, &QPushButton::clicked, this, ui::guarded(this, &TDDBentryF::merge));
     resize(520, 300);
     if (LDmlF && LDmlF->ADOConnShared.connected())
         LocalTables = LDmlF->ADOConnShared.tableNames();

@@ -1,5 +1,6 @@
 #include "student/transfer/DDbOut.h"
 
+#include "platform/ui/Application.h"
 #include "student/shell/ListWindowParts.h"
 #include "framework/backup/LCompactDB.h"
 #include "framework/startup/LDml.h"
@@ -268,7 +269,7 @@ TDDbOutF::TDDbOutF(QWidget* owner) : QDialog(owner)
         if (!dir.isEmpty())
             DirectoryListBox1->setText(QDir::toNativeSeparators(dir));
     });
-    connect(BtnOut, &QPushButton::clicked, this, [this] { RunGuarded([this] { exportData(); }); });
+    connect(BtnOut, &QPushButton::clicked, this, ui::guarded(this, &TDDbOutF::exportData));
     resize(600, 460);
     if (LDmlF)
         ListClasses(&LDmlF->ADOConnShared, ListView1, 1);
