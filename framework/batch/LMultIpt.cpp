@@ -118,7 +118,7 @@ TLMultIptF::TLMultIptF(ui::DBGrid* target, db::Dataset* dict, db::Connection* co
     lists->addLayout(side(Label3, ListView1, "Label3", "ListView1", QStringLiteral("可供录入的学生名单")), 1);
     auto* moves = new QVBoxLayout;
     moves->addStretch();
-    auto button = [this](QWidget* parent, const char* name, const QString& caption) {
+    auto button = [](QWidget* parent, const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);

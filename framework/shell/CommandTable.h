@@ -24,7 +24,13 @@ struct CommandText {
 // One row of a main window's command table; W is the window that runs it.
 template <class W>
 struct MenuCommand : CommandText {
-    void (W::*handler)();   // nullptr: its window is not part of this program yet; the item is disabled
+    using Handler = void (W::*)();
+    MenuCommand(const char* name, const char* caption, const char* hint, const char* button, const char* buttonHint,
+                QStyle::StandardPixmap icon, Handler handler, bool hidden = false)
+        : CommandText{name, caption, hint, button, buttonHint, icon}, handler(handler), hidden(hidden)
+    {
+    }
+    Handler handler;        // nullptr: its window is not part of this program yet; the item is disabled
     bool hidden = false;
 };
 
@@ -36,7 +42,7 @@ struct CommandMenu {
 };
 
 template <class W>
-inline const MenuCommand<W> CommandSeparator{{"", "-", "", nullptr, nullptr, QStyle::SP_CustomBase}, nullptr};
+inline const MenuCommand<W> CommandSeparator{"", "-", "", nullptr, nullptr, QStyle::SP_CustomBase, nullptr};
 
 // Fills a main window's menu bar and its tool bar "ToolBar1" from a command table.
 class CommandTableBuilder {

@@ -305,15 +305,7 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     StatusBar1 = AddTwoPanelStatus(l, StatusPanel0, "StatusPanel0", 225, StatusPanel1, "StatusPanel1");
     StatusPanel1->setMinimumWidth(100);
 
-    auto guarded = [this](QAction* a, auto fn) {
-        connect(a, &QAction::triggered, this, [this, fn] {
-            try {
-                fn();
-            } catch (const std::exception& e) {
-                ui::error(QString::fromUtf8(e.what()));
-            }
-        });
-    };
+    auto guarded = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, ui::guarded(std::move(fn))); };
     auto mode = [this](bool down) {
         ToolButton1->setChecked(!down);
         ToolButton2->setChecked(down);
