@@ -84,6 +84,9 @@ void PropertyTable::addRow(const QString& caption, const QString& column, const 
     set_.fieldByName(QStringLiteral("F2")).setValue(placeholder);
     set_.fieldByName(QStringLiteral("F3")).setValue(column);
     set_.post();
+    // Typing starts in the value column: the captions take no input.
+    if (set_.recordCount() == 1)
+        grid_->setSelectedIndex(ValueColumn);
 }
 
 QString PropertyTable::value(const QString& column)
@@ -206,7 +209,7 @@ bool PropertyTable::collect(const Rules& rules, CollectedValues& out)
         const QString value = set_.fieldByName(QStringLiteral("F2")).asString();
         if (!isColumn(column, note) && (value == rules.placeholder || (rules.emptyIsUnset && value.isEmpty()))) {
             ui::info(QStringLiteral("您必须设置备注外的各项") + rules.word + QStringLiteral("属性值!"));
-            grid_->setFocus();
+            focusValue();
             return false;
         }
     }
@@ -224,12 +227,19 @@ bool PropertyTable::collect(const Rules& rules, CollectedValues& out)
     return true;
 }
 
+void PropertyTable::focusValue()
+{
+    grid_->setSelectedIndex(ValueColumn);
+    grid_->setFocus();
+}
+
 bool PropertyTable::datesAreDates(const QString& table, const CollectedValues& values, const QString& message)
 {
     for (int i = 0; i < values.names.size(); ++i)
         if (IsDateColumn(&LDmlF->ADOConnShared, table, values.names.at(i)) && !text::parseDate(values.values.at(i))) {
             ui::info(message);
-            grid_->setFocus();
+            set_.locate(QStringLiteral("F3"), values.names.at(i));
+            focusValue();
             return false;
         }
     return true;

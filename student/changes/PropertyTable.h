@@ -78,16 +78,19 @@ public:
         QString leftOut;          // a column that is checked but not collected
     };
     // Every row but the note must be set; then what is set, in row order. False after telling the
-    // clerk, with the focus back on the grid.
+    // clerk, with the focus back on the value of the first row not set.
     bool collect(const Rules& rules, CollectedValues& out);
-    // The values of date columns of `table` must be dates; false after telling the clerk `message`.
+    // The values of date columns of `table` must be dates; false after telling the clerk `message`,
+    // with the focus back on the refused value.
     bool datesAreDates(const QString& table, const CollectedValues& values, const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    static constexpr int ValueColumn = 1;
     void showPopup();
+    void focusValue();
 
     ds::MemTable& set_;
     ui::DBGrid* grid_;

@@ -77,16 +77,26 @@ struct Recording : ::testing::Test {
                 w->ListView1->setSelected(i, true);
     }
     int count(const QString& sql) { return c->scalar(sql).toInt(); }
-    // The next opening of the form sets the values, presses OK and tells whether it stayed open.
-    void script(const char* form, const Values& values, bool* stayedOpen = nullptr)
+    struct Cell {
+        int row = -1, column = -1;
+    };
+    // The next opening of the form sets the values, presses OK and tells whether it stayed open,
+    // and where the grid's current cell was at the opening and after OK.
+    void script(const char* form, const Values& values, bool* stayedOpen = nullptr, Cell* opening = nullptr,
+                Cell* afterOk = nullptr)
     {
-        seams.modal.once(form, [values, stayedOpen](QDialog& d) {
+        seams.modal.once(form, [values, stayedOpen, opening, afterOk](QDialog& d) {
             auto& f = static_cast<TDRecordingF&>(d);
+            auto cell = [&f] { return Cell{f.DBGrid1->currentIndex().row(), f.DBGrid1->selectedIndex()}; };
+            if (opening)
+                *opening = cell();
             for (const auto& [column, value] : values)
                 f.SetPropertyValue(column, value);
             f.Button1->click();
             if (stayedOpen)
                 *stayedOpen = f.result() != QDialog::Accepted;
+            if (afterOk)
+                *afterOk = cell();
             return f.result();
         });
     }
@@ -141,27 +151,37 @@ TEST_F(Recording, PunishmentWritesTypedValuesAndTheNote)
 
 TEST_F(Recording, StopsBeforeWritingAndStillLeavesTheTableToTheHub)
 {
+    // Rows: 奖励种类, 奖励单位, 奖励日期, 备注; a refusal puts the cursor on the refused value.
     struct Case {
         Values values;
         bool confirm;
         QStringList shown;
+        int refusedRow;
     } cases[] = {
-        {{{"Kind", "三好学生"}, {"HortationDate", "2026-3-1"}}, false, {"您必须设置备注外的各项奖励属性值!"}},
+        {{{"Kind", "三好学生"}, {"HortationDate", "2026-3-1"}}, false, {"您必须设置备注外的各项奖励属性值!"}, 1},
         {{{"Kind", "三好学生"}, {"ByUnit", "教育局"}, {"HortationDate", "三月"}}, false,
-         {"你录入的日期型数据有误，请重新录入！"}},
-        {{{"Kind", "三好学生"}, {"ByUnit", "教育局"}, {"HortationDate", "2026-3-1"}}, true, {"真的要执行奖励吗？"}},
+         {"你录入的日期型数据有误，请重新录入！"}, 2},
+        {{{"Kind", "三好学生"}, {"ByUnit", "教育局"}, {"HortationDate", "2026-3-1"}}, true, {"真的要执行奖励吗？"}, -1},
     };
     c->execute(QStringLiteral("Insert Into XHortation (ClassID, StudentNo, Name, Kind) Values (1, 'S9', '旧生', '表扬')"));
     for (const Case& k : cases) {
         select({"张三"});
         seams.prompter.clear();
         bool stayedOpen = false;
-        script("TDHorttF", k.values, &stayedOpen);
+        Cell opening, afterOk;
+        script("TDHorttF", k.values, &stayedOpen, &opening, &afterOk);
         if (k.confirm)
             seams.prompter.no();
         w->toolButton(QStringLiteral("Hortt"))->click();
         EXPECT_EQ(seams.prompter.texts(), k.shown);
         EXPECT_TRUE(stayedOpen);
+        // Typing starts in the first value, not in its caption.
+        EXPECT_EQ(opening.row, 0);
+        EXPECT_EQ(opening.column, 1);
+        if (k.refusedRow >= 0) {
+            EXPECT_EQ(afterOk.row, k.refusedRow) << k.shown.first().toStdString();
+            EXPECT_EQ(afterOk.column, 1);
+        }
         EXPECT_EQ(count("Select Count(*) From XHortation"), 1);
         // The unset check stops before the table is opened; the later stops leave it open.
         EXPECT_EQ(w->Panel2->isHidden(), k.shown.first().startsWith(QStringLiteral("您必须")));
