@@ -305,7 +305,16 @@ TCardFrameF::TCardFrameF(Options options, QWidget* owner)
     StatusBar1 = AddTwoPanelStatus(l, StatusPanel0, "StatusPanel0", 225, StatusPanel1, "StatusPanel1");
     StatusPanel1->setMinimumWidth(100);
 
-    auto guarded = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, ui::guarded(std::move(fn))); };
+    // The card editors tell a failed command under the prompter's own caption.
+    auto guarded = [this](QAction* a, auto fn) {
+        connect(a, &QAction::triggered, this, [fn] {
+            try {
+                fn();
+            } catch (const std::exception& e) {
+                ui::error(QString::fromUtf8(e.what()));
+            }
+        });
+    };
     auto mode = [this](bool down) {
         ToolButton1->setChecked(!down);
         ToolButton2->setChecked(down);
