@@ -99,49 +99,40 @@ void TLTotalsF::runOverUnits(const QString& name, const QString& title, const st
     ShowActiveTab(true);
 }
 
-void TLTotalsF::RunStateStatistic()
+void TLTotalsF::runCountStatistic(const QString& name, const QString& title, const std::function<QStringList()>& kinds,
+                                  const QString& totalCaption, const QString& source, const QString& kindColumn)
 {
     runOverUnits(
-        QStringLiteral("学生学籍状态统计"), QStringLiteral("学生学籍状态统计表"),
-        [this](const TotalsUnits& units) {
-            DefineCountColumns(*CurrentDataSet, StateColumnNames(LDmlF->ADOQyCodes), QStringLiteral("合计人数"),
-                               UnitColumnWidth(units.names));
+        name, title,
+        [this, &kinds, &totalCaption](const TotalsUnits& units) {
+            DefineCountColumns(*CurrentDataSet, kinds(), totalCaption, UnitColumnWidth(units.names));
             return CurrentDataSet->fieldCount();
         },
-        [this](const TotalsUnits& units) {
-            FillCountRows(&LDmlF->ADOConnShared, LTQyTemp, *CurrentDataSet, QStringLiteral("VStateTotal"),
-                          QStringLiteral("CodeValue"), units, [this] { StepProgress(); });
+        [this, &source, &kindColumn](const TotalsUnits& units) {
+            FillCountRows(&LDmlF->ADOConnShared, LTQyTemp, *CurrentDataSet, source, kindColumn, units,
+                          [this] { StepProgress(); });
         });
+}
+
+void TLTotalsF::RunStateStatistic()
+{
+    runCountStatistic(QStringLiteral("学生学籍状态统计"), QStringLiteral("学生学籍状态统计表"),
+                      [] { return StateColumnNames(LDmlF->ADOQyCodes); }, QStringLiteral("合计人数"),
+                      QStringLiteral("VStateTotal"), QStringLiteral("CodeValue"));
 }
 
 void TLTotalsF::RunAwardStatistic()
 {
-    runOverUnits(
-        QStringLiteral("学生获奖情况统计"), QStringLiteral("学生获奖情况统计表"),
-        [this](const TotalsUnits& units) {
-            DefineCountColumns(*CurrentDataSet, DistinctKinds(&LDmlF->ADOConnShared, QStringLiteral("XHortation")),
-                               QStringLiteral("合计获奖次数"), UnitColumnWidth(units.names));
-            return CurrentDataSet->fieldCount();
-        },
-        [this](const TotalsUnits& units) {
-            FillCountRows(&LDmlF->ADOConnShared, LTQyTemp, *CurrentDataSet, QStringLiteral("XHortation"),
-                          QStringLiteral("Kind"), units, [this] { StepProgress(); });
-        });
+    runCountStatistic(QStringLiteral("学生获奖情况统计"), QStringLiteral("学生获奖情况统计表"),
+                      [] { return DistinctKinds(&LDmlF->ADOConnShared, QStringLiteral("XHortation")); },
+                      QStringLiteral("合计获奖次数"), QStringLiteral("XHortation"), QStringLiteral("Kind"));
 }
 
 void TLTotalsF::RunPunishmentStatistic()
 {
-    runOverUnits(
-        QStringLiteral("学生处罚情况统计"), QStringLiteral("学生处罚情况统计表"),
-        [this](const TotalsUnits& units) {
-            DefineCountColumns(*CurrentDataSet, DistinctKinds(&LDmlF->ADOConnShared, QStringLiteral("XPunish")),
-                               QStringLiteral("合计处罚次数"), UnitColumnWidth(units.names));
-            return CurrentDataSet->fieldCount();
-        },
-        [this](const TotalsUnits& units) {
-            FillCountRows(&LDmlF->ADOConnShared, LTQyTemp, *CurrentDataSet, QStringLiteral("XPunish"),
-                          QStringLiteral("Kind"), units, [this] { StepProgress(); });
-        });
+    runCountStatistic(QStringLiteral("学生处罚情况统计"), QStringLiteral("学生处罚情况统计表"),
+                      [] { return DistinctKinds(&LDmlF->ADOConnShared, QStringLiteral("XPunish")); },
+                      QStringLiteral("合计处罚次数"), QStringLiteral("XPunish"), QStringLiteral("Kind"));
 }
 
 void TLTotalsF::RunRatioStatistic()

@@ -33,6 +33,10 @@ private:
     void runOverUnits(const QString& name, const QString& title,
                       const std::function<int(const TotalsUnits&)>& defineColumns,
                       const std::function<void(const TotalsUnits&)>& fillRows);
+    // A statistic that counts the rows of `source` per unit and value of `kindColumn`: one column per
+    // kind, read once the units are chosen, and a total column.
+    void runCountStatistic(const QString& name, const QString& title, const std::function<QStringList()>& kinds,
+                           const QString& totalCaption, const QString& source, const QString& kindColumn);
 };
 
 // The centre while it is open.
