@@ -7,6 +7,7 @@
 
 #include "framework/helpers/Helpers.h"
 #include "framework/startup/LDml.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/db/Error.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
@@ -130,14 +131,9 @@ int ImportTrialRows(db::Connection& connection, const QString& gradeTable, const
     };
     {
         // Grades go in 四舍五入 also where the table still carries an older installation's rule.
-        connection.beginTransaction();
-        try {
-            EnsureGradeRounding(connection, gradeTable);
-            connection.commit();
-        } catch (...) {
-            connection.rollback();
-            throw;
-        }
+        db::UnitOfWork work(&connection);
+        EnsureGradeRounding(connection, gradeTable);
+        work.commit();
     }
 
     say(QStringLiteral("开始转入学生成绩数据……"), 0);

@@ -3,6 +3,7 @@
 #include "framework/helpers/BusyBatch.h"
 #include "grade/exams/ExamGrades.h"
 #include "grade/exams/ExamTables.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Extract.h"
@@ -284,14 +285,9 @@ ImportCounts ImportGradeData(db::Connection& dst, db::Connection& in, const QStr
     const QString dstTable = db::quoteName(dstName);
     {
         // Grades come in 四舍五入 also where the table still carries an older installation's rule.
-        dst.beginTransaction();
-        try {
-            EnsureGradeRounding(dst, dstName);
-            dst.commit();
-        } catch (...) {
-            dst.rollback();
-            throw;
-        }
+        db::UnitOfWork work(&dst);
+        EnsureGradeRounding(dst, dstName);
+        work.commit();
     }
     const QList<TSubjectInfo> subjects = ReadGradeSubjects(dst, targetExamId);
     auto subjectOf = [&](const QString& column) -> const TSubjectInfo* {

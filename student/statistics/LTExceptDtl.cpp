@@ -19,6 +19,19 @@
 
 namespace rolvane {
 
+QString ChangeCountSql(const ChangeTableEntry& kind, const QString& what)
+{
+    const QString table = QString::fromLatin1(kind.table);
+    const QString date = QString::fromLatin1(kind.dateField);
+    QString sql = QStringLiteral("Select ") + what + QStringLiteral(" From ") + table + QStringLiteral(" where ") + date +
+                  QStringLiteral(" >= :StartDate and ") + date + QStringLiteral(" < :EndNext");
+    if (table == QLatin1String("XLost"))
+        sql += QStringLiteral(" and IsUnLost=0");
+    else if (table == QLatin1String("XStopClass"))
+        sql += QStringLiteral(" and IsResume=0");
+    return sql;
+}
+
 const std::array<ChangeTableEntry, 12>& ChangeTableList()
 {
     static const std::array<ChangeTableEntry, 12> list{{
@@ -76,15 +89,8 @@ ChangeCounts CountStatusChanges(db::Query& q, const QString& unitCode, const QDa
                       {{QStringLiteral("EndNext"), after}});
     const auto& list = ChangeTableList();
     for (size_t i = 0; i < list.size(); ++i) {
-        const QString table = QString::fromLatin1(list[i].table);
-        const QString date = QString::fromLatin1(list[i].dateField);
-        QString sql = QStringLiteral("Select Count(ID) as StudentCount From %1 where %2 >= :StartDate and %2 < :EndNext")
-                          .arg(table, date);
-        if (table == QLatin1String("XLost"))
-            sql += QStringLiteral(" and IsUnLost=0");
-        else if (table == QLatin1String("XStopClass"))
-            sql += QStringLiteral(" and IsResume=0");
-        sql += QStringLiteral(" and ") + unit;
+        const QString sql =
+            ChangeCountSql(list[i], QStringLiteral("Count(ID) as StudentCount")) + QStringLiteral(" and ") + unit;
         r.changes[i] = count(q, sql, {{QStringLiteral("StartDate"), s}, {QStringLiteral("EndNext"), after}});
     }
     return r;

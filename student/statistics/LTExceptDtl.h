@@ -23,6 +23,9 @@ struct ChangeTableEntry {
 };
 // The twelve kinds in the order of the result columns (class changes are not among them).
 const std::array<ChangeTableEntry, 12>& ChangeTableList();
+// "Select <what> From <table>" over the kind's records dated from :StartDate to before :EndNext; lost
+// and stopped students count only while they are not back.
+QString ChangeCountSql(const ChangeTableEntry& kind, const QString& what);
 
 // The counts of one unit over the period from s to e, both days included.
 struct ChangeCounts {

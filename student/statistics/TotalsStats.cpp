@@ -635,15 +635,8 @@ std::vector<ChangeCounts> CountStatusChangesOfUnits(db::Query& q, const QStringL
             {{QStringLiteral("EndNext"), after}}, [](ChangeCounts& r) -> qint64& { return r.present; });
     const auto& list = ChangeTableList();
     for (size_t i = 0; i < list.size(); ++i) {
-        const QString table = QString::fromLatin1(list[i].table);
-        const QString date = QString::fromLatin1(list[i].dateField);
-        QString sql = QStringLiteral("Select ClassID, Count(ID) From %1 where %2 >= :StartDate and %2 < :EndNext")
-                          .arg(table, date);
-        if (table == QLatin1String("XLost"))
-            sql += QStringLiteral(" and IsUnLost=0");
-        else if (table == QLatin1String("XStopClass"))
-            sql += QStringLiteral(" and IsResume=0");
-        byClass(sql, {{QStringLiteral("StartDate"), s}, {QStringLiteral("EndNext"), after}},
+        byClass(ChangeCountSql(list[i], QStringLiteral("ClassID, Count(ID)")),
+                {{QStringLiteral("StartDate"), s}, {QStringLiteral("EndNext"), after}},
                 [i](ChangeCounts& r) -> qint64& { return r.changes[i]; });
     }
     return out;

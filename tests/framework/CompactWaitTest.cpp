@@ -2,10 +2,10 @@
 #include "framework/backup/LCompactDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Files.h"
+#include "support/ScratchDb.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -29,18 +29,17 @@ struct PaintCounter : QObject {
 
 TEST(CompactWait, TheWaitWindowShowsItsTextAndRepaintsWhileTheCompactionWaitsAndWorks)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("HVShared.mdb"));
-    db::Connection::createDatabase(file);
+    testsupport::ScratchDb scratch;
+    const QString& file = scratch.file;
     {
-        db::Connection c(file);
-        c.open();
+        db::Connection& c = scratch.conn;
         c.execute(QStringLiteral("CREATE TABLE Bulk (ID Int, B Memo)"));
         c.beginTransaction();
         for (int i = 0; i < 20000; ++i)
             c.execute(QStringLiteral("Insert Into Bulk Values (:I, :B)"), {{"I", i}, {"B", QString(200, QLatin1Char('a' + i % 26))}});
         c.commit();
         c.execute(QStringLiteral("Delete From Bulk Where ID % 2 = 0"));
+        c.close();
     }
     // Another copy writes for a while: the compaction waits for it.
     std::atomic<bool> locked{false};

@@ -11,6 +11,7 @@
 #include "platform/ui/ListView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/TableRows.h"
 #include "support/Units.h"
 
 #include <QComboBox>
@@ -97,14 +98,7 @@ struct Fixture {
         q.setSql(QStringLiteral("Select StudentNo, Name, ExamNumber, 语文, 数学, 评语 From ") +
                  db::quoteName(exam.GradeTableName) + QStringLiteral(" Order By StudentNo"));
         q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << q.field(i).asString();
-            out << cells.join('|');
-        }
-        return out;
+        return rowsOf(q);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 #include "support/Installation.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -409,13 +410,6 @@ TEST(GradeStats, BandsCountBothEndsOverlapsAndCountedStatesOnly)
     EXPECT_EQ(t.fieldNames().mid(1, 4).join('|'), bandsText);
     AddSubjectBandRow(e.c, t, {e.table, BuildClassSet(e.c, {"01"}), QStringLiteral("1"), bands}, QStringLiteral("数学"));
     AddSubjectBandRow(e.c, t, {e.table, QStringLiteral("-1"), QStringLiteral("1"), bands}, QStringLiteral("英语"));
-    QStringList rows;
-    for (t.first(); !t.eof(); t.next()) {
-        QStringList r;
-        for (int i = 0; i < t.fieldCount(); ++i)
-            r << t.field(i).asString();
-        rows << r.join('|');
-    }
-    EXPECT_EQ(rows, (QStringList{"数学|1|2|1|5|80.00|59.00", "英语|0|0|0|0|0.00|0.00"}));
+    EXPECT_EQ(rowsOf(t), (QStringList{"数学|1|2|1|5|80.00|59.00", "英语|0|0|0|0|0.00|0.00"}));
     EXPECT_EQ(GetUnitID(e.c, QStringLiteral("01%")), QStringLiteral("0"));
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/TreeView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/TableRows.h"
 #include "support/TotalsSignals.h"
 #include "support/Units.h"
 
@@ -103,18 +104,6 @@ struct Centre {
         });
     }
 };
-
-QStringList rowsOf(ds::MemTable& t, const QStringList& fields)
-{
-    QStringList out;
-    for (t.first(); !t.eof(); t.next()) {
-        QStringList r;
-        for (const QString& f : fields)
-            r << t.fieldByName(f).asString();
-        out << r.join('|');
-    }
-    return out;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ListView.h"
 #include "support/Installation.h"
 #include "support/Seams.h"
+#include "support/TableRows.h"
 #include "support/TotalsSignals.h"
 #include "support/Units.h"
 
@@ -71,18 +72,6 @@ struct Centre {
         });
     }
 };
-
-QStringList rowsOf(ds::MemTable& t, const QStringList& fields)
-{
-    QStringList out;
-    for (t.first(); !t.eof(); t.next()) {
-        QStringList r;
-        for (const QString& f : fields)
-            r << t.fieldByName(f).asString();
-        out << r.join('|');
-    }
-    return out;
-}
 
 } // namespace
 

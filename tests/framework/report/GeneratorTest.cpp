@@ -6,6 +6,7 @@
 #include "framework/reports/Formyl.h"
 #include "platform/report/PreviewControl.h"
 #include "platform/ui/Modal.h"
+#include "support/ScratchDb.h"
 #include "support/Seams.h"
 
 #include <QAction>
@@ -123,11 +124,8 @@ TEST(ReportGenerator, PrepareCopiesTheRowsAndBuildsTheLists)
 // (order, the row being edited, stored forms) and never read the photos.
 TEST(ReportGenerator, PrepareCopiesAQuerysValuesWithoutReadingPhotos)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("t.mdb"));
-    db::Connection::createDatabase(file);
-    db::Connection c(file);
-    c.open();
+    testsupport::ScratchDb scratch(QStringLiteral("t.mdb"));
+    db::Connection& c = scratch.conn;
     c.execute(QStringLiteral("CREATE TABLE T (ID IDENTITY(1,1) PRIMARY KEY, Name Text(10), Born DateTime, Score Float, "
                              "Photo Image, NoteText Memo)"));
     c.execute(QStringLiteral("INSERT INTO T (Name, Born, Score, Photo) VALUES ('甲', '2010-03-05', 85, x'424D00')"));

@@ -1,8 +1,8 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "support/ScratchDb.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using ds::MemTable;
@@ -11,15 +11,12 @@ namespace {
 
 // A school database with a few record-card rows; the MemTable reads them through the connection.
 struct CardRows : ::testing::Test {
-    QTemporaryDir dir;
-    db::Connection conn;
+    testsupport::ScratchDb scratch;
+    db::Connection& conn = scratch.conn;
     MemTable t;
 
     void SetUp() override
     {
-        const QString path = dir.filePath("HVShared.mdb");
-        db::Connection::createDatabase(path);
-        conn.open(path);
         conn.execute("Create Table XResume (ID IDENTITY(1,1) PRIMARY KEY, StudentID Integer NOT NULL, "
                      "DateFromTo Text(40), InSchool Text(60))");
         conn.execute("Insert Into XResume (StudentID, DateFromTo, InSchool) Values (7, '2015-2021', '第一小学')");
@@ -113,11 +110,8 @@ TEST(MemTableBlobs, ListingLeavesPhotosUnreadAndEditsKeepThem)
 {
     // Rows listed through a statement leave each photo in the file until it is asked for; an edit of
     // another column, its undo, a deletion and its undo keep the photo, and writing the log keeps it.
-    QTemporaryDir dir;
-    db::Connection conn;
-    const QString path = dir.filePath("HVShared.mdb");
-    db::Connection::createDatabase(path);
-    conn.open(path);
+    testsupport::ScratchDb scratch;
+    db::Connection& conn = scratch.conn;
     conn.execute("Create Table XStudents (ID IDENTITY(1,1) PRIMARY KEY, Name Text(20), Photo Image)");
     const QByteArray photo("BM\x01\x02\x03photo", 10);
     conn.execute("Insert Into XStudents (Name, Photo) Values ('甲', :P)", {{"P", photo}});

@@ -4,6 +4,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/ListView.h"
+#include "support/ScratchDb.h"
 #include "support/Seams.h"
 
 #include <QAbstractItemView>
@@ -15,7 +16,6 @@
 #include <QTreeView>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -451,11 +451,8 @@ TEST_F(GradeGrid, SelectedRowsAsBookmarksAndColumnsReportedBack)
 
 TEST(GridModel, OverAQuery)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("s.mdb");
-    db::Connection::createDatabase(path);
-    db::Connection conn(path);
-    conn.open();
+    testsupport::ScratchDb scratch(QStringLiteral("s.mdb"));
+    db::Connection& conn = scratch.conn;
     conn.execute("Create Table T (ID IDENTITY(1,1) PRIMARY KEY, Name Text(10), Born Date)");
     conn.execute("Insert Into T (Name, Born) Values ('甲', #2010-01-02#)");
     conn.execute("Insert Into T (Name, Born) Values ('乙', Null)");
