@@ -3,6 +3,7 @@
 #include "framework/startup/LDml.h"
 #include "framework/accounts/Accounts.h"
 #include "framework/accounts/Password.h"
+#include "framework/helpers/DialogRows.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompter.h"
 
@@ -23,15 +24,6 @@ void runStep(QWidget* owner, TGetPassWordInfo& info)
     w->PassWordInfo = info;
     ui::showModal(*w);
     info = w->PassWordInfo;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, bool masked)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (masked)
-        e->setEchoMode(QLineEdit::Password);
-    return e;
 }
 
 QLabel* text(QWidget* parent, const QString& s, const char* name = nullptr)
@@ -136,7 +128,7 @@ TLGetPwd1F::TLGetPwd1F(QWidget* parent)
     body()->addWidget(text(this, QStringLiteral("欢迎使用取回密码向导！")));
     body()->addWidget(text(this, QStringLiteral("本向导将引导您回答注册时设置的密码保护问题，全部回答正确后即可设置新的密码。"
                                                 "请先输入您的用户名称。")));
-    Edit1 = box(this, "Edit1", false);
+    Edit1 = fw::newLineEdit(this, "Edit1", false);
     Edit1->setMaxLength(20);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("用户名称："), Edit1);
@@ -174,9 +166,9 @@ TLGetPwd2F::TLGetPwd2F(QWidget* parent)
     Label2 = text(this, QString(), "Label2");
     Label3 = text(this, QString(), "Label3");
     // The answers are secrets like the password: typed and shown masked.
-    Edit1 = box(this, "Edit1", false);
-    Edit2 = box(this, "Edit2", true);
-    Edit3 = box(this, "Edit3", true);
+    Edit1 = fw::newLineEdit(this, "Edit1", false);
+    Edit2 = fw::newLineEdit(this, "Edit2", true);
+    Edit3 = fw::newLineEdit(this, "Edit3", true);
     for (auto [label, edit] : {std::pair{Label1, Edit1}, {Label2, Edit2}, {Label3, Edit3}}) {
         body()->addWidget(label);
         body()->addWidget(edit);
@@ -243,8 +235,8 @@ TLGetPwd3F::TLGetPwd3F(QWidget* parent)
 {
     body()->addWidget(text(this, QStringLiteral("您已经正确回答了全部问题。")));
     body()->addWidget(text(this, QStringLiteral("为了您的安全，系统不显示您原来的密码，请在下面设置一个新的密码。")));
-    Edit1 = box(this, "Edit1", true);
-    Edit2 = box(this, "Edit2", true);
+    Edit1 = fw::newLineEdit(this, "Edit1", true);
+    Edit2 = fw::newLineEdit(this, "Edit2", true);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("新  密  码："), Edit1);
     form->addRow(QStringLiteral("确认新密码："), Edit2);
